@@ -5,8 +5,6 @@
 namespace corvane {
 namespace {
 
-constexpr TextView kPbAnyError = U" -> Error: Find OpenWindow with '#PB_Any', Not supported. Stop!";
-
 constexpr TextView kOpenWindow = U"OPENWINDOW(#";
 constexpr TextView kUseGadgetList = U"USEGADGETLIST(";
 constexpr TextView kWindowId = U"WINDOWID(";

@@ -1,12 +1,12 @@
 #include "analysis/scan.h"
 
 namespace corvane {
-namespace {
-
 bool IsWordChar(char32_t c) {
   c = UpperChar(c);
   return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || c == U'_';
 }
+
+namespace {
 
 // The character at `i` of a text or of a narrow line's bytes.
 char32_t CharAt(TextView text, size_t i) { return text[i]; }

@@ -9,6 +9,9 @@
 
 namespace corvane {
 
+// Word characters: 0-9, A-Z, a-z and "_".
+bool IsWordChar(char32_t c);
+
 // Position of the first occurrence of `search` in `text` at or after `start`, letter case ignored
 // (a-z equal A-Z). A start below 1 counts as 1; a start beyond the end, an empty text or an empty
 // search text gives 0.

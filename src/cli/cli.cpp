@@ -5,6 +5,7 @@
 
 #include "analysis/generation_run.h"
 #include "cli/cli_gui.h"
+#include "cli/migrate_command.h"
 #include "platform/fs/fs.h"
 #include "project/user_gadget_list.h"
 
@@ -17,6 +18,7 @@ constexpr char kUsage[] =
     "  corvane-cli generate PROJECT.pbm [--bind OLD=NEW]... [--unbound cancel|continue]\n"
     "                                   [--switch KEY=0|1]... [--user-gadgets FILE]\n"
     "  corvane-cli init PROJECT.pbm COMMONFILE...\n"
+    "  corvane-cli migrate PROJECT.pbm [--diff]\n"
     "  corvane-cli --help | --version\n"
     "\n"
     "generate  runs one generation on the project; the log goes to standard output.\n"
@@ -27,7 +29,12 @@ constexpr char kUsage[] =
     "          (Parend, PB_Ignore, Multilang, Image_Include, Image_Null, UseCallFast, Utf8,\n"
     "          MacMenuEvents) for this run; --user-gadgets names the user gadget list (default:\n"
     "          UserList.INI beside the program, if it exists).\n"
-    "init      writes a new project file naming the common files, with the default switches.\n";
+    "init      writes a new project file naming the common files, with the default switches.\n"
+    "migrate   turns windows, gadgets, menus, toolbars, status bars and fonts made with #PB_Any\n"
+    "          into constants, in the common files and the uses in Main.pb, the handler files and\n"
+    "          the include files Main.pb names (after a backup into Backup/). --diff prints the\n"
+    "          changes and writes nothing. Exit status 0 when all was converted, 3 when uses were\n"
+    "          left for you (listed as file:line: text), 2 when a form cannot be converted.\n";
 
 constexpr char kVersion[] = "corvane-cli 5.20\n";
 
@@ -144,6 +151,10 @@ int Generate(const std::vector<std::string>& args, std::ostream& out, std::ostre
   });
   gui.Run();
   worker.join();
+  if (gui.stopped_on_pb_any()) {
+    err << "corvane-cli: a window is opened with #PB_Any; \"corvane-cli migrate " << parsed.project
+        << "\" can convert the form to constants\n";
+  }
   return gui.ready() ? kExitReady : kExitCancel;
 }
 
@@ -183,6 +194,7 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   if (command == "generate") return Generate(args, out, err);
   if (command == "init") return Init(args, out, err);
+  if (command == "migrate") return MigrateCommand(args, out, err);
   return UsageError(err, "unknown command " + command);
 }
 

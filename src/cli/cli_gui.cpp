@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "analysis/prefix.h"
 #include "rename/constant_lists.h"
 
 namespace corvane {
@@ -60,6 +61,7 @@ void CliGui::Handle(int type, GuiRequest* request) {
       const Text& line = *ParamAs<const Text>(request);
       if (line == kLogReady) ready_ = true;
       if (line == kLogCancel) ready_ = false;
+      if (line == kPbAnyError) stopped_on_pb_any_ = true;
       out_ << ToUtf8(line) << '\n' << std::flush;  // progress shows line by line
       ReplyGuiRequest(request, 0);
       return;

@@ -43,6 +43,8 @@ class CliGui {
 
   // The last "Ready." or "Cancel." seen in the log.
   bool ready() const { return ready_; }
+  // Whether the run stopped on a window opened with #PB_Any.
+  bool stopped_on_pb_any() const { return stopped_on_pb_any_; }
 
  private:
   void Handle(int type, GuiRequest* request);
@@ -66,6 +68,7 @@ class CliGui {
   std::vector<Text> new_names_;
   std::vector<Text> todo_;
   bool ready_ = false;
+  bool stopped_on_pb_any_ = false;
 };
 
 }  // namespace corvane

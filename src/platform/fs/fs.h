@@ -65,4 +65,8 @@ std::string ExecutableDirectory();
 // Absolute form of `path` (relative to the working directory); the path itself need not exist.
 std::string AbsolutePath(const std::string& path);
 
+// The operating system's description of the last failed call of this thread ("No such file or
+// directory").
+std::string LastSystemError();
+
 }  // namespace corvane

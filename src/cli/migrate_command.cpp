@@ -1,0 +1,171 @@
+#include "cli/migrate_command.h"
+
+#include <algorithm>
+#include <map>
+
+#include "analysis/source_model.h"
+#include "cli/cli.h"
+#include "cli/unified_diff.h"
+#include "collect/migrate_project.h"
+#include "platform/fs/fs.h"
+#include "project/project_file.h"
+#include "project/project_state.h"
+
+namespace corvane {
+namespace {
+
+constexpr char kBackupDirectory[] = "Backup";
+
+struct MigrateArgs {
+  std::string project;
+  bool diff = false;
+};
+
+std::string ParseMigrate(const std::vector<std::string>& args, MigrateArgs& out) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--diff") {
+      out.diff = true;
+    } else if (!arg.empty() && arg[0] == '-') {
+      return "unknown option " + arg;
+    } else if (out.project.empty()) {
+      out.project = arg;
+    } else {
+      return "more than one project file: " + arg;
+    }
+  }
+  return out.project.empty() ? "migrate needs a project file" : "";
+}
+
+// The project's common files as absolute paths; false when the project file cannot be read.
+bool ReadCommonFiles(const std::string& project, std::vector<std::string>& files) {
+  if (FileSize(project) < 0) return false;
+  PlainProjectHost host;
+  SourceModel model;
+  ProjectState state;
+  if (!ReadProject(host, model, state, FromUtf8(project))) return false;
+  const std::string dir = DirectoryPart(project);
+  for (const Text& item : host.files) {
+    const std::string path = ToUtf8(item);
+    if (path.empty()) continue;
+    files.push_back(path[0] == '/' ? path : dir + path);
+  }
+  return true;
+}
+
+const char* KindName(PbAnyKind kind) {
+  switch (kind) {
+    case PbAnyKind::kWindow:
+      return "window";
+    case PbAnyKind::kGadget:
+      return "gadget";
+    case PbAnyKind::kMenu:
+      return "menu";
+    case PbAnyKind::kToolBar:
+      return "toolbar";
+    case PbAnyKind::kStatusBar:
+      return "status bar";
+    case PbAnyKind::kFont:
+      return "font";
+  }
+  return "";
+}
+
+// "1 window, 3 gadgets, 1 font"
+std::string CountText(const std::vector<PbAnyObject>& objects) {
+  std::map<PbAnyKind, size_t> counts;
+  for (const PbAnyObject& object : objects) ++counts[object.kind];
+  std::string text;
+  for (const auto& [kind, count] : counts) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(count) + " " + KindName(kind) + (count == 1 ? "" : "s");
+  }
+  return text;
+}
+
+// Copies the files about to change into the project's Backup directory.
+bool BackUp(const std::string& project_dir, const std::vector<MigratedFile>& files,
+            std::ostream& err) {
+  const std::string backup = project_dir + kBackupDirectory + "/";
+  CreateDirectory(backup);  // fails harmlessly when it exists already
+  for (const MigratedFile& file : files) {
+    std::string bytes;
+    if (!ReadFileBytes(file.path, bytes) || !WriteFileAtomic(backup + FilePart(file.path), bytes)) {
+      err << "corvane-cli: cannot back up " << file.path << " into " << backup << ": "
+          << LastSystemError() << "; nothing was changed\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The user's files first, the common files last: when a write fails, running the command again
+// still finds the variables in the forms not yet written.
+bool WriteAll(const std::vector<MigratedFile>& files, const std::vector<std::string>& common,
+              std::ostream& out, std::ostream& err) {
+  for (int common_pass = 0; common_pass < 2; ++common_pass) {
+    for (const MigratedFile& file : files) {
+      const bool is_common = std::find(common.begin(), common.end(), file.path) != common.end();
+      if (is_common != (common_pass == 1)) continue;
+      if (!WriteFileAtomic(file.path, file.bytes)) {
+        err << "corvane-cli: cannot write " << file.path << ": " << LastSystemError()
+            << "; the files before it are written, their old versions are in " << kBackupDirectory
+            << "/\n";
+        return false;
+      }
+      out << " -> Write File " << file.path << "\n";
+    }
+  }
+  return true;
+}
+
+void ReportLeft(const std::vector<LeftUseLine>& left, std::ostream& err) {
+  for (const LeftUseLine& use : left) {
+    err << use.path << ":" << use.line << ": " << ToUtf8(Trim(use.text, U" \t")) << "\n";
+  }
+  if (left.empty()) return;
+  err << "corvane-cli: " << left.size() << (left.size() == 1 ? " line uses" : " lines use")
+      << " an old variable where it cannot be replaced safely (assigned, address taken, a local "
+         "of the same name, or a variable that held more than one object): convert "
+      << (left.size() == 1 ? "it" : "them") << " by hand\n";
+}
+
+}  // namespace
+
+int MigrateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  MigrateArgs parsed;
+  if (const std::string error = ParseMigrate(args, parsed); !error.empty()) {
+    err << "corvane-cli: " << error << "\nTry \"corvane-cli --help\".\n";
+    return kExitUsage;
+  }
+  const std::string project = AbsolutePath(parsed.project);
+  std::vector<std::string> common;
+  if (!ReadCommonFiles(project, common)) {
+    err << "corvane-cli: cannot read the project file " << project << "\n";
+    return kExitUsage;
+  }
+  const std::string project_dir = DirectoryPart(project);
+  const ProjectMigration migration = MigrateProject(project_dir, common);
+  if (!migration.error.empty()) {
+    err << "corvane-cli: " << migration.error << "\n";
+    return kExitUsage;
+  }
+  if (migration.objects.empty()) {
+    out << "Nothing to migrate: no window, gadget, menu, toolbar, status bar or font of the "
+           "common files is created with #PB_Any.\n";
+    return kExitReady;
+  }
+  out << "Migrate to constants: " << CountText(migration.objects) << ".\n";
+  if (parsed.diff) {
+    for (const MigratedFile& file : migration.changed) {
+      WriteUnifiedDiff(out, file.path, file.old_lines, file.new_lines);
+    }
+  } else {
+    if (!BackUp(project_dir, migration.changed, err)) return kExitFailures;
+    if (!WriteAll(migration.changed, common, out, err)) return kExitFailures;
+  }
+  ReportLeft(migration.left, err);
+  return migration.left.empty() ? kExitReady : kExitFailures;
+}
+
+}  // namespace corvane

@@ -1,0 +1,111 @@
+#include "cli/unified_diff.h"
+
+#include <algorithm>
+
+namespace corvane {
+namespace {
+
+enum class Op { kEqual, kDelete, kInsert };
+
+constexpr size_t kContext = 3;
+// How far ahead a difference looks for the next pair of equal lines.
+constexpr size_t kLookAhead = 200;
+
+// An edit script from the old to the new lines. After a difference the nearest pair of equal lines
+// (fewest lines skipped on both sides) resumes the match; the script is always correct, if not
+// always the shortest, and stays linear in the lines for a bounded look-ahead.
+std::vector<Op> EditScript(const std::vector<Text>& a, const std::vector<Text>& b) {
+  std::vector<Op> ops;
+  size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    if (i < a.size() && j < b.size() && a[i] == b[j]) {
+      ops.push_back(Op::kEqual);
+      ++i, ++j;
+      continue;
+    }
+    size_t skip_a = a.size() - i, skip_b = b.size() - j;  // no resumption: the rest differs
+    bool found = false;
+    for (size_t k = 1; k <= 2 * kLookAhead && !found; ++k) {
+      for (size_t da = 0; da <= k; ++da) {
+        const size_t db = k - da;
+        if (i + da < a.size() && j + db < b.size() && a[i + da] == b[j + db]) {
+          skip_a = da, skip_b = db, found = true;
+          break;
+        }
+      }
+    }
+    if (!found && i < a.size() && j < b.size() && skip_a > kLookAhead) {
+      skip_a = skip_b = 1;  // too far to look: one line replaced by one
+    }
+    ops.insert(ops.end(), skip_a, Op::kDelete);
+    ops.insert(ops.end(), skip_b, Op::kInsert);
+    i += skip_a, j += skip_b;
+  }
+  return ops;
+}
+
+std::string Range(size_t start, size_t count) {
+  // An empty range names the line before it.
+  const size_t first = count == 0 ? start : start + 1;
+  return std::to_string(first) + (count == 1 ? "" : "," + std::to_string(count));
+}
+
+}  // namespace
+
+void WriteUnifiedDiff(std::ostream& out, const std::string& path,
+                      const std::vector<Text>& old_lines, const std::vector<Text>& new_lines) {
+  const std::vector<Op> ops = EditScript(old_lines, new_lines);
+  bool header = false;
+  size_t at = 0;
+  // Line numbers (0-based) in the old and new file at ops[at].
+  size_t old_line = 0, new_line = 0;
+  while (at < ops.size()) {
+    if (ops[at] == Op::kEqual) {
+      ++at, ++old_line, ++new_line;
+      continue;
+    }
+    // A hunk: from kContext lines before this change to kContext lines after the last change
+    // that is less than two contexts away from the one before it.
+    const size_t lead = std::min(kContext, std::min(old_line, new_line));
+    size_t begin = at - lead, end = at;
+    for (size_t equal_run = 0; end < ops.size(); ++end) {
+      equal_run = ops[end] == Op::kEqual ? equal_run + 1 : 0;
+      if (equal_run > 2 * kContext) break;
+    }
+    while (end > at && ops[end - 1] == Op::kEqual && end - at > 0) {
+      // Trim trailing context to kContext lines.
+      size_t trailing = 0;
+      for (size_t k = end; k > at && ops[k - 1] == Op::kEqual; --k) ++trailing;
+      if (trailing <= kContext) break;
+      --end;
+    }
+    size_t old_count = 0, new_count = 0;
+    for (size_t k = begin; k < end; ++k) {
+      if (ops[k] != Op::kInsert) ++old_count;
+      if (ops[k] != Op::kDelete) ++new_count;
+    }
+    if (!header) {
+      out << "--- " << path << "\n+++ " << path << "\n";
+      header = true;
+    }
+    size_t o = old_line - lead, n = new_line - lead;
+    out << "@@ -" << Range(o, old_count) << " +" << Range(n, new_count) << " @@\n";
+    for (size_t k = begin; k < end; ++k) {
+      switch (ops[k]) {
+        case Op::kEqual:
+          out << ' ' << ToUtf8(old_lines[o++]) << '\n';
+          ++n;
+          break;
+        case Op::kDelete:
+          out << '-' << ToUtf8(old_lines[o++]) << '\n';
+          break;
+        case Op::kInsert:
+          out << '+' << ToUtf8(new_lines[n++]) << '\n';
+          break;
+      }
+    }
+    at = end, old_line = o, new_line = n;
+  }
+}
+
+}  // namespace corvane

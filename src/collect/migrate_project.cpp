@@ -1,0 +1,105 @@
+#include "collect/migrate_project.h"
+
+#include <algorithm>
+
+#include "analysis/include_file.h"
+#include "analysis/source_loading.h"
+#include "analysis/source_model.h"
+#include "platform/fs/fs.h"
+#include "platform/text/textfile.h"
+
+namespace corvane {
+namespace {
+
+constexpr const char* kUserFileNames[] = {"Main.pb", "EventMenu.pb", "EventGadget.pb",
+                                          "EventWindow.pb"};
+
+// How a file was stored, so that it is written back the same way.
+struct StoredForm {
+  TextFormat format = TextFormat::kNone;
+  bool crlf = false;
+  bool final_line_end = true;
+};
+
+bool ReadSource(const std::string& path, std::vector<Text>& lines, StoredForm& form) {
+  std::string bytes;
+  if (FileSize(path) < 0 || !ReadFileBytes(path, bytes)) return false;
+  form.format = DetectBom(bytes);
+  form.crlf = bytes.find("\r\n") != std::string::npos;
+  form.final_line_end = bytes.empty() || bytes.back() == '\n' || bytes.back() == '\r';
+  lines = ToTexts(DecodeLines(bytes, Unmarked::kLatin1));
+  return true;
+}
+
+std::string Encode(const std::vector<Text>& lines, const StoredForm& form) {
+  const LineList stored = ToLines(lines);
+  const std::string lf = EncodeLines(stored, IncludeWriteEncoding(form.format, stored));
+  std::string bytes;
+  bytes.reserve(lf.size() + (form.crlf ? lines.size() : 0));
+  for (char c : lf) {
+    if (c == '\n' && form.crlf) bytes += '\r';
+    bytes += c;
+  }
+  if (!form.final_line_end && !lines.empty()) {
+    bytes.resize(bytes.size() - (form.crlf ? 2 : 1));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<std::string> UserFiles(const std::string& project_dir,
+                                   const std::vector<std::string>& common_files) {
+  std::vector<std::string> files;
+  for (const char* name : kUserFileNames) files.push_back(project_dir + name);
+  SourceModel model;
+  ScanIncludeFiles(model, project_dir, U"Main.pb");
+  for (const Text& include : model.ListIncludeFile) files.push_back(ToUtf8(include));
+  std::vector<std::string> out;
+  for (const std::string& file : files) {
+    const std::string path = AbsolutePath(file);
+    if (FileSize(path) < 0) continue;
+    if (std::find(common_files.begin(), common_files.end(), path) != common_files.end()) continue;
+    if (std::find(out.begin(), out.end(), path) != out.end()) continue;
+    out.push_back(path);
+  }
+  return out;
+}
+
+ProjectMigration MigrateProject(const std::string& project_dir,
+                                const std::vector<std::string>& common_files) {
+  ProjectMigration result;
+  std::vector<std::string> paths = common_files;
+  const std::vector<std::string> user = UserFiles(project_dir, common_files);
+  paths.insert(paths.end(), user.begin(), user.end());
+
+  std::vector<MigrationSource> sources(paths.size());
+  std::vector<StoredForm> forms(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    sources[i].path = FromUtf8(paths[i]);
+    sources[i].common = i < common_files.size();
+    if (!ReadSource(paths[i], sources[i].lines, forms[i]) && sources[i].common) {
+      result.error = "cannot read the common file " + paths[i] + ": " + LastSystemError();
+      return result;
+    }
+  }
+  Migration migration = MigratePbAny(sources);
+  if (!migration.error.empty()) {
+    result.error = ToUtf8(migration.error);
+    return result;
+  }
+  for (const LeftUse& use : migration.left) {
+    result.left.push_back(
+        {paths[use.file], use.line, sources[use.file].lines[use.line - 1], use.reason});
+  }
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (!migration.changed[i]) continue;
+    MigratedFile file{paths[i], std::move(sources[i].lines), std::move(migration.lines[i]), {}};
+    file.bytes = Encode(file.new_lines, forms[i]);
+    result.changed.push_back(std::move(file));
+  }
+  result.objects = std::move(migration.objects);
+  return result;
+}
+
+}  // namespace corvane

@@ -1,0 +1,190 @@
+#include "cli/migrate_command.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/cli.h"
+#include "test_util.h"
+
+namespace corvane {
+namespace {
+
+using testing::Exists;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Result RunCli(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = CliMain(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+size_t CountLines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+std::string Crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// A form as today's designer writes it with #PB_Any objects (byte order mark, CRLF), and a main
+// program of the user's that includes it.
+const std::string kForm = Crlf(
+    "\xEF\xBB\xBF; Form Designer for PureBasic - 6.20\n"
+    "\n"
+    "Global Window_0\n"
+    "\n"
+    "Global Button_0, String_0\n"
+    "\n"
+    "Enumeration FormMenu\n"
+    "  #MenuItem_Quit\n"
+    "EndEnumeration\n"
+    "\n"
+    "Procedure OpenWindow_0(x = 0, y = 0, width = 300, height = 120)\n"
+    "  Window_0 = OpenWindow(#PB_Any, x, y, width, height, \"Demo\", #PB_Window_SystemMenu)\n"
+    "  CreateMenu(0, WindowID(Window_0))\n"
+    "  MenuTitle(\"File\")\n"
+    "  MenuItem(#MenuItem_Quit, \"Quit\")\n"
+    "  Button_0 = ButtonGadget(#PB_Any, 10, 10, 80, 25, \"Copy\")\n"
+    "  String_0 = StringGadget(#PB_Any, 100, 10, 180, 25, \"\")\n"
+    "EndProcedure\n");
+
+const std::string kMain =
+    "XIncludeFile \"Form.pbf\"\n"
+    "OpenWindow_0()\n"
+    "Repeat\n"
+    "  Event = WaitWindowEvent()\n"
+    "  If Event = #PB_Event_Gadget And EventGadget() = Button_0\n"
+    "    SetClipboardText(GetGadgetText(String_0))\n"
+    "    String_0 = 0\n"
+    "  EndIf\n"
+    "Until Event = #PB_Event_CloseWindow\n";
+
+class MigrateCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteBytes(dir_ / "Form.pbf", kForm);
+    WriteBytes(dir_ / "Main.pb", kMain);
+    ASSERT_EQ(RunCli({"init", dir_ / "project.pbm", dir_ / "Form.pbf"}).status, kExitReady);
+  }
+  TempDir dir_;
+};
+
+TEST_F(MigrateCommandTest, ConvertsFormAndUsesBacksUpAndReportsWhatIsLeft) {
+  const Result r = RunCli({"migrate", dir_ / "project.pbm"});
+  EXPECT_EQ(r.status, kExitFailures) << r.err;
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), dir_ / "Main.pb" + ":7: String_0 = 0\n");
+  EXPECT_EQ(CountLines(r.err), 2u) << r.err;
+  EXPECT_NE(r.out.find("Migrate to constants: 1 window, 2 gadgets."), std::string::npos) << r.out;
+
+  EXPECT_EQ(ReadBytes(dir_ / "Form.pbf"),
+            Crlf("\xEF\xBB\xBF; Form Designer for PureBasic - 6.20\n"
+                 "\n"
+                 "Global String_0\n"
+                 "\n"
+                 "Enumeration FormWindow\n"
+                 "  #Window_0\n"
+                 "EndEnumeration\n"
+                 "\n"
+                 "Enumeration FormGadget\n"
+                 "  #Button_0\n"
+                 "  #String_0\n"
+                 "EndEnumeration\n"
+                 "\n"
+                 "Enumeration FormMenu\n"
+                 "  #MenuItem_Quit\n"
+                 "EndEnumeration\n"
+                 "\n"
+                 "Procedure OpenWindow_0(x = 0, y = 0, width = 300, height = 120)\n"
+                 "  OpenWindow(#Window_0, x, y, width, height, \"Demo\", #PB_Window_SystemMenu)\n"
+                 "  CreateMenu(0, WindowID(#Window_0))\n"
+                 "  MenuTitle(\"File\")\n"
+                 "  MenuItem(#MenuItem_Quit, \"Quit\")\n"
+                 "  ButtonGadget(#Button_0, 10, 10, 80, 25, \"Copy\")\n"
+                 "  StringGadget(#String_0, 100, 10, 180, 25, \"\")\n"
+                 "EndProcedure\n"));
+  EXPECT_EQ(ReadBytes(dir_ / "Main.pb"),
+            "XIncludeFile \"Form.pbf\"\n"
+            "OpenWindow_0()\n"
+            "Repeat\n"
+            "  Event = WaitWindowEvent()\n"
+            "  If Event = #PB_Event_Gadget And EventGadget() = #Button_0\n"
+            "    SetClipboardText(GetGadgetText(#String_0))\n"
+            "    String_0 = 0\n"
+            "  EndIf\n"
+            "Until Event = #PB_Event_CloseWindow\n");
+  EXPECT_EQ(ReadBytes(dir_ / "Backup/Form.pbf"), kForm);
+  EXPECT_EQ(ReadBytes(dir_ / "Backup/Main.pb"), kMain);
+
+  // The run no longer stops, and there is nothing left to migrate.
+  const Result generate = RunCli({"generate", dir_ / "project.pbm"});
+  EXPECT_EQ(generate.status, kExitReady) << generate.out << generate.err;
+  const Result again = RunCli({"migrate", dir_ / "project.pbm"});
+  EXPECT_EQ(again.status, kExitReady);
+  EXPECT_NE(again.out.find("Nothing to migrate"), std::string::npos);
+}
+
+TEST_F(MigrateCommandTest, DiffPrintsTheChangesAndWritesNothing) {
+  const Result r = RunCli({"migrate", dir_ / "project.pbm", "--diff"});
+  EXPECT_EQ(r.status, kExitFailures);
+  EXPECT_NE(r.out.find("--- " + dir_ / "Form.pbf" + "\n+++ " + dir_ / "Form.pbf" + "\n@@ -1,"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\n-  Window_0 = OpenWindow(#PB_Any, x, y,"), std::string::npos);
+  EXPECT_NE(r.out.find("\n+  OpenWindow(#Window_0, x, y,"), std::string::npos);
+  EXPECT_NE(r.out.find("\n+  If Event = #PB_Event_Gadget And EventGadget() = #Button_0\n"),
+            std::string::npos);
+  EXPECT_EQ(ReadBytes(dir_ / "Form.pbf"), kForm);
+  EXPECT_EQ(ReadBytes(dir_ / "Main.pb"), kMain);
+  EXPECT_FALSE(Exists(dir_ / "Backup"));
+}
+
+TEST_F(MigrateCommandTest, GenerateStoppedByPbAnyPointsToMigrate) {
+  const Result r = RunCli({"generate", dir_ / "project.pbm"});
+  EXPECT_EQ(r.status, kExitCancel);
+  EXPECT_NE(r.err.find("corvane-cli migrate"), std::string::npos) << r.err;
+}
+
+TEST(MigrateCommandErrorsTest, UnconvertibleFormsAndBadArgumentsSayWhyAndWriteNothing) {
+  TempDir dir;
+  const std::string form =
+      "Procedure OpenMain()\n  If OpenWindow(#PB_Any, 0, 0, 9, 9, \"\")\n"
+      "  EndIf\nEndProcedure\n";
+  WriteBytes(dir / "Form.pbf", form);
+  ASSERT_EQ(RunCli({"init", dir / "project.pbm", dir / "Form.pbf"}).status, kExitReady);
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+    bool one_line;
+  } cases[] = {
+      {{"migrate", dir / "project.pbm"}, "Form.pbf:2: a window opened with #PB_Any must be", true},
+      {{"migrate", dir / "missing.pbm"}, "cannot read the project file", true},
+      {{"migrate"}, "migrate needs a project file", false},
+      {{"migrate", dir / "project.pbm", "--frob"}, "unknown option --frob", false},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunCli(c.args);
+    EXPECT_EQ(r.status, kExitUsage) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("corvane-cli: ", 0), 0u) << r.err;
+    if (c.one_line) {
+      EXPECT_EQ(CountLines(r.err), 1u) << r.err;
+    }
+  }
+  EXPECT_EQ(ReadBytes(dir / "Form.pbf"), form);
+  EXPECT_FALSE(Exists(dir / "Backup"));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,88 @@
+// Every corpus form goes through "migrate": the forms whose windows are opened with #PB_Any come
+// out as constants forms that generate without a stop; any other form ends with one line that
+// says why.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "test_util.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Result RunCli(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = CliMain(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::vector<fs::path> CorpusForms() {
+  std::vector<fs::path> files;
+  const fs::path root = fs::path(CORVANE_CORPUS) / "forms";
+  if (!fs::exists(root)) return files;
+  for (const auto& entry : fs::directory_iterator(root)) {
+    const std::string ext = entry.path().extension().string();
+    if (entry.is_regular_file() && ext.size() >= 3 && ext.substr(0, 3) == ".pb") {
+      files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+size_t CountLines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+TEST(MigrateCorpusTest, PbAnyFormsMigrateAndGenerateOthersSayWhy) {
+  const std::vector<fs::path> files = CorpusForms();
+  if (files.empty()) GTEST_SKIP() << "no corpus at " << CORVANE_CORPUS;
+  std::set<std::string> stopped, migrated;
+  for (const fs::path& file : files) {
+    const std::string name = file.filename().string();
+    SCOPED_TRACE(name);
+    testing::TempDir dir;
+    fs::copy_file(file, dir / name);
+    ASSERT_EQ(RunCli({"init", dir / "project.pbm", dir / name}).status, kExitReady);
+    const Result before = RunCli({"generate", dir / "project.pbm", "--unbound", "continue"});
+    const bool stops = before.err.find("corvane-cli migrate") != std::string::npos;
+    if (stops) stopped.insert(name);
+
+    const Result r = RunCli({"migrate", dir / "project.pbm"});
+    if (r.status == kExitUsage) {
+      EXPECT_EQ(CountLines(r.err), 1u) << r.err;
+      continue;
+    }
+    ASSERT_TRUE(r.status == kExitReady || r.status == kExitFailures) << r.status << r.err;
+    if (r.out.find("Nothing to migrate") != std::string::npos) {
+      EXPECT_EQ(CountLines(r.out), 1u) << r.out;
+      EXPECT_FALSE(stops);
+      continue;
+    }
+    migrated.insert(name);
+    const Result after = RunCli({"generate", dir / "project.pbm", "--unbound", "continue"});
+    EXPECT_EQ(after.status, kExitReady) << after.out << after.err;
+    EXPECT_EQ(after.out.find("#PB_Any"), std::string::npos) << after.out;
+    // Migrated once, the form has nothing left to migrate.
+    const Result again = RunCli({"migrate", dir / "project.pbm"});
+    EXPECT_NE(again.out.find("Nothing to migrate"), std::string::npos) << again.out << again.err;
+  }
+  // Every designer form that stopped now generates.
+  for (const std::string& name : stopped) {
+    if (fs::path(name).extension() == ".pbf") EXPECT_EQ(migrated.count(name), 1u) << name;
+  }
+  EXPECT_GE(stopped.size(), 15u);
+}
+
+}  // namespace
+}  // namespace corvane
