@@ -161,6 +161,13 @@ int MigrateCommand(const std::vector<std::string>& args, std::ostream& out, std:
       WriteUnifiedDiff(out, file.path, file.old_lines, file.new_lines);
     }
   } else {
+    for (const MigratedFile& file : migration.changed) {
+      if (IsReadOnly(file.path)) {
+        err << "corvane-cli: cannot write " << file.path
+            << ": the file is read-only; nothing was changed\n";
+        return kExitUsage;
+      }
+    }
     if (!BackUp(project_dir, migration.changed, err)) return kExitFailures;
     if (!WriteAll(migration.changed, common, out, err)) return kExitFailures;
   }

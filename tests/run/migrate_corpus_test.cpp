@@ -53,6 +53,7 @@ TEST(MigrateCorpusTest, PbAnyFormsMigrateAndGenerateOthersSayWhy) {
     SCOPED_TRACE(name);
     testing::TempDir dir;
     fs::copy_file(file, dir / name);
+    fs::permissions(dir / name, fs::perms::owner_write, fs::perm_options::add);
     ASSERT_EQ(RunCli({"init", dir / "project.pbm", dir / name}).status, kExitReady);
     const Result before = RunCli({"generate", dir / "project.pbm", "--unbound", "continue"});
     const bool stops = before.err.find("corvane-cli migrate") != std::string::npos;
@@ -79,7 +80,9 @@ TEST(MigrateCorpusTest, PbAnyFormsMigrateAndGenerateOthersSayWhy) {
   }
   // Every designer form that stopped now generates.
   for (const std::string& name : stopped) {
-    if (fs::path(name).extension() == ".pbf") EXPECT_EQ(migrated.count(name), 1u) << name;
+    if (fs::path(name).extension() == ".pbf") {
+      EXPECT_EQ(migrated.count(name), 1u) << name;
+    }
   }
   EXPECT_GE(stopped.size(), 15u);
 }
