@@ -1,6 +1,7 @@
 #include "cli/unified_diff.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace corvane {
 namespace {
@@ -11,10 +12,18 @@ constexpr size_t kContext = 3;
 // How far ahead a difference looks for the next pair of equal lines.
 constexpr size_t kLookAhead = 200;
 
+// Where each line of `lines` stands, for finding the next occurrence of a line quickly.
+std::unordered_map<Text, std::vector<size_t>> Positions(const std::vector<Text>& lines) {
+  std::unordered_map<Text, std::vector<size_t>> positions;
+  for (size_t i = 0; i < lines.size(); ++i) positions[lines[i]].push_back(i);
+  return positions;
+}
+
 // An edit script from the old to the new lines. After a difference the nearest pair of equal lines
-// (fewest lines skipped on both sides) resumes the match; the script is always correct, if not
-// always the shortest, and stays linear in the lines for a bounded look-ahead.
+// (fewest lines skipped on both sides, within the look-ahead) resumes the match; the script is
+// always correct, if not always the shortest, and stays near-linear in the lines.
 std::vector<Op> EditScript(const std::vector<Text>& a, const std::vector<Text>& b) {
+  const auto in_b = Positions(b);
   std::vector<Op> ops;
   size_t i = 0, j = 0;
   while (i < a.size() || j < b.size()) {
@@ -25,18 +34,17 @@ std::vector<Op> EditScript(const std::vector<Text>& a, const std::vector<Text>& 
     }
     size_t skip_a = a.size() - i, skip_b = b.size() - j;  // no resumption: the rest differs
     bool found = false;
-    for (size_t k = 1; k <= 2 * kLookAhead && !found; ++k) {
-      for (size_t da = 0; da <= k; ++da) {
-        const size_t db = k - da;
-        if (i + da < a.size() && j + db < b.size() && a[i + da] == b[j + db]) {
-          skip_a = da, skip_b = db, found = true;
-          break;
-        }
+    for (size_t da = 0; i + da < a.size() && da <= kLookAhead && (!found || da < skip_a + skip_b);
+         ++da) {
+      const auto hit = in_b.find(a[i + da]);
+      if (hit == in_b.end()) continue;
+      const auto next = std::lower_bound(hit->second.begin(), hit->second.end(), j);
+      if (next == hit->second.end() || *next - j > kLookAhead) continue;
+      if (!found || da + (*next - j) < skip_a + skip_b) {
+        skip_a = da, skip_b = *next - j, found = true;
       }
     }
-    if (!found && i < a.size() && j < b.size() && skip_a > kLookAhead) {
-      skip_a = skip_b = 1;  // too far to look: one line replaced by one
-    }
+    if (!found && i < a.size() && j < b.size()) skip_a = skip_b = 1;  // one line for one
     ops.insert(ops.end(), skip_a, Op::kDelete);
     ops.insert(ops.end(), skip_b, Op::kInsert);
     i += skip_a, j += skip_b;
@@ -72,13 +80,10 @@ void WriteUnifiedDiff(std::ostream& out, const std::string& path,
       equal_run = ops[end] == Op::kEqual ? equal_run + 1 : 0;
       if (equal_run > 2 * kContext) break;
     }
-    while (end > at && ops[end - 1] == Op::kEqual && end - at > 0) {
-      // Trim trailing context to kContext lines.
-      size_t trailing = 0;
-      for (size_t k = end; k > at && ops[k - 1] == Op::kEqual; --k) ++trailing;
-      if (trailing <= kContext) break;
-      --end;
-    }
+    // Trailing context: kContext lines at most.
+    size_t trailing = 0;
+    while (trailing < end - at && ops[end - 1 - trailing] == Op::kEqual) ++trailing;
+    if (trailing > kContext) end -= trailing - kContext;
     size_t old_count = 0, new_count = 0;
     for (size_t k = begin; k < end; ++k) {
       if (ops[k] != Op::kInsert) ++old_count;
