@@ -24,6 +24,11 @@ std::unordered_map<Text, std::vector<size_t>> Positions(const std::vector<Text>&
 // always correct, if not always the shortest, and stays near-linear in the lines.
 std::vector<Op> EditScript(const std::vector<Text>& a, const std::vector<Text>& b) {
   const auto in_b = Positions(b);
+  // Each old line is looked up once; the search below then only reads these.
+  std::vector<const std::vector<size_t>*> found_in_b(a.size(), nullptr);
+  for (size_t k = 0; k < a.size(); ++k) {
+    if (const auto hit = in_b.find(a[k]); hit != in_b.end()) found_in_b[k] = &hit->second;
+  }
   std::vector<Op> ops;
   size_t i = 0, j = 0;
   while (i < a.size() || j < b.size()) {
@@ -36,10 +41,10 @@ std::vector<Op> EditScript(const std::vector<Text>& a, const std::vector<Text>& 
     bool found = false;
     for (size_t da = 0; i + da < a.size() && da <= kLookAhead && (!found || da < skip_a + skip_b);
          ++da) {
-      const auto hit = in_b.find(a[i + da]);
-      if (hit == in_b.end()) continue;
-      const auto next = std::lower_bound(hit->second.begin(), hit->second.end(), j);
-      if (next == hit->second.end() || *next - j > kLookAhead) continue;
+      const std::vector<size_t>* hit = found_in_b[i + da];
+      if (hit == nullptr) continue;
+      const auto next = std::lower_bound(hit->begin(), hit->end(), j);
+      if (next == hit->end() || *next - j > kLookAhead) continue;
       if (!found || da + (*next - j) < skip_a + skip_b) {
         skip_a = da, skip_b = *next - j, found = true;
       }
