@@ -276,14 +276,15 @@ bool CreatedKind(TextView function, PbAnyKind& kind) {
   return false;
 }
 
-bool FindPbAnyCreation(TextView line, PbAnyCreation& out) {
+std::vector<PbAnyCreation> FindPbAnyCreations(TextView line) {
+  std::vector<PbAnyCreation> found;
   for (const Span& span : Statements(line)) {
     for (size_t from = span.begin;;) {
       const auto call = NextConstantCall(line, from, span.end);
       if (!call) break;
       from = call->argument_end;
       if (UpperCase(line.substr(call->hash, call->argument_end - call->hash)) != kPbAny) continue;
-      out = PbAnyCreation{};
+      PbAnyCreation out;
       out.function_begin = call->function_begin;
       out.function =
           Text(line.substr(call->function_begin, call->function_end - call->function_begin));
@@ -302,10 +303,10 @@ bool FindPbAnyCreation(TextView line, PbAnyCreation& out) {
           out.variable = Text(line.substr(at, name_end - at));
         }
       }
-      return true;
+      found.push_back(std::move(out));
     }
   }
-  return false;
+  return found;
 }
 
 Text LeftReasonText(LeftReason reason) {
@@ -575,20 +576,20 @@ class Migrator {
           procedure = UpperCase(line.substr(at, WordEnd(line, at, line.size()) - at));
         }
         if (first == U"ENDPROCEDURE") procedure.clear();
-        PbAnyCreation call;
-        if (!FindPbAnyCreation(line, call)) continue;
-        PbAnyKind kind;
-        if (!CreatedKind(call.function, kind)) continue;
-        if (call.variable.empty()) {
-          if (kind != PbAnyKind::kWindow) continue;  // stays as it is, the run copes with it
-          Fail(f, i,
-               U"a window opened with #PB_Any must be assigned to a plain variable on a line of "
-               U"its own to be migrated");
-          return false;
+        for (PbAnyCreation& call : FindPbAnyCreations(line)) {
+          PbAnyKind kind;
+          if (!CreatedKind(call.function, kind)) continue;
+          if (call.variable.empty()) {
+            if (kind != PbAnyKind::kWindow) continue;  // stays as it is, the run copes with it
+            Fail(f, i,
+                 U"a window opened with #PB_Any must be assigned to a plain variable "
+                 U"(Window = OpenWindow(#PB_Any, ...)) to be migrated");
+            return false;
+          }
+          creations_.push_back({f, i, std::move(call), kind, procedure});
+          creating_lines_[f].resize(files_[f].lines.size());
+          creating_lines_[f][i] = true;
         }
-        creations_.push_back({f, i, call, kind, procedure});
-        creating_lines_[f].resize(files_[f].lines.size());
-        creating_lines_[f][i] = true;
       }
     }
     return true;
@@ -645,15 +646,20 @@ class Migrator {
         out.push_back(std::move(line));
         continue;
       }
-      for (; next < result_.objects.size() && result_.objects[next].file == f &&
-             result_.objects[next].line == i;
-           ++next) {
-        const PbAnyObject& object = result_.objects[next];
-        const PbAnyCreation& call = creations_[next].call;
+      const size_t first = next;
+      while (next < result_.objects.size() && result_.objects[next].file == f &&
+             result_.objects[next].line == i) {
+        ++next;
+      }
+      // From the right, so that the positions of the creations to the left stay valid.
+      for (size_t k = next; k > first; --k) {
+        const PbAnyCreation& call = creations_[k - 1].call;
         line = line.substr(0, call.variable_begin) +
                line.substr(call.function_begin, call.pb_any_begin - call.function_begin) + U"#" +
-               object.constant + line.substr(call.pb_any_end);
-        rewriter.Bind(object.variable, object.constant);
+               result_.objects[k - 1].constant + line.substr(call.pb_any_end);
+      }
+      for (size_t k = first; k < next; ++k) {
+        rewriter.Bind(result_.objects[k].variable, result_.objects[k].constant);
       }
       std::vector<LeftInLine> left;
       out.push_back(rewriter.Rewrite(line, left));

@@ -36,10 +36,10 @@ struct PbAnyCreation {
   size_t pb_any_end = 0;      // just past it
 };
 
-// Finds a creation with #PB_Any that a statement of `line` (outside strings and comments) makes.
-// `variable` is empty when the statement is a call with #PB_Any whose result is not assigned to a
-// plain variable (a structure field or module variable counts as not plain).
-bool FindPbAnyCreation(TextView line, PbAnyCreation& out);
+// The calls with #PB_Any as first argument in the statements of `line` (outside strings and
+// comments), left to right. `variable` is empty when a call's result is not assigned to a plain
+// variable by its statement (a structure field or module variable counts as not plain).
+std::vector<PbAnyCreation> FindPbAnyCreations(TextView line);
 
 // The kind of object `function` creates; false for functions that create none of the migrated
 // kinds (images, files, regular expressions ...).

@@ -27,32 +27,30 @@ Strings ToStrings(const std::vector<Text>& lines) {
 TEST(MigratePbAnyTest, FindsCreationsWithPbAny) {
   const struct {
     const char* line;
-    bool found;
-    const char* variable;
-    const char* function;
+    Strings found;  // "variable=function" per call, variable empty when not plain
   } cases[] = {
-      {"  Window_0 = OpenWindow(#PB_Any, x, y, 600, 400, \"T\")", true, "Window_0", "OpenWindow"},
-      {"Button_0.i = ButtonGadget( #pb_any , 1, 2, 3, 4, \"OK\")", true, "Button_0",
-       "ButtonGadget"},
-      {"a = 1 : Txt = TextGadget(#PB_Any, 1, 2, 3, 4, \"\")", true, "Txt", "TextGadget"},
+      {"  Window_0 = OpenWindow(#PB_Any, x, y, 600, 400, \"T\")", {"Window_0=OpenWindow"}},
+      {"Button_0.i = ButtonGadget( #pb_any , 1, 2, 3, 4, \"OK\")", {"Button_0=ButtonGadget"}},
+      {"A = TextGadget(#PB_Any, 1, 2, 3, 4, \"\") : B = TextGadget(#PB_Any, 1, 2, 3, 4, \"\")",
+       {"A=TextGadget", "B=TextGadget"}},
       // Found, but not assigned to a plain variable.
-      {"If OpenWindow(#PB_Any, 0, 0, 1, 1, \"\")", true, "", "OpenWindow"},
-      {"App::Win = OpenWindow(#PB_Any, 0, 0, 1, 1, \"\")", true, "", "OpenWindow"},
-      {"w\\id = ButtonGadget(#PB_Any, 0, 0, 1, 1, \"\")", true, "", "ButtonGadget"},
-      {"If Win = OpenWindow(#PB_Any, 0, 0, 1, 1, \"\")", true, "", "OpenWindow"},
+      {"If OpenWindow(#PB_Any, 0, 0, 1, 1, \"\")", {"=OpenWindow"}},
+      {"App::Win = OpenWindow(#PB_Any, 0, 0, 1, 1, \"\")", {"=OpenWindow"}},
+      {"w\\id = ButtonGadget(#PB_Any, 0, 0, 1, 1, \"\")", {"=ButtonGadget"}},
+      {"If Win = OpenWindow(#PB_Any, 0, 0, 1, 1, \"\")", {"=OpenWindow"}},
       // Not a creation with #PB_Any.
-      {"Debug \"B = ButtonGadget(#PB_Any, 1)\"", false, "", ""},
-      {"; B = ButtonGadget(#PB_Any, 1)", false, "", ""},
-      {"B = ButtonGadget(#PB_Any_Copy1, 1)", false, "", ""},
-      {"ButtonGadget(#Button_0, 1, 2, 3, 4, \"OK\")", false, "", ""},
+      {"Debug \"B = ButtonGadget(#PB_Any, 1)\"", {}},
+      {"; B = ButtonGadget(#PB_Any, 1)", {}},
+      {"B = ButtonGadget(#PB_Any_Copy1, 1)", {}},
+      {"ButtonGadget(#Button_0, 1, 2, 3, 4, \"OK\")", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    PbAnyCreation found;
-    ASSERT_EQ(FindPbAnyCreation(FromUtf8(c.line), found), c.found);
-    if (!c.found) continue;
-    EXPECT_EQ(ToUtf8(found.variable), c.variable);
-    EXPECT_EQ(ToUtf8(found.function), c.function);
+    Strings found;
+    for (const PbAnyCreation& call : FindPbAnyCreations(FromUtf8(c.line))) {
+      found.push_back(ToUtf8(call.variable) + "=" + ToUtf8(call.function));
+    }
+    EXPECT_EQ(found, c.found);
   }
 }
 
@@ -357,6 +355,21 @@ TEST(MigratePbAnyTest, OldDesignerInitProcedureBecomesOpen) {
   EXPECT_EQ(ToStrings(m.lines[1]), Strings{"Openhwnd() ; Inithwnd"});
 }
 
+TEST(MigratePbAnyTest, EveryCreationOfALineIsConverted) {
+  const Migration m = MigratePbAny(
+      {{U"f.pbf",
+        {U"Procedure OpenW()",
+         U"  W = OpenWindow(#PB_Any, 0, 0, 9, 9, \"\") : B = ButtonGadget(#PB_Any, 1, 1, 1, 1, "
+         U"\"\") : SetGadgetText(B, \"\")",
+         U"EndProcedure"},
+        true}});
+  ASSERT_EQ(ToUtf8(m.error), "");
+  EXPECT_NE(std::find(m.lines[0].begin(), m.lines[0].end(),
+                      U"  OpenWindow(#W, 0, 0, 9, 9, \"\") : ButtonGadget(#B, 1, 1, 1, 1, \"\") "
+                      U": SetGadgetText(#B, \"\")"),
+            m.lines[0].end());
+}
+
 TEST(MigratePbAnyTest, FormsThatCannotBeConvertedSayWhy) {
   const struct {
     Strings form;
@@ -364,8 +377,8 @@ TEST(MigratePbAnyTest, FormsThatCannotBeConvertedSayWhy) {
   } cases[] = {
       {{"Procedure Open()", "  If OpenWindow(#PB_Any, 0, 0, 1, 1, \"\")", "  EndIf",
         "EndProcedure"},
-       "f.pbf:2: a window opened with #PB_Any must be assigned to a plain variable on a line of "
-       "its own to be migrated: If OpenWindow(#PB_Any, 0, 0, 1, 1, \"\")"},
+       "f.pbf:2: a window opened with #PB_Any must be assigned to a plain variable (Window = "
+       "OpenWindow(#PB_Any, ...)) to be migrated: If OpenWindow(#PB_Any, 0, 0, 1, 1, \"\")"},
       {{"#Win = 1", "Win = OpenWindow(#PB_Any, 0, 0, 1, 1, \"\")"},
        "f.pbf:2: the constant #Win exists already: Win = OpenWindow(#PB_Any, 0, 0, 1, 1, \"\")"},
   };
