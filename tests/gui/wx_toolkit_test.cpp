@@ -1,5 +1,6 @@
 // The wx toolkit on a real display (Xvfb in CI): windows, bars, gadgets, list views, the event
-// queue fed from wx handlers and from another thread, and screenshots for a person to look at.
+// queue fed from wx handlers and from another thread, screenshots for a person to look at, and
+// the toolkit contract shared with the headless toolkit.
 #include "platform/toolkit/wx/wx_toolkit.h"
 
 #include <gtest/gtest.h>
