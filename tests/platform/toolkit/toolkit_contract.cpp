@@ -188,6 +188,12 @@ TEST_P(ToolkitContract, DisabledWindowOrGadgetIgnoresInput) {
   EXPECT_EQ(tk().GetCheckBoxState(kCheckBox), 0);
   EXPECT_EQ(tk().GetListSelected(kList), -1);
 
+  // A dialog over the disabled window takes input: every dialog of the app works so.
+  ASSERT_EQ(Open(2, 200, 100, U"Dialog", kDialogFlags, kDialog), 2);
+  EXPECT_TRUE(tk().IsWindowEnabled(2));
+  user().ClickCloseBox(2);
+  EXPECT_EQ(TakeReported(), (std::vector<Reported>{{EventKind::kCloseWindow, 2, -1, 0}}));
+
   // The application menu's Quit still works, as the macOS menu does while a dialog is open.
   user().ChooseApplicationMenuItem(kDialog, kMenuQuit);
   const std::vector<Reported> quit = TakeReported();
@@ -320,6 +326,11 @@ TEST_P(ToolkitContract, WindowsNumbersAndMissingObjects) {
   EXPECT_FALSE(tk().IsWindow(3));
   EXPECT_EQ(tk().CountListItems(22), 0);
   EXPECT_EQ(tk().GetGadgetText(21), U"in 4");  // it moved to window 4, which stays
+  // A parent that is not open is none: the window stays when a window of that number closes.
+  ASSERT_EQ(Open(5, 100, 80, U"Orphan", kWindowTitleBar, 6), 5);
+  ASSERT_EQ(Open(6, 100, 80, U"Later", kWindowTitleBar), 6);
+  tk().CloseWindow(6);
+  EXPECT_TRUE(tk().IsWindow(5));
 
   // Calls on numbers that name nothing do nothing.
   EXPECT_EQ(tk().ButtonGadget(23, 77, 0, 0, 10, 10, U"x"), kNoObject);

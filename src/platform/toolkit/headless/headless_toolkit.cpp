@@ -68,11 +68,12 @@ int HeadlessToolkit::OpenWindow(int number, int x, int y, int inner_width, int i
     x = (kHeadlessScreenWidth - inner_width) / 2;
     y = (kHeadlessScreenHeight - inner_height) / 2;
   }
+  const int open_parent = IsWindow(parent) ? parent : kNoParent;  // a closed one is none
   WindowState& window = windows_[number];
   window.geometry = {x, y, inner_width, inner_height};
   window.title = title;
   window.flags = flags;
-  window.parent = parent;
+  window.parent = open_parent;
   return number;
 }
 
