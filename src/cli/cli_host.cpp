@@ -1,7 +1,6 @@
 #include "cli/cli_host.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "rename/constant_lists.h"
 #include "rename/pair_text.h"
@@ -36,9 +35,7 @@ int CliHost::OpenReplaceDialog(int kind) {
   todo_.clear();
   for (const Binding& bind : options_.bindings) {
     if (!Contains(old_names_, bind.old_name) || !Contains(new_names_, bind.new_name)) continue;
-    Text entry = MakePairText(bind.old_name, bind.new_name);
-    if (Contains(todo_, entry)) continue;
-    todo_.push_back(std::move(entry));
+    todo_.push_back(MakePairText(bind.old_name, bind.new_name));
     TakeName(old_names_, bind.old_name);
     TakeName(new_names_, bind.new_name);
   }
