@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "analysis/source_model.h"
+#include "analysis/switches.h"
 #include "platform/text/text.h"
-#include "project/project_state.h"
 
 namespace corvane {
 

@@ -1,10 +1,9 @@
 #include "cli/cli.h"
 
 #include <optional>
-#include <thread>
 
 #include "analysis/generation_run.h"
-#include "cli/cli_gui.h"
+#include "cli/cli_host.h"
 #include "platform/fs/fs.h"
 #include "project/user_gadget_list.h"
 
@@ -134,17 +133,11 @@ int Generate(const std::vector<std::string>& args, std::ostream& out, std::ostre
     state.ProjectSaved = 0;
   }
 
-  CliGui gui(model, state, project_host, parsed.options, out, err);
-  RequestChannel channel([&gui](int type, GuiRequest* request) { gui.Post(type, request); });
-  ChannelRunHost host(channel);
+  CliHost host(model, state, project_host, parsed.options, out, err);
   RunContext run{model, state, host};
-  std::thread worker([&] {
-    GenerateThread(run);
-    gui.PostWorkerDone();
-  });
-  gui.Run();
-  worker.join();
-  return gui.ready() ? kExitReady : kExitCancel;
+  GenerateThread(run);
+  out.flush();
+  return host.ready() ? kExitReady : kExitCancel;
 }
 
 int Init(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
