@@ -144,6 +144,10 @@ int Generate(const std::vector<std::string>& args, std::ostream& out, std::ostre
   });
   gui.Run();
   worker.join();
+  if (run.stop == StopReason::kPbAnyWindow) {
+    err << "corvane-cli: a window opened with #PB_Any has no constant; give it one (e.g. "
+           "#Window_0) in the form designer\n";
+  }
   return gui.ready() ? kExitReady : kExitCancel;
 }
 
