@@ -146,6 +146,10 @@ bool ReadProcedureHead(TextView line, ProcedureHead& head) {
   constexpr TextView kKeywords[] = {U"PROCEDURECDLL", U"PROCEDUREDLL", U"PROCEDUREC", U"PROCEDURE",
                                     U"DECLARECDLL",   U"DECLAREDLL",   U"DECLAREC",   U"DECLARE"};
   const TextView rest = LeftTrimmed(line);
+  // Most lines begin with neither keyword; they are turned away before any upper-casing.
+  if (rest.empty() || (rest[0] != U'P' && rest[0] != U'p' && rest[0] != U'D' && rest[0] != U'd')) {
+    return false;
+  }
   size_t at = 0;
   for (TextView keyword : kKeywords) {
     if (rest.size() > keyword.size() && UpperCase(rest.substr(0, keyword.size())) == keyword) {
