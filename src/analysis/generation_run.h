@@ -12,10 +12,14 @@
 
 namespace corvane {
 
+// Why a run stopped, where a front end can say more than the log line does.
+enum class StopReason { kNone, kPbAnyWindow };
+
 struct RunContext {
   SourceModel& model;
   ProjectState& state;
   RunHost& host;
+  StopReason stop = StopReason::kNone;
 };
 
 // The directory of the current project file, absolute, with a trailing "/".

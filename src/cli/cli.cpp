@@ -137,6 +137,10 @@ int Generate(const std::vector<std::string>& args, std::ostream& out, std::ostre
   RunContext run{model, state, host};
   GenerateThread(run);
   out.flush();
+  if (run.stop == StopReason::kPbAnyWindow) {
+    err << "corvane-cli: a window opened with #PB_Any has no constant; give it one (e.g. "
+           "#Window_0) in the form designer\n";
+  }
   return host.ready() ? kExitReady : kExitCancel;
 }
 
