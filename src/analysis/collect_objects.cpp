@@ -73,6 +73,9 @@ bool MatchesRule(TextView upper_line, const std::vector<size_t>& calls, const Ob
          ContainsKeyword(upper_line, calls, rule.other_keyword);
 }
 
+// An object created with #PB_Any has no constant: it is not collected, enumerated or handled.
+bool IsPbAny(TextView id) { return UpperCase(id) == U"PB_ANY"; }
+
 // 1-based position of the first `what`, 0 when absent.
 size_t FindFirst(TextView line, TextView what) {
   const size_t at = line.find(what);
@@ -138,6 +141,7 @@ class ObjectCollector {
  private:
   bool CollectByRule(TextView line, const ObjectRule& rule) {
     const Text id = LineIdentifier(line, rule.list == kMenus);
+    if (IsPbAny(id)) return true;
     if (lists_[rule.list].Add(id)) return true;
     log_.WriteLog(Text(rule.message_head) + id + Text(rule.message_tail));
     return !rule.stops_on_repeat;
@@ -153,7 +157,8 @@ class ObjectCollector {
     if (model_.MapGadgetFunction.find(function) == model_.MapGadgetFunction.end()) return;
     const size_t first = FindFirst(line, U"(") + 2;
     const size_t stop = FindFirst(line, U",");
-    if (!gadgets_.emplace(IdentifierView(upper, first, stop)).second) return;
+    const TextView id = IdentifierView(upper, first, stop);
+    if (IsPbAny(id) || !gadgets_.emplace(id).second) return;
     model_.ListGadgetID.push_back(
         GadgetRecord{Text(IdentifierView(line, first, stop)), Text(function)});
   }

@@ -91,6 +91,7 @@ bool GenerateStep1(RunContext& run) {
   // The form code and the sources beside it are read at the same time: the first fills LinesSource,
   // ListImage and ListFont (and logs), the second the main, handler and language lists.
   RunSideBySide([&] { ConvertFormFiles(m, run.host); }, [&] { LoadSources(m, sw, dir); });
+  for (const Text& path : m.ListUnmarkedUtf8) run.host.WriteLog(UnmarkedUtf8Note(path));
   if (m.ListCommonFile.empty()) {
     run.host.WriteLog(U"None Files to Generate.");
     run.host.EnableMainWindow();
@@ -99,7 +100,9 @@ bool GenerateStep1(RunContext& run) {
   ScanIncludeFiles(m, dir, U"Main.pb");
 
   run.host.WriteLog(U"- Interpret code...");
-  if (!PrefixIdentifiers(m, run.host) || !CollectObjects(m, run.host)) {
+  // PrefixIdentifiers fails only on a window opened with #PB_Any.
+  if (!PrefixIdentifiers(m, run.host)) run.stop = StopReason::kPbAnyWindow;
+  if (run.stop != StopReason::kNone || !CollectObjects(m, run.host)) {
     run.host.EnableMainWindow();
     return false;
   }

@@ -1,5 +1,7 @@
-// A generation run: four steps on the worker thread, from the project's sources to the written
-// files.
+// A generation run: four steps, from the project's sources to the written files. This is the one
+// file of analysis/ that calls every subsystem (collect/, generate/, rename/ and the project file);
+// the other analysis files stand on analysis/, platform/ and the templates only. It talks to its
+// front end only through RunHost.
 #pragma once
 
 #include <string>
@@ -10,10 +12,14 @@
 
 namespace corvane {
 
+// Why a run stopped, where a front end can say more than the log line does.
+enum class StopReason { kNone, kPbAnyWindow };
+
 struct RunContext {
   SourceModel& model;
   ProjectState& state;
   RunHost& host;
+  StopReason stop = StopReason::kNone;
 };
 
 // The directory of the current project file, absolute, with a trailing "/".
@@ -28,7 +34,8 @@ void GenerateStep3(RunContext& run);
 // Generate, write the files, save the project.
 void GenerateStep4(RunContext& run);
 
-// The body of the worker thread: every step in order, ending the log with "Ready." or "Cancel."
+// The whole run, on the desktop program's worker thread or corvane-cli's one thread: every step in
+// order, ending the log with "Ready." or "Cancel."
 // and an empty line.
 void GenerateThread(RunContext& run);
 

@@ -5,6 +5,8 @@
 namespace corvane {
 namespace {
 
+constexpr TextView kPbAnyError = U" -> Error: Find OpenWindow with '#PB_Any', Not supported. Stop!";
+
 constexpr TextView kOpenWindow = U"OPENWINDOW(#";
 constexpr TextView kUseGadgetList = U"USEGADGETLIST(";
 constexpr TextView kWindowId = U"WINDOWID(";
@@ -29,6 +31,15 @@ size_t FindText(TextView line, TextView what, size_t start = 1) {
   return at == TextView::npos ? 0 : at + 1;
 }
 
+// Whether "PB_ANY" stands as a whole word at the 0-based index `at` of the upper-case line.
+bool IsPbAnyAt(TextView upper, size_t at) {
+  constexpr TextView kPbAny = U"PB_ANY";
+  if (upper.substr(at, kPbAny.size()) != kPbAny) return false;
+  if (at + kPbAny.size() == upper.size()) return true;
+  const char32_t next = upper[at + kPbAny.size()];
+  return !((next >= U'0' && next <= U'9') || (next >= U'A' && next <= U'Z') || next == U'_');
+}
+
 // A line of LinesSource with its upper-case form. A plain search of an upper-case keyword in the
 // upper-case form gives the same position as FindNoCase, while the line is upper-cased once
 // instead of once per comparison; the pass runs a dozen keyword tests on every line.
@@ -45,9 +56,10 @@ class SourceLine {
   }
   // Position of `what` (punctuation such as "(", "," or "(#"), 0 when absent.
   size_t Find(TextView what, size_t start = 1) const { return FindText(text_, what, start); }
-  // Inserts the prefix after the first `position` characters of the line.
+  // Inserts the prefix after the first `position` characters of the line (just after a "#"),
+  // unless #PB_Any stands there: an object created with it has no constant to make unique.
   void InsertPrefixAfter(size_t position, const Text& prefix) {
-    if (position > text_.size()) return;
+    if (position > text_.size() || IsPbAnyAt(upper_, position)) return;
     text_.insert(position, prefix);
     upper_.insert(position, UpperCase(prefix));
   }

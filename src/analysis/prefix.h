@@ -10,10 +10,6 @@
 
 namespace corvane {
 
-// The log line of a run that stops on a window opened with #PB_Any.
-inline constexpr TextView kPbAnyError =
-    U" -> Error: Find OpenWindow with '#PB_Any', Not supported. Stop!";
-
 // Rewrites model.LinesSource in place, one pass from the first line to the last, using the keys of
 // model.MapKeyword. Returns false, after logging the error line, at a window opened with #PB_Any;
 // the lines before it stay rewritten.

@@ -1,6 +1,6 @@
 // What a generation run needs from its front end. The worker reaches the GUI only through these
-// calls; the desktop application and the command line each answer them on their GUI thread (through
-// the request channel), tests answer them directly.
+// calls: the desktop application answers them on its GUI thread through its request channel,
+// corvane-cli and the tests answer them directly on the run's own thread.
 #pragma once
 
 #include <vector>

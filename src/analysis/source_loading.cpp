@@ -21,16 +21,20 @@ constexpr char kCatalogFile[] = "Catalog";
 constexpr std::array<TextView, 5> kGeneratedIncludes = {
     U"COMMONFILE.PB", U"EVENTMAIN.PB", U"EVENTMENU.PB", U"EVENTGADGET.PB", U"EVENTWINDOW.PB"};
 
-// Every file is decoded in the format its mark names; a file without a mark is single-byte text.
-bool ReadLines(const std::string& path, TextList& lines) {
+// Every file is decoded in the format its mark names; a file without a mark is single-byte text,
+// as the compiler reads it. Such a file whose bytes look like UTF-8 is added to `unmarked_utf8`
+// when one is given, so the run can advise a mark.
+bool ReadLines(const std::string& path, TextList& lines, NameList* unmarked_utf8 = nullptr) {
   TextFile file;
   if (!ReadTextFile(path, file, Unmarked::kLatin1)) return false;
   lines = std::move(file.lines);
+  if (file.unmarked_utf8 && unmarked_utf8 != nullptr) unmarked_utf8->push_back(FromUtf8(path));
   return true;
 }
 
-void ReadOrTemplate(const std::string& path, Template fallback, TextList& lines) {
-  if (!ReadLines(path, lines)) lines = TemplateLines(fallback);
+void ReadOrTemplate(const std::string& path, Template fallback, TextList& lines,
+                    NameList& unmarked_utf8) {
+  if (!ReadLines(path, lines, &unmarked_utf8)) lines = TemplateLines(fallback);
 }
 
 // Drops the comment block an editor appends at the end of a file: trailing lines with ";" in the
@@ -39,8 +43,8 @@ void TrimCommentTail(TextList& lines) {
   while (!lines.empty() && !lines.back().empty() && lines.back()[0] == U';') lines.pop_back();
 }
 
-void LoadHandlerFile(const std::string& path, TextList& lines) {
-  if (ReadLines(path, lines)) TrimCommentTail(lines);
+void LoadHandlerFile(const std::string& path, TextList& lines, NameList& unmarked_utf8) {
+  if (ReadLines(path, lines, &unmarked_utf8)) TrimCommentTail(lines);
 }
 
 Text StripQuotes(TextView field) { return Trim(field, U"\""); }
@@ -160,14 +164,16 @@ Text MainFormatLogLine(MainFormat format) {
 }
 
 void LoadSources(SourceModel& model, const Switches& switches, const std::string& project_dir) {
-  ReadOrTemplate(project_dir + kMainFile, Template::kMain, model.LinesMain);
+  NameList& unmarked = model.ListUnmarkedUtf8;
+  ReadOrTemplate(project_dir + kMainFile, Template::kMain, model.LinesMain, unmarked);
   // EventMain.pb is rebuilt on every run, so it always starts from its template.
   model.LinesEventMain = TemplateLines(
       EventMainTemplate(switches.SwitchUseCallFast != 0, switches.SwitchMacMenuEvents != 0));
-  ReadOrTemplate(project_dir + kLoadLanguageFile, Template::kLoadLanguage, model.LinesLoadLanguage);
-  LoadHandlerFile(project_dir + kEventMenuFile, model.LinesEventMenu);
-  LoadHandlerFile(project_dir + kEventGadgetFile, model.LinesEventGadget);
-  LoadHandlerFile(project_dir + kEventWindowFile, model.LinesEventWindow);
+  ReadOrTemplate(project_dir + kLoadLanguageFile, Template::kLoadLanguage, model.LinesLoadLanguage,
+                 unmarked);
+  LoadHandlerFile(project_dir + kEventMenuFile, model.LinesEventMenu, unmarked);
+  LoadHandlerFile(project_dir + kEventGadgetFile, model.LinesEventGadget, unmarked);
+  LoadHandlerFile(project_dir + kEventWindowFile, model.LinesEventWindow, unmarked);
   LoadCatalog(project_dir + kCatalogFile, model.MapLanguage);
 }
 

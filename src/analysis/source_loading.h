@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "analysis/source_model.h"
+#include "analysis/switches.h"
 #include "platform/text/text.h"
-#include "project/project_state.h"
 
 namespace corvane {
 
@@ -20,7 +20,8 @@ MainFormat CheckMainFormat(const std::string& project_dir);
 Text MainFormatLogLine(MainFormat format);
 
 // Fills LinesMain, LinesEventMain, LinesLoadLanguage, the three handler line lists and MapLanguage
-// (expected empty) from the project directory, using the templates for missing files.
+// (expected empty) from the project directory, using the templates for missing files. The paths of
+// the sources read without a byte order mark whose bytes look like UTF-8 go to ListUnmarkedUtf8.
 void LoadSources(SourceModel& model, const Switches& switches, const std::string& project_dir);
 
 // Adds the entries of the catalog's lines to `map`: the first line is a header; each other line

@@ -55,6 +55,10 @@ void ResetSourceModel(SourceModel& m) {
   m.ListGadgetID.clear();
   m.ListImage.clear();
   m.ListFont.clear();
+  m.ListUnnamedImage.clear();
+  m.LinesUnnamedFonts.clear();
+  m.LinesGlobals.clear();
+  m.ListUnmarkedUtf8.clear();
   m.LinesCommonFile.clear();
   m.LinesMain.clear();
   m.LinesEventMain.clear();

@@ -1,10 +1,9 @@
 #include "cli/cli.h"
 
 #include <optional>
-#include <thread>
 
 #include "analysis/generation_run.h"
-#include "cli/cli_gui.h"
+#include "cli/cli_host.h"
 #include "cli/migrate_command.h"
 #include "platform/fs/fs.h"
 #include "project/user_gadget_list.h"
@@ -141,21 +140,16 @@ int Generate(const std::vector<std::string>& args, std::ostream& out, std::ostre
     state.ProjectSaved = 0;
   }
 
-  CliGui gui(model, state, project_host, parsed.options, out, err);
-  RequestChannel channel([&gui](int type, GuiRequest* request) { gui.Post(type, request); });
-  ChannelRunHost host(channel);
+  CliHost host(model, state, project_host, parsed.options, out, err);
   RunContext run{model, state, host};
-  std::thread worker([&] {
-    GenerateThread(run);
-    gui.PostWorkerDone();
-  });
-  gui.Run();
-  worker.join();
-  if (gui.stopped_on_pb_any()) {
-    err << "corvane-cli: a window is opened with #PB_Any; \"corvane-cli migrate " << parsed.project
-        << "\" can convert the form to constants\n";
+  GenerateThread(run);
+  out.flush();
+  if (run.stop == StopReason::kPbAnyWindow) {
+    err << "corvane-cli: a window opened with #PB_Any has no constant; give it one (e.g. "
+           "#Window_0) in the form designer, or let \"corvane-cli migrate "
+        << parsed.project << "\" convert the form to constants\n";
   }
-  return gui.ready() ? kExitReady : kExitCancel;
+  return host.ready() ? kExitReady : kExitCancel;
 }
 
 int Init(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "analysis/source_model.h"
-#include "project/project_state.h"
+#include "analysis/switches.h"
 
 namespace corvane {
 

@@ -5,7 +5,7 @@
 
 #include "analysis/run_log.h"
 #include "analysis/source_model.h"
-#include "project/project_state.h"
+#include "analysis/switches.h"
 
 namespace corvane {
 

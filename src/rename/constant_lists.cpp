@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
+
+#include "rename/pair_text.h"
 
 namespace corvane {
 namespace {
 
 constexpr TextView kPrefixEnd = U"_";
-constexpr char32_t kPairSeparator = U'>';
 
 // The old list of kinds 2..6 (kind 1 is compared without a work copy).
 const NameList& OldNames(const SourceModel& model, int kind) {
@@ -85,16 +87,12 @@ void AppendMissing(const NameList& names, const NameList& others, NameList& out)
   }
 }
 
-// A "Todo List" item "old > new": the text before the first ">" and the text between the first and
-// the second, each trimmed of blanks. An item that does not name both sides is no pair (renaming
-// to or from nothing would rewrite unrelated text) and gives false.
+// A "Todo List" item that does not name both sides is no pair (renaming to or from nothing would
+// rewrite unrelated text) and gives false.
 bool ParsePair(TextView item, int kind, ReplaceRecord& out) {
-  const size_t first = item.find(kPairSeparator);
-  if (first == TextView::npos) return false;
-  const size_t second = item.find(kPairSeparator, first + 1);
-  const TextView rest = item.substr(first + 1);
-  out.Old = Trim(item.substr(0, first));
-  out.New = Trim(second == TextView::npos ? rest : rest.substr(0, second - first - 1));
+  NamePair pair = SplitPairText(item);
+  out.Old = std::move(pair.old_name);
+  out.New = std::move(pair.new_name);
   out.Kind = kind;
   return !out.Old.empty() && !out.New.empty();
 }

@@ -3,6 +3,7 @@
 #include "app/numbers.h"
 #include "dialogs/info_licence.h"
 #include "rename/constant_lists.h"
+#include "rename/pair_text.h"
 
 namespace corvane {
 
@@ -10,8 +11,6 @@ namespace {
 
 constexpr TextView kReplaceTitle = U"Search and Replace";
 constexpr TextView kTitleSeparator = U" - ";
-constexpr TextView kPairSeparator = U" > ";
-constexpr char32_t kPairMark = U'>';
 constexpr TextView kUnboundQuestion = U"Some old constants not to bind! Continue?";
 
 // Replies to the request the dialog was opened for: 0 goes on, 2 cancels the run.
@@ -56,9 +55,7 @@ bool IsBindEvent(int event_type) {
   return event_type == kEventTypeLeftClick || event_type == kEventTypeLeftDoubleClick;
 }
 
-// Appends `part` with its outer blanks removed, unless nothing is left of it.
-void AppendTrimmed(Toolkit& tk, int gadget, TextView part) {
-  const Text name = Trim(part);
+void AppendNonEmpty(Toolkit& tk, int gadget, const Text& name) {
   if (!name.empty()) tk.AppendListItem(gadget, name);
 }
 
@@ -91,8 +88,8 @@ int BindSelected(App& app, int event_type) {
   const int old_index = tk.GetListSelected(kGadgetOldList);
   const int new_index = tk.GetListSelected(kGadgetNewList);
   if (old_index < 0 || new_index < 0) return 0;
-  const Text entry = tk.GetListItemText(kGadgetOldList, old_index) + Text(kPairSeparator) +
-                     tk.GetListItemText(kGadgetNewList, new_index);
+  const Text entry = MakePairText(tk.GetListItemText(kGadgetOldList, old_index),
+                                  tk.GetListItemText(kGadgetNewList, new_index));
   if (ListHasItem(tk, kGadgetTodoList, entry)) return 0;
   tk.AppendListItem(kGadgetTodoList, entry);
   tk.RemoveListItem(kGadgetOldList, old_index);
@@ -105,12 +102,9 @@ int ReleaseSelected(App& app, int event_type) {
   Toolkit& tk = app.tk;
   const int index = tk.GetListSelected(kGadgetTodoList);
   if (index < 0) return 0;
-  const Text entry = tk.GetListItemText(kGadgetTodoList, index);
-  // Names never hold ">", so the first one is the separator; the rest of the text is the new name.
-  const size_t mark = entry.find(kPairMark);
-  const TextView view(entry);
-  AppendTrimmed(tk, kGadgetOldList, view.substr(0, mark));
-  if (mark != Text::npos) AppendTrimmed(tk, kGadgetNewList, view.substr(mark + 1));
+  const NamePair pair = SplitPairText(tk.GetListItemText(kGadgetTodoList, index));
+  AppendNonEmpty(tk, kGadgetOldList, pair.old_name);
+  AppendNonEmpty(tk, kGadgetNewList, pair.new_name);
   tk.RemoveListItem(kGadgetTodoList, index);
   return 0;
 }

@@ -96,6 +96,20 @@ TEST(CollectObjectsTest, OneLineOfEachKind) {
   }
 }
 
+// Objects created with #PB_Any have no constant: nothing is collected for them, and two of them
+// are no duplicate.
+TEST(CollectObjectsTest, PbAnyObjectsAreNotCollected) {
+  SourceModel model =
+      ModelWithLines({"OpenWindow(#W, 0)", "CreateMenu(#PB_Any, WindowID(#W))",
+                      "Menu_1 = CreateMenu(#pb_any, WindowID(#W))", "MenuItem(#PB_Any, \"x\")",
+                      "CreateToolBar(#PB_Any, 0)", "ButtonGadget(#PB_Any, 1, 2)",
+                      "ButtonGadget( #PB_ANY , 1)", "ButtonGadget(#B, 1)"});
+  RecordingLog log;
+  EXPECT_TRUE(CollectObjects(model, log));
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(Lists(model), "W[W] G[B:BUTTONGADGET]");
+}
+
 TEST(CollectObjectsTest, UserGadgetMakesARecord) {
   SourceModel model = ModelWithLines({"  MyChart(#Chart, 0, 0, 9, 9)"}, {"MyChart"});
   RecordingLog log;

@@ -70,7 +70,13 @@ TEST(PrefixIdentifiersTest, LineRules) {
       // Only the first "(#" of a line.
       {"SetGadgetText(#A, GetGadgetText(#B))", "SetGadgetText(#Window_Main_A, GetGadgetText(#B))"},
       {"Debug GetGadgetText(#B)", "Debug GetGadgetText(#Window_Main_B)"},
-      {"ButtonGadget(#PB_Any, 1)", "ButtonGadget(#Window_Main_PB_Any, 1)"},
+      // #PB_Any is never prefixed, in any rule; a constant that merely begins with it is.
+      {"ButtonGadget(#PB_Any, 1)", "ButtonGadget(#PB_Any, 1)"},
+      {"  Button_0 = ButtonGadget(#pb_any, 1)", "  Button_0 = ButtonGadget(#pb_any, 1)"},
+      {"ButtonGadget(#PB_Any_2, 1)", "ButtonGadget(#Window_Main_PB_Any_2, 1)"},
+      {"ToolBarToolTip(#T, #PB_Any, \"x\")", "ToolBarToolTip(#Window_Main_T, #PB_Any, \"x\")"},
+      {"SplitterGadget(#PB_Any, 0, 0, 9, 9, #PB_Any, #R)",
+       "SplitterGadget(#PB_Any, 0, 0, 9, 9, #PB_Any, #Window_Main_R)"},
       // Window identifiers stay.
       {"x = WindowID(#Window_Main)", "x = WindowID(#Window_Main)"},
       {"ResizeWindow(#Window_Main, 0, 0, 10, 10)", "ResizeWindow(#Window_Main, 0, 0, 10, 10)"},

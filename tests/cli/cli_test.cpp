@@ -152,5 +152,24 @@ TEST(CliTest, UnboundNamesCancelWithAHintOrContinue) {
   EXPECT_EQ(ReadBytes(dir / "EventGadget.pb").find("Knob_0"), std::string::npos);
 }
 
+// A window opened with #PB_Any stops the run with the log's line; standard error says what to do,
+// in one line.
+TEST(CliTest, PbAnyWindowStopSaysTheWindowNeedsAConstant) {
+  TempDir dir;
+  testing::WriteBytes(dir / "Form.pbf",
+                      "Procedure OpenWindow_0()\n"
+                      "  Window_0 = OpenWindow(#PB_Any, 0, 0, 100, 100, \"\")\n"
+                      "EndProcedure\n");
+  ASSERT_EQ(RunCli({"init", dir / "p.pbm", dir / "Form.pbf"}).status, kExitReady);
+  const Result stopped = RunCli({"generate", dir / "p.pbm"});
+  EXPECT_EQ(stopped.status, kExitCancel);
+  EXPECT_NE(stopped.out.find(" -> Error: Find OpenWindow with '#PB_Any', Not supported. Stop!\n"),
+            std::string::npos);
+  EXPECT_EQ(stopped.err,
+            "corvane-cli: a window opened with #PB_Any has no constant; give it one (e.g. "
+            "#Window_0) in the form designer, or let \"corvane-cli migrate " +
+                dir / "p.pbm" + "\" convert the form to constants\n");
+}
+
 }  // namespace
 }  // namespace corvane

@@ -150,12 +150,6 @@ TEST_F(MigrateCommandTest, DiffPrintsTheChangesAndWritesNothing) {
   EXPECT_FALSE(Exists(dir_ / "Backup"));
 }
 
-TEST_F(MigrateCommandTest, GenerateStoppedByPbAnyPointsToMigrate) {
-  const Result r = RunCli({"generate", dir_ / "project.pbm"});
-  EXPECT_EQ(r.status, kExitCancel);
-  EXPECT_NE(r.err.find("corvane-cli migrate"), std::string::npos) << r.err;
-}
-
 TEST(MigrateCommandErrorsTest, UnconvertibleFormsAndBadArgumentsSayWhyAndWriteNothing) {
   TempDir dir;
   const std::string form =

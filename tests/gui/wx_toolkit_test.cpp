@@ -1,8 +1,10 @@
 // The wx toolkit on a real display (Xvfb in CI): windows, bars, gadgets, list views, the event
-// queue fed from wx handlers and from another thread, and screenshots for a person to look at.
+// queue fed from wx handlers and from another thread, screenshots for a person to look at, and
+// the toolkit contract shared with the headless toolkit.
 #include "platform/toolkit/wx/wx_toolkit.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
@@ -24,6 +26,7 @@
 #include "app/app.h"
 #include "app/application.h"
 #include "app/numbers.h"
+#include "platform/toolkit/toolkit_contract.h"
 #include "project/project_state.h"
 #include "test_util.h"
 
@@ -115,7 +118,9 @@ std::vector<uint8_t> Square(uint8_t r, uint8_t g, uint8_t b) {
 class WxToolkitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (g_toolkit == nullptr) GTEST_SKIP() << "no display";
+    if (g_toolkit != nullptr) return;
+    if (DisplayRequired()) FAIL() << "no display";
+    GTEST_SKIP() << "no display";
   }
   void TearDown() override {
     if (g_toolkit == nullptr) return;
@@ -141,7 +146,7 @@ class MainWindowTest : public WxToolkitTest {
  protected:
   void SetUp() override {
     WxToolkitTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     const uint8_t colours[12][3] = {{250, 250, 250}, {230, 180, 40}, {130, 60, 170},
                                     {40, 160, 60},   {40, 180, 40},  {210, 40, 40},
                                     {40, 170, 90},   {200, 60, 60},  {150, 100, 50},
@@ -466,6 +471,77 @@ TEST_F(WxToolkitTest, NumbersWindowsAndMissingObjects) {
   tk().CloseWindow(77);
 }
 
+// --- The shared toolkit contract. The player hands the controls what wx hands them for a click;
+// a disabled control does not change, but its event is sent all the same, so the contract sees
+// whether the toolkit itself ignores input to disabled windows and gadgets.
+
+class WxPlayer : public ToolkitPlayer {
+ public:
+  explicit WxPlayer(WxToolkit& tk) : tk_(tk) {}
+  Toolkit& tk() override { return tk_; }
+
+  void ClickGadget(int gadget) override {
+    wxWindow* control = tk_.ControlOfGadget(gadget);
+    if (auto* box = dynamic_cast<wxCheckBox*>(control)) {
+      if (box->IsEnabled()) box->SetValue(!box->GetValue());
+      wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+      Send(box, event);
+    } else if (dynamic_cast<wxButton*>(control) != nullptr) {
+      wxCommandEvent event(wxEVT_BUTTON, control->GetId());
+      Send(control, event);
+    } else if (control != nullptr) {  // a label gets only the mouse
+      for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent event(type);
+        Send(control, event);
+      }
+    }
+  }
+  void ClickListItem(int gadget, int position, bool double_click) override {
+    auto* list = dynamic_cast<wxListBox*>(tk_.ControlOfGadget(gadget));
+    if (list == nullptr) return;
+    if (list->IsEnabled()) list->SetSelection(position);
+    wxCommandEvent event(double_click ? wxEVT_LISTBOX_DCLICK : wxEVT_LISTBOX, list->GetId());
+    event.SetInt(position);
+    Send(list, event);
+  }
+  void ChooseMenuItem(int window, int item) override {
+    SendCommand(window, tk_.CommandOfItem(window, item));
+  }
+  void ClickToolBarButton(int window, int button) override {
+    SendCommand(window, tk_.CommandOfItem(window, button));
+  }
+  void ChooseApplicationMenuItem(int window, int item) override {
+    SendCommand(window, item == kMenuAbout         ? wxID_ABOUT
+                        : item == kMenuPreferences ? wxID_PREFERENCES
+                                                   : wxID_EXIT);
+  }
+  void ClickCloseBox(int window) override {
+    if (wxWindow* frame = tk_.FrameOfWindow(window)) frame->Close();
+  }
+  void Settle() override { tk_.ProcessPendingWork(); }
+
+ private:
+  static void Send(wxWindow* target, wxEvent& event) {
+    event.SetEventObject(target);
+    target->GetEventHandler()->ProcessEvent(event);
+  }
+  void SendCommand(int window, int command) {
+    wxWindow* frame = tk_.FrameOfWindow(window);
+    if (frame == nullptr || command == wxID_NONE) return;
+    wxCommandEvent event(wxEVT_MENU, command);
+    Send(frame, event);
+  }
+
+  WxToolkit& tk_;
+};
+
+std::unique_ptr<ToolkitPlayer> MakeWxPlayer() {
+  if (g_toolkit == nullptr) return nullptr;
+  return std::make_unique<WxPlayer>(*g_toolkit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wx, ToolkitContract, ::testing::Values(&MakeWxPlayer));
+
 // --- The real program on the wx toolkit.
 
 // Runs Main with the project in a temporary directory. A timer on the GUI thread plays the user:
@@ -477,7 +553,7 @@ class AppOnWxTest : public WxToolkitTest {
 
   void SetUp() override {
     WxToolkitTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     const std::string input = std::string(CORVANE_FIXTURES) + "/runs/first_run/input/";
     std::filesystem::copy_file(input + "Form.pb", dir_ / "Form.pb");
     std::filesystem::copy_file(input + "project.pbm", dir_ / "project.pbm");

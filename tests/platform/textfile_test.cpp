@@ -219,6 +219,23 @@ TEST(DecodeLinesTest, ManyLinesDecodeInLinearTime) {
   EXPECT_EQ(lines.back(), U"line");
 }
 
+TEST(LooksLikeUtf8Test, ValidMultiByteTextOnly) {
+  const std::pair<std::string, bool> cases[] = {
+      {"Dots \xE2\x86\x92 Canvas", true},
+      {"\xC3\xA4\xF0\x9F\x98\x80", true},
+      {"plain ASCII", false},  // nothing multi-byte: nothing to advise
+      {"", false},
+      {"\xC4rger", false},          // single-byte text
+      {"\xC3\xA4 \xE4", false},     // one stray byte spoils it
+      {"\xC0\xAF", false},          // overlong
+      {"\xE0\x80\xAF", false},      // overlong
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+      {"ok \xE2\x86", false},       // cut short
+  };
+  for (const auto& [bytes, expected] : cases) EXPECT_EQ(LooksLikeUtf8(bytes), expected) << bytes;
+}
+
 TEST(ReadTextFileTest, ReadsMarkAndLines) {
   char dir[] = "/tmp/corvane-textfile-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);

@@ -56,7 +56,7 @@ TEST(MigrateCorpusTest, PbAnyFormsMigrateAndGenerateOthersSayWhy) {
     fs::permissions(dir / name, fs::perms::owner_write, fs::perm_options::add);
     ASSERT_EQ(RunCli({"init", dir / "project.pbm", dir / name}).status, kExitReady);
     const Result before = RunCli({"generate", dir / "project.pbm", "--unbound", "continue"});
-    const bool stops = before.err.find("corvane-cli migrate") != std::string::npos;
+    const bool stops = before.out.find("#PB_Any', Not supported. Stop!") != std::string::npos;
     if (stops) stopped.insert(name);
 
     const Result r = RunCli({"migrate", dir / "project.pbm"});

@@ -41,10 +41,16 @@ bool EncodeLinesTo(const LineList& lines, WriteEncoding encoding, const ByteSink
 // bytes included).
 bool FitsLatin1(const LineList& lines);
 
+// True when `bytes` hold at least one multi-byte UTF-8 sequence and are valid UTF-8 throughout
+// (shortest forms, no surrogates, nothing above U+10FFFF): text most likely meant as UTF-8.
+bool LooksLikeUtf8(std::string_view bytes);
+
 // A file read as text: its mark and its lines.
 struct TextFile {
   TextFormat format = TextFormat::kNone;
   LineList lines;
+  // No mark, read as single-byte text, but the bytes look like UTF-8 (see LooksLikeUtf8).
+  bool unmarked_utf8 = false;
 };
 
 // Reads and decodes a whole file. Returns false when it cannot be opened or read.

@@ -93,7 +93,7 @@ class Toolkit {
   // Returns the window's number, or kNoObject when it could not be opened.
   virtual int OpenWindow(int number, int x, int y, int inner_width, int inner_height,
                          const Text& title, int flags, int parent = kNoParent) = 0;
-  // Closes the window with its gadgets, menu, toolbar and status bar.
+  // Closes the window with its child windows, gadgets, menu, toolbar and status bar.
   virtual void CloseWindow(int window) = 0;
   virtual bool IsWindow(int window) = 0;
   // A disabled window ignores input (clicks, menus, shortcuts, close box).
@@ -119,6 +119,7 @@ class Toolkit {
   virtual int SplitterGadget(int number, int window, int x, int y, int width, int height, int first,
                              int second, int flags) = 0;
 
+  // The parts of a splitter are placed by the splitter; resizing one does nothing.
   virtual void ResizeGadget(int gadget, int x, int y, int width, int height) = 0;
   // Position inside the window and size.
   virtual Rect GadgetGeometry(int gadget) = 0;

@@ -4,8 +4,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
+
+#include "platform/toolkit/toolkit_contract.h"
 
 namespace corvane {
 namespace {
@@ -361,6 +364,34 @@ TEST_F(HeadlessToolkitTest, WaitTimeoutReturnsNoneWhenNobodyPosts) {
   EXPECT_EQ(tk.WaitEvent().kind, EventKind::kNone);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
 }
+
+// The shared toolkit contract, played through the headless toolkit's own input calls.
+class HeadlessPlayer : public ToolkitPlayer {
+ public:
+  HeadlessPlayer() { tk_.SetWaitTimeout(std::chrono::seconds(10)); }  // workers post meanwhile
+  Toolkit& tk() override { return tk_; }
+  void ClickGadget(int gadget) override { tk_.ClickGadget(gadget); }
+  void ClickListItem(int gadget, int position, bool double_click) override {
+    if (double_click) {
+      tk_.DoubleClickListItem(gadget, position);
+    } else {
+      tk_.ClickListItem(gadget, position);
+    }
+  }
+  void ChooseMenuItem(int window, int item) override { tk_.ChooseMenuItem(window, item); }
+  void ClickToolBarButton(int window, int button) override {
+    tk_.ClickToolBarButton(window, button);
+  }
+  void ChooseApplicationMenuItem(int, int item) override { tk_.ChooseApplicationMenuItem(item); }
+  void ClickCloseBox(int window) override { tk_.ClickCloseBox(window); }
+
+ private:
+  HeadlessToolkit tk_;
+};
+
+std::unique_ptr<ToolkitPlayer> MakeHeadlessPlayer() { return std::make_unique<HeadlessPlayer>(); }
+
+INSTANTIATE_TEST_SUITE_P(Headless, ToolkitContract, ::testing::Values(&MakeHeadlessPlayer));
 
 }  // namespace
 }  // namespace corvane

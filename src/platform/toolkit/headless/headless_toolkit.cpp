@@ -68,16 +68,23 @@ int HeadlessToolkit::OpenWindow(int number, int x, int y, int inner_width, int i
     x = (kHeadlessScreenWidth - inner_width) / 2;
     y = (kHeadlessScreenHeight - inner_height) / 2;
   }
+  const int open_parent = IsWindow(parent) ? parent : kNoParent;  // a closed one is none
   WindowState& window = windows_[number];
   window.geometry = {x, y, inner_width, inner_height};
   window.title = title;
   window.flags = flags;
-  window.parent = parent;
+  window.parent = open_parent;
   return number;
 }
 
 void HeadlessToolkit::CloseWindow(int window) {
   if (windows_.erase(window) == 0) return;
+  // Child windows close with their parent.
+  std::vector<int> children;
+  for (const auto& [number, other] : windows_) {
+    if (other.parent == window) children.push_back(number);
+  }
+  for (int child : children) CloseWindow(child);
   EraseOfWindow(gadgets_, window);
   EraseOfWindow(menus_, window);
   EraseOfWindow(toolbars_, window);
@@ -159,6 +166,12 @@ int HeadlessToolkit::SplitterGadget(int number, int window, int x, int y, int wi
   splitter.first = first;
   splitter.second = second;
   splitter.position = height / 2;
+  GadgetState* top = FindGadget(first);
+  GadgetState* bottom = FindGadget(second);
+  if (top != nullptr && bottom != nullptr && top != bottom && top->window == window &&
+      bottom->window == window) {
+    top->splitter = bottom->splitter = number;
+  }
   LayOutSplitter(splitter);
   return number;
 }
@@ -177,7 +190,7 @@ void HeadlessToolkit::LayOutSplitter(const GadgetState& splitter) {
 
 void HeadlessToolkit::ResizeGadget(int gadget, int x, int y, int width, int height) {
   GadgetState* state = FindGadget(gadget);
-  if (state == nullptr) return;
+  if (state == nullptr || state->splitter != -1) return;  // the splitter places its parts
   state->geometry = {x, y, std::max(width, 0), std::max(height, 0)};
   if (state->kind == GadgetKind::kSplitter) {
     state->position = std::min(state->position, state->geometry.height);
@@ -612,6 +625,7 @@ bool HeadlessToolkit::PressShortcut(int window, int shortcut) {
 bool HeadlessToolkit::ClickGadget(int gadget) {
   if (!AcceptsGadgetInput(gadget)) return false;
   GadgetState& state = gadgets_.at(gadget);
+  if (state.kind == GadgetKind::kText || state.kind == GadgetKind::kSplitter) return false;
   if (state.kind == GadgetKind::kCheckBox) state.state = !state.state;
   PostToWindow(EventKind::kGadget, state.window, gadget, kEventTypeLeftClick);
   return true;

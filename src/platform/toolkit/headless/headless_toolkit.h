@@ -1,5 +1,5 @@
-// The toolkit in memory: every window, gadget, menu and bar is plain state a test or the command
-// line can read back; user input is injected, and requesters take their answers from queues.
+// The toolkit in memory: every window, gadget, menu and bar is plain state a test can read back;
+// user input is injected, and requesters take their answers from queues.
 #pragma once
 
 #include <chrono>
@@ -170,7 +170,7 @@ class HeadlessToolkit : public Toolkit {
   bool ClickToolBarButton(int window, int button);
   // `shortcut` as for AddKeyboardShortcut.
   bool PressShortcut(int window, int shortcut);
-  // Left click; a check box toggles its state first.
+  // Left click; a check box toggles its state first. Text labels and splitters report no clicks.
   bool ClickGadget(int gadget);
   // Selects the item first, then clicks or double-clicks the list view.
   bool ClickListItem(int gadget, int position);
@@ -238,6 +238,7 @@ class HeadlessToolkit : public Toolkit {
     int first = -1;
     int second = -1;
     int position = 0;
+    int splitter = -1;  // the splitter holding this gadget
   };
   struct MenuState {
     int window = -1;

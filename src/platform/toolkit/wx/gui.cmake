@@ -5,7 +5,7 @@ if(CORVANE_GUI)
   if(wxWidgets_FOUND)
     add_subdirectory(${CMAKE_CURRENT_LIST_DIR})
   else()
-    message(WARNING "wxWidgets 3.2 not found: the desktop program is not built (CORVANE_GUI=OFF "
-                    "silences this)")
+    message(WARNING "wxWidgets 3.2 not found: the desktop program and the GUI tests are not "
+                    "built (CORVANE_GUI=OFF silences this)")
   endif()
 endif()

@@ -1022,6 +1022,25 @@ Text WxToolkit::SaveFileRequester(const Text& title, const Text& default_path,
   return dialog.ShowModal() == wxID_OK ? FromWx(dialog.GetPath()) : Text();
 }
 
+// --- Test access.
+
+wxWindow* WxToolkit::FrameOfWindow(int window) {
+  WindowRecord* record = FindWindowRecord(*s_, window);
+  return record == nullptr ? nullptr : record->frame;
+}
+
+wxWindow* WxToolkit::ControlOfGadget(int gadget) {
+  GadgetRecord* record = FindGadgetRecord(*s_, gadget);
+  return record == nullptr ? nullptr : record->control;
+}
+
+int WxToolkit::CommandOfItem(int window, int item) {
+  WindowRecord* record = FindWindowRecord(*s_, window);
+  if (record == nullptr) return wxID_NONE;
+  auto it = record->command_of_item.find(item);
+  return it == record->command_of_item.end() ? wxID_NONE : it->second;
+}
+
 // --- Screenshots.
 
 // Each part (menu bar, toolbar, inner area, status bar) is copied from its own window, at its

@@ -117,6 +117,11 @@ class WxToolkit : public Toolkit {
   // True while WaitEvent runs wx's loop, i.e. the program waits for input; a wx timer that plays
   // the user acts only then (wx also runs briefly inside some calls, to lay bars out).
   bool IsWaiting() const;
+  // For tests that play the user: the frame of a window, the control of a gadget (nullptr when
+  // there is none) and the wx command id of a window's menu item or toolbar button (wxID_NONE).
+  wxWindow* FrameOfWindow(int window);
+  wxWindow* ControlOfGadget(int gadget);
+  int CommandOfItem(int window, int item);
 
  private:
   int CreateGadget(int number, int window, int kind, int x, int y, int width, int height,

@@ -1,0 +1,69 @@
+// corvane-cli's host of a generation run. The run calls it directly on the one thread of the
+// program: it prints the log, answers the rename question from the --bind pairs and writes the
+// project file. There is no window, so the calls that open or enable windows do nothing.
+#pragma once
+
+#include <ostream>
+#include <vector>
+
+#include "analysis/run_host.h"
+#include "analysis/source_model.h"
+#include "project/project_file.h"
+#include "project/project_state.h"
+
+namespace corvane {
+
+// One --bind OLD=NEW of the command line.
+struct Binding {
+  Text old_name;
+  Text new_name;
+};
+
+struct CliOptions {
+  std::vector<Binding> bindings;
+  // --unbound continue: go on when vanished names are left unbound (else the run is cancelled).
+  bool continue_unbound = false;
+};
+
+class CliHost : public RunHost {
+ public:
+  CliHost(SourceModel& model, ProjectState& state, PlainProjectHost& project,
+          const CliOptions& options, std::ostream& out, std::ostream& err)
+      : model_(model), state_(state), project_(project), options_(options), out_(out), err_(err) {}
+
+  // Prints `line` to the output at once, so that progress shows line by line.
+  void WriteLog(const Text& line) override;
+  void CloseStartDialog() override {}
+  void EnableMainWindow() override {}
+  std::vector<Text> ReadCommonFiles() override { return project_.files; }
+  // A project on the command line always has its file.
+  bool SaveProjectAs() override { return false; }
+  // Binds the command line's pairs as the dialog's "Bind" would; continues when no vanished name
+  // is left unbound or --unbound continue was given, else reports the unbound names and cancels.
+  int OpenReplaceDialog(int kind) override;
+  std::vector<Text> ReadTodoList() override { return todo_; }
+  void CloseReplaceDialog() override;
+  // Writes the project file; each message a desktop program would show goes to the error output.
+  int WriteProjectFile(const Text& path, int mode) override;
+
+  // True when the last "Ready." or "Cancel." of the log was "Ready.".
+  bool ready() const { return ready_; }
+
+ private:
+  void ReportUnbound(int kind) const;
+
+  SourceModel& model_;
+  ProjectState& state_;
+  PlainProjectHost& project_;
+  const CliOptions& options_;
+  std::ostream& out_;
+  std::ostream& err_;
+
+  // The dialog's three lists between OpenReplaceDialog and CloseReplaceDialog.
+  std::vector<Text> old_names_;
+  std::vector<Text> new_names_;
+  std::vector<Text> todo_;
+  bool ready_ = false;
+};
+
+}  // namespace corvane

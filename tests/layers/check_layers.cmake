@@ -1,0 +1,100 @@
+# Keeps the layers of src/ apart, by reading the includes and the library source lists:
+#  - the engine (what corvane-cli links) includes nothing of the desktop program or the command line;
+#  - inside analysis/, only the generation run reaches into the other subsystems; the other files
+#    include analysis/, platform/ (without the toolkit) and the templates only;
+#  - each library of src/CMakeLists.txt holds only files of its own side;
+#  - nothing outside platform/toolkit/wx/ includes a wx header.
+# Usage: cmake -DSOURCE_DIR=<repository>/src -P check_layers.cmake
+cmake_minimum_required(VERSION 3.20)
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "check_layers: pass -DSOURCE_DIR=<repository>/src")
+endif()
+
+# Paths relative to src/ that belong to the desktop program or the command-line front end.
+set(DESKTOP_PATTERN
+    "^(app/|dialogs/|cli/|resources/|platform/toolkit/|platform/image/|rename/replace_dialog\\.|project/project_commands\\.)")
+# The generation run: the one file of analysis/ that calls every subsystem.
+set(RUN_PATTERN "^analysis/generation_run\\.(h|cpp)$")
+set(ANALYSIS_MAY_INCLUDE "^(analysis/|platform/|generate/templates\\.h$)")
+
+set(FAULTS "")
+macro(fault text)
+  string(APPEND FAULTS "  ${text}\n")
+endmacro()
+
+function(quoted_includes file out)
+  file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  set(result "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" target "${line}")
+    list(APPEND result "${target}")
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE FILES RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
+list(SORT FILES)
+if(NOT FILES)
+  message(FATAL_ERROR "check_layers: no sources under ${SOURCE_DIR}")
+endif()
+
+foreach(file IN LISTS FILES)
+  if(NOT file MATCHES "^platform/toolkit/wx/")
+    file(STRINGS "${SOURCE_DIR}/${file}" wx_lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]wx/")
+    if(wx_lines)
+      fault("${file} includes a wx header")
+    endif()
+  endif()
+  if(file MATCHES "${DESKTOP_PATTERN}")
+    continue()
+  endif()
+  quoted_includes("${file}" includes)
+  foreach(target IN LISTS includes)
+    if(target MATCHES "${DESKTOP_PATTERN}")
+      fault("${file} (engine) includes ${target}")
+    elseif(file MATCHES "^analysis/" AND NOT file MATCHES "${RUN_PATTERN}"
+           AND NOT target MATCHES "${ANALYSIS_MAY_INCLUDE}")
+      fault("${file} (analysis) includes ${target}; only the generation run reaches that far")
+    elseif(target MATCHES "^platform/toolkit/")
+      fault("${file} includes the toolkit ${target}")
+    endif()
+  endforeach()
+endforeach()
+
+# The side each library of src/CMakeLists.txt may hold: engine, run, command line or desktop.
+file(READ "${SOURCE_DIR}/CMakeLists.txt" LISTS_TEXT)
+string(REGEX MATCHALL "add_library\\([^)]*\\)" LIBRARIES "${LISTS_TEXT}")
+set(SEEN "")
+foreach(library IN LISTS LIBRARIES)
+  string(REGEX REPLACE "^add_library\\([ \t\n]*([A-Za-z0-9_]+).*$" "\\1" name "${library}")
+  list(APPEND SEEN "${name}")
+  string(REGEX MATCHALL "[A-Za-z0-9_/.]+\\.cpp" sources "${library}")
+  foreach(source IN LISTS sources)
+    if(name STREQUAL "corvane_engine")
+      if(source MATCHES "${DESKTOP_PATTERN}" OR source MATCHES "${RUN_PATTERN}")
+        fault("library ${name} holds ${source}, which is not of the engine")
+      endif()
+    elseif(name STREQUAL "corvane_run")
+      if(NOT source MATCHES "${RUN_PATTERN}")
+        fault("library ${name} holds ${source}, which is not the generation run")
+      endif()
+    elseif(name STREQUAL "corvane_cli_lib")
+      if(NOT source MATCHES "^cli/")
+        fault("library ${name} holds ${source}, which is not of the command line")
+      endif()
+    elseif(source MATCHES "^cli/" OR NOT source MATCHES "${DESKTOP_PATTERN}")
+      fault("library ${name} holds ${source}, which is not of the desktop program")
+    endif()
+  endforeach()
+endforeach()
+foreach(name corvane_engine corvane_run corvane_cli_lib corvane_app)
+  if(NOT name IN_LIST SEEN)
+    fault("src/CMakeLists.txt defines no library ${name}")
+  endif()
+endforeach()
+
+if(FAULTS)
+  message(FATAL_ERROR "Layer rules broken:\n${FAULTS}")
+endif()
+list(LENGTH FILES count)
+message(STATUS "check_layers: ${count} files keep the layer rules")
