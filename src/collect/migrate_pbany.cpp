@@ -416,7 +416,8 @@ void UseRewriter::RewriteWords(TextView line, size_t begin, size_t end,
     const size_t after = SkipBlanks(line, e, end);
     if (after < end && line[after] == U'(') return;  // a procedure, array or list
     auto leave = [&](LeftReason reason) { left.push_back({reason, upper}); };
-    if (std::find(declared.begin(), declared.end(), b) != declared.end()) {
+    // `declared` is in line order.
+    if (std::binary_search(declared.begin(), declared.end(), b)) {
       return leave(local_declaration ? LeftReason::kShadowed : LeftReason::kDeclared);
     }
     if (prev == U'@') return leave(LeftReason::kAddress);
