@@ -166,6 +166,13 @@ bool IsDeclaration(const Text& first) {
          OneOf(first, {U"GLOBAL", U"SHARED", U"THREADED", U"DIM", U"REDIM", U"NEWLIST", U"NEWMAP"});
 }
 
+// Words of the language that can stand where a statement's variable would.
+bool IsKeyword(const Text& upper) {
+  return IsDeclaration(upper) || IsProcedureHead(upper) || IsDeclareOrPrototype(upper) ||
+         OneOf(upper, {U"IF", U"ELSEIF", U"WHILE", U"UNTIL", U"CASE", U"FOR", U"FOREACH",
+                       U"PROCEDURERETURN", U"RETURN", U"NOT", U"AND", U"OR", U"XOR", U"DEBUG"});
+}
+
 bool IsCommentLine(TextView line) {
   const size_t at = SkipBlanks(line, 0, line.size());
   return at < line.size() && line[at] == U';';
@@ -298,7 +305,8 @@ std::vector<PbAnyCreation> FindPbAnyCreations(TextView line) {
         if (next < span.end && line[next] == U'.') next = WordEnd(line, next + 1, span.end);
         next = SkipBlanks(line, next, span.end);
         if (next < span.end && line[next] == U'=' &&
-            SkipBlanks(line, next + 1, span.end) == call->function_begin) {
+            SkipBlanks(line, next + 1, span.end) == call->function_begin &&
+            !IsKeyword(UpperCase(line.substr(at, name_end - at)))) {
           out.variable_begin = at;
           out.variable = Text(line.substr(at, name_end - at));
         }

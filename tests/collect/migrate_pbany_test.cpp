@@ -38,6 +38,7 @@ TEST(MigratePbAnyTest, FindsCreationsWithPbAny) {
       {"App::Win = OpenWindow(#PB_Any, 0, 0, 1, 1, \"\")", {"=OpenWindow"}},
       {"w\\id = ButtonGadget(#PB_Any, 0, 0, 1, 1, \"\")", {"=ButtonGadget"}},
       {"If Win = OpenWindow(#PB_Any, 0, 0, 1, 1, \"\")", {"=OpenWindow"}},
+      {"Global = LoadFont(#PB_Any, \"Arial\", 10)", {"=LoadFont"}},
       // Not a creation with #PB_Any.
       {"Debug \"B = ButtonGadget(#PB_Any, 1)\"", {}},
       {"; B = ButtonGadget(#PB_Any, 1)", {}},
