@@ -62,6 +62,7 @@ const std::string kForm = Crlf(
 
 const std::string kMain =
     "XIncludeFile \"Form.pbf\"\n"
+    "IncludeFile \"Tools.pbi\"\n"
     "OpenWindow_0()\n"
     "Repeat\n"
     "  Event = WaitWindowEvent()\n"
@@ -71,11 +72,15 @@ const std::string kMain =
     "  EndIf\n"
     "Until Event = #PB_Event_CloseWindow\n";
 
+const std::string kTools = "Procedure Clear()\n  SetGadgetText(String_0, \"\")\nEndProcedure\n";
+
 class MigrateCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteBytes(dir_ / "Form.pbf", kForm);
     WriteBytes(dir_ / "Main.pb", kMain);
+    WriteBytes(dir_ / "Tools.pbi", kTools);
+    WriteBytes(dir_ / "Other.pb", kTools);  // named by no file of the project
     ASSERT_EQ(RunCli({"init", dir_ / "project.pbm", dir_ / "Form.pbf"}).status, kExitReady);
   }
   TempDir dir_;
@@ -84,7 +89,7 @@ class MigrateCommandTest : public ::testing::Test {
 TEST_F(MigrateCommandTest, ConvertsFormAndUsesBacksUpAndReportsWhatIsLeft) {
   const Result r = RunCli({"migrate", dir_ / "project.pbm"});
   EXPECT_EQ(r.status, kExitFailures) << r.err;
-  EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), dir_ / "Main.pb" + ":7: String_0 = 0\n");
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), dir_ / "Main.pb" + ":8: String_0 = 0\n");
   EXPECT_EQ(CountLines(r.err), 2u) << r.err;
   EXPECT_NE(r.out.find("Migrate to constants: 1 window, 2 gadgets."), std::string::npos) << r.out;
 
@@ -116,6 +121,7 @@ TEST_F(MigrateCommandTest, ConvertsFormAndUsesBacksUpAndReportsWhatIsLeft) {
                  "EndProcedure\n"));
   EXPECT_EQ(ReadBytes(dir_ / "Main.pb"),
             "XIncludeFile \"Form.pbf\"\n"
+            "IncludeFile \"Tools.pbi\"\n"
             "OpenWindow_0()\n"
             "Repeat\n"
             "  Event = WaitWindowEvent()\n"
@@ -124,6 +130,9 @@ TEST_F(MigrateCommandTest, ConvertsFormAndUsesBacksUpAndReportsWhatIsLeft) {
             "    String_0 = 0\n"
             "  EndIf\n"
             "Until Event = #PB_Event_CloseWindow\n");
+  EXPECT_EQ(ReadBytes(dir_ / "Tools.pbi"),
+            "Procedure Clear()\n  SetGadgetText(#String_0, \"\")\nEndProcedure\n");
+  EXPECT_EQ(ReadBytes(dir_ / "Other.pb"), kTools);
   EXPECT_EQ(ReadBytes(dir_ / "Backup/Form.pbf"), kForm);
   EXPECT_EQ(ReadBytes(dir_ / "Backup/Main.pb"), kMain);
 
