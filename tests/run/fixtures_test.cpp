@@ -7,6 +7,10 @@
 // `log.txt` (the standard output; "$DIR/" stands for the project directory), `exit` (the exit
 // status) and `NAME.absent` (the file NAME must not exist).
 //
+// After every run that ends "Ready." the written program must hold together (see
+// structure_util.h), unless the fixture holds a file `partial_program` saying why its Main.pb is
+// not a whole program.
+//
 // CORVANE_BLESS=1 writes what a run produced (log, exit status, every file of the project)
 // into `expected/` instead of comparing; read every such change before committing it.
 #include <gtest/gtest.h>
@@ -16,6 +20,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "structure_util.h"
 #include "test_util.h"
 
 namespace corvane {
@@ -72,7 +77,8 @@ void Bless(const fs::path& expected, const std::string& dir, const std::string& 
     if (!entry.is_regular_file()) continue;
     const fs::path target = expected / fs::relative(entry.path(), dir);
     fs::create_directories(target.parent_path());
-    testing::WriteBytes(target.string(), ReplaceAll(ReadBytes(entry.path().string()), dir, "$DIR/"));
+    testing::WriteBytes(target.string(),
+                        ReplaceAll(ReadBytes(entry.path().string()), dir, "$DIR/"));
   }
 }
 
@@ -97,6 +103,9 @@ TEST_P(FixtureTest, MatchesExpectedFiles) {
       Bless(run / "expected", dir, out.str(), status);
     } else {
       CheckExpected(run / "expected", dir, out.str(), status);
+    }
+    if (status == kExitReady && !fs::exists(fixture / "partial_program")) {
+      EXPECT_EQ(testing::StructureProblemsOf(dir), testing::Lines{});
     }
   }
 }
