@@ -466,6 +466,15 @@ class Checker {
 
   void Include(const std::string& from, size_t line, const Text& name, bool once) {
     if (name.empty()) return;
+    // Files that include each other many times over multiply; a real program stays far below.
+    if (++includes_ > kMaxIncludes) {
+      if (includes_ == kMaxIncludes + 1) {
+        Report(
+            from, line, Kind::kInclude,
+            "more than " + std::to_string(kMaxIncludes) + " include files: not followed further");
+      }
+      return;
+    }
     const std::string relative = ToUtf8(name);
     const std::string path = IsAbsolute(relative) ? relative : include_dir_ + relative;
     const bool seen = !included_.insert(path).second;
@@ -615,7 +624,10 @@ class Checker {
                                                    : " is named but never declared"));
   }
 
+  static constexpr size_t kMaxIncludes = 10000;
+
   const SourceReader& read_;
+  size_t includes_ = 0;
   std::string main_dir_;
   std::string include_dir_;
   std::vector<std::string> files_;
