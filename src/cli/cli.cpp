@@ -152,7 +152,18 @@ int Init(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     return kExitUsage;
   }
   PlainProjectHost host;
-  for (size_t i = 2; i < args.size(); ++i) host.files.push_back(FromUtf8(AbsolutePath(args[i])));
+  for (size_t i = 2; i < args.size(); ++i) {
+    // Relative to the working directory, as a shell user means it; the project file stores it
+    // relative to itself when it lies in the project's directory.
+    const std::string file = AbsolutePath(args[i]);
+    const int64_t size = FileSize(file);
+    if (size < 0) {
+      err << "corvane-cli: " << file << ": "
+          << (size == kPathIsDirectory ? "is a directory" : LastSystemErrorText()) << "\n";
+      return kExitUsage;
+    }
+    host.files.push_back(FromUtf8(file));
+  }
   SourceModel model;
   ProjectState state;
   for (const SwitchInfo& info : kSwitchTable) state.switches.*info.member = info.settings_default;

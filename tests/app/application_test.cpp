@@ -537,7 +537,8 @@ TEST_F(RunTest, CommandsAreRefusedDuringARun) {
   for (const MessageRecord& message : f.tk.Messages()) EXPECT_EQ(message.title, U"Info");
   EXPECT_TRUE(f.tk.Requesters().empty());
   EXPECT_EQ(f.tk.OpenWindows(), std::vector<int>{kWindowMain});
-  EXPECT_EQ(f.Items(kGadgetCommonFiles), std::vector<Text>{U"Form.pb"});
+  // The project file's "Form.pb", as the list shows it: a full path.
+  EXPECT_EQ(f.Items(kGadgetCommonFiles), std::vector<Text>{FromUtf8(f.dir / "Form.pb")});
   EXPECT_EQ(f.state.ProjectFile, FromUtf8(f.dir / "project.pbm"));
 }
 

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <unordered_set>
@@ -461,5 +462,7 @@ std::string AbsolutePath(const std::string& path) {
   cwd.resize(cwd.find('\0'));
   return JoinPath(cwd, path);
 }
+
+std::string LastSystemErrorText() { return std::strerror(errno); }
 
 }  // namespace corvane

@@ -65,4 +65,8 @@ std::string ExecutableDirectory();
 // Absolute form of `path` (relative to the working directory); the path itself need not exist.
 std::string AbsolutePath(const std::string& path);
 
+// The operating system's text for why the latest failed call of this thread failed (for example
+// "No such file or directory" after FileSize gave kPathMissing).
+std::string LastSystemErrorText();
+
 }  // namespace corvane
