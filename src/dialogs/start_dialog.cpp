@@ -76,7 +76,7 @@ int OpenStartDialog(App& app) {
 }
 
 int CloseStartWindow(App& app) {
-  app.tk.DisableWindow(kWindowMain, false);
+  EnableMainWindow(app, kWindowStart);
   app.tk.CloseWindow(kWindowStart);
   return 0;
 }

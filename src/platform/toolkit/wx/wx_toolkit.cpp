@@ -108,6 +108,11 @@ struct WxState {
 
   std::mutex queue_mutex;
   std::deque<Event> queue;
+
+  // Events served while a requester's own loop runs (see SetModalEventHandler).
+  std::function<bool(const Event&)> modal_wanted;
+  std::function<void(const Event&)> modal_handle;
+  int modal_depth = 0;
 };
 
 namespace {
@@ -168,6 +173,38 @@ wxString MenuLabel(const Text& text) {
   return label;
 }
 
+// The wanted events queued now, each taken out before its handler runs (which may open a requester
+// of its own and so come back here).
+void ServeModalEvents(WxState& s) {
+  for (;;) {
+    Event event;
+    {
+      std::lock_guard lock(s.queue_mutex);
+      if (!s.modal_wanted || !s.modal_handle) return;
+      auto it = std::find_if(s.queue.begin(), s.queue.end(), s.modal_wanted);
+      if (it == s.queue.end()) return;
+      event = *it;
+      s.queue.erase(it);
+    }
+    s.modal_handle(event);
+  }
+}
+
+// Marks a requester as open; events posted before it opened are looked at once it runs.
+class ModalScope {
+ public:
+  explicit ModalScope(WxState& s) : s_(s) {
+    ++s_.modal_depth;
+    wxTheApp->QueueEvent(new wxThreadEvent(wxEVT_THREAD));
+  }
+  ~ModalScope() { --s_.modal_depth; }
+  ModalScope(const ModalScope&) = delete;
+  ModalScope& operator=(const ModalScope&) = delete;
+
+ private:
+  WxState& s_;
+};
+
 }  // namespace
 
 // --- Start and end.
@@ -186,8 +223,9 @@ std::unique_ptr<Toolkit> CreateWxToolkit(int& argc, char** argv) {
 WxToolkit::WxToolkit() : s_(std::make_unique<WxState>()) {
   s_->loop = std::make_unique<wxGUIEventLoop>();
   wxTheApp->SetExitOnFrameDelete(false);
-  // PostEvent's wake-up, delivered on the GUI thread.
+  // PostEvent's wake-up, delivered on the GUI thread, also inside a requester's loop.
   wxTheApp->Bind(wxEVT_THREAD, [this](wxThreadEvent&) {
+    if (s_->modal_depth > 0) ServeModalEvents(*s_);
     if (s_->in_run && s_->loop->IsRunning() && !s_->exit_scheduled) {
       s_->exit_scheduled = true;
       s_->loop->ScheduleExit();
@@ -252,6 +290,13 @@ Event WxToolkit::WaitEvent() {
     s_->in_run = false;
   }
   return event;
+}
+
+void WxToolkit::SetModalEventHandler(std::function<bool(const Event&)> wanted,
+                                     std::function<void(const Event&)> handle) {
+  std::lock_guard lock(s_->queue_mutex);
+  s_->modal_wanted = std::move(wanted);
+  s_->modal_handle = std::move(handle);
 }
 
 bool WxToolkit::IsWaiting() const { return s_->in_run; }
@@ -988,11 +1033,13 @@ void SplitDefaultPath(const Text& path, wxString& directory, wxString& file) {
 MessageResult WxToolkit::MessageRequester(const Text& title, const Text& text,
                                           MessageButtons buttons) {
   wxMessageDialog dialog(nullptr, ToWx(text), ToWx(title), MessageStyle(buttons));
+  ModalScope open(*s_);
   return MessageAnswer(dialog.ShowModal(), buttons);
 }
 
 Text WxToolkit::InputRequester(const Text& title, const Text& message, const Text& default_text) {
   wxTextEntryDialog dialog(nullptr, ToWx(message), ToWx(title), ToWx(default_text));
+  ModalScope open(*s_);
   return dialog.ShowModal() == wxID_OK ? FromWx(dialog.GetValue()) : Text();
 }
 
@@ -1002,6 +1049,7 @@ std::vector<Text> WxToolkit::OpenFileRequester(const Text& title, const Text& de
   SplitDefaultPath(default_path, directory, file);
   long style = wxFD_OPEN | wxFD_FILE_MUST_EXIST | (multiple ? wxFD_MULTIPLE : 0);
   wxFileDialog dialog(nullptr, ToWx(title), directory, file, Wildcard(pattern), style);
+  ModalScope open(*s_);
   dialog.SetFilterIndex(0);
   std::vector<Text> chosen;
   if (dialog.ShowModal() != wxID_OK) return chosen;
@@ -1018,6 +1066,7 @@ Text WxToolkit::SaveFileRequester(const Text& title, const Text& default_path,
   wxString directory, file;
   SplitDefaultPath(default_path, directory, file);
   wxFileDialog dialog(nullptr, ToWx(title), directory, file, Wildcard(pattern), wxFD_SAVE);
+  ModalScope open(*s_);
   dialog.SetFilterIndex(0);
   return dialog.ShowModal() == wxID_OK ? FromWx(dialog.GetPath()) : Text();
 }

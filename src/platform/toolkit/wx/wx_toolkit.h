@@ -106,6 +106,8 @@ class WxToolkit : public Toolkit {
   Event WaitEvent() override;
   bool PollEvent(Event& event) override;
   void PostEvent(const Event& event) override;
+  void SetModalEventHandler(std::function<bool(const Event&)> wanted,
+                            std::function<void(const Event&)> handle) override;
 
   // Writes what the window shows (menu bar, toolbar and status bar included) as a PNG file.
   // False when the window is not open or the file cannot be written. Called from a wx handler
