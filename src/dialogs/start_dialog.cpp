@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/application.h"
+#include "app/main_window.h"
 #include "app/numbers.h"
 
 namespace corvane {

@@ -23,6 +23,8 @@
 #include <wx/textdlg.h>
 #include <wx/toolbar.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -56,6 +58,8 @@ struct WindowRecord {
   std::map<int, int> command_of_item;  // menu item -> wx command id
   std::unordered_map<int, int> item_of_command;
   std::map<int, int> shortcuts;  // kShortcutControl | letter -> menu item
+  // Check boxes widened to show their whole text: the right edge asked for and the one given.
+  std::vector<std::pair<int, int>> widened;
 };
 
 struct GadgetRecord {
@@ -209,6 +213,19 @@ class ModalScope {
 
 // --- Start and end.
 
+namespace {
+
+// The toolkit that a termination signal goes to (there is one per process).
+WxToolkit* g_signal_target = nullptr;
+int g_quit_window = -1;
+
+// Called by wx from its loop, not in signal context.
+void QuitOnSignal(int) {
+  if (g_signal_target != nullptr) g_signal_target->PostEvent({EventKind::kMenu, g_quit_window, kMenuQuit, 0, 0});
+}
+
+}  // namespace
+
 std::unique_ptr<Toolkit> CreateWxToolkit(int& argc, char** argv) {
   wxApp::SetInstance(new ToolkitApp);
   if (!wxEntryStart(argc, argv)) return nullptr;  // wx has cleaned up after itself
@@ -237,9 +254,17 @@ WxToolkit::WxToolkit() : s_(std::make_unique<WxState>()) {
     if (item == 0) return event.Skip();
     PostEvent({EventKind::kMenu, s_->app_menu_window, item, 0, 0});
   });
+  // A session that ends or a terminal's Control+C asks the program to quit as its Quit entry
+  // would, so that the program saves what it keeps.
+  g_signal_target = this;
+  wxTheApp->SetSignalHandler(SIGTERM, QuitOnSignal);
+  wxTheApp->SetSignalHandler(SIGINT, QuitOnSignal);
+  wxTheApp->SetSignalHandler(SIGHUP, QuitOnSignal);
 }
 
 WxToolkit::~WxToolkit() {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) wxTheApp->SetSignalHandler(signal, SIG_DFL);
+  g_signal_target = nullptr;
   std::vector<int> open;
   for (const auto& [number, window] : s_->windows) open.push_back(number);
   for (int number : open) CloseWindow(number);
@@ -473,6 +498,46 @@ Text WxToolkit::GetWindowTitle(int window) {
 
 namespace {
 
+// The item under the mouse as the list's tool tip when it is wider than the list, so that a long
+// name can be read whole.
+void ShowItemTextAsToolTip(wxListBox* list) {
+  list->Bind(wxEVT_MOTION, [list](wxMouseEvent& event) {
+    event.Skip();
+    const int item = list->HitTest(event.GetPosition());
+    wxString tip;
+    if (item != wxNOT_FOUND) {
+      const wxString text = list->GetString(item);
+      if (list->GetTextExtent(text).GetWidth() > list->GetClientSize().GetWidth() - 8) tip = text;
+    }
+    if (tip != list->GetToolTipText()) {
+      if (tip.empty()) {
+        list->UnsetToolTip();
+      } else {
+        list->SetToolTip(tip);
+      }
+    }
+  });
+}
+
+// A check box narrower than its text (fonts differ between systems) gets the width it needs.
+void WidenToBestSize(WindowRecord& window, wxWindow* box) {
+  const wxRect rect = box->GetRect();
+  const int best = box->GetBestSize().GetWidth();
+  if (rect.width <= 0 || best <= rect.width) return;
+  box->SetSize(rect.x, rect.y, best, rect.height);
+  window.widened.emplace_back(rect.x + rect.width, rect.x + best);
+}
+
+// A gadget placed right of a widened check box moves right by as much, so that the columns of a
+// dialog keep clear of each other.
+int ShiftRightOfWidened(const WindowRecord& window, int x) {
+  int shift = 0;
+  for (const auto& [asked, given] : window.widened) {
+    if (x >= asked) shift = std::max(shift, given - asked);
+  }
+  return shift;
+}
+
 // A control of zero width or height never shows (the hidden command button).
 void ShowIfSized(wxWindow* control, int width, int height) {
   control->Show(width > 0 && height > 0);
@@ -490,7 +555,9 @@ wxWindow* MakeControl(Kind kind, wxWindow* parent, wxPoint pos, wxSize size, con
       return label;
     }
     case Kind::kListView:
-      return new wxListBox(parent, wxID_ANY, pos, size, 0, nullptr, wxLB_SINGLE | wxLB_NEEDED_SB);
+      // Items wider than the list scroll sideways instead of being cut off.
+      return new wxListBox(parent, wxID_ANY, pos, size, 0, nullptr,
+                           wxLB_SINGLE | wxLB_NEEDED_SB | wxLB_HSCROLL);
     case Kind::kSplitter:
       break;
   }
@@ -506,6 +573,7 @@ int WxToolkit::CreateGadget(int number, int window, int kind, int x, int y, int 
   number = ChooseNumber(number, s_->gadgets, s_->next_gadget);
   RemoveGadget(number);
   const Kind gadget_kind = static_cast<Kind>(kind);
+  x += ShiftRightOfWidened(*owner, x);
   const wxSize size(std::max(width, 0), std::max(height, 0));
   wxWindow* control = MakeControl(gadget_kind, owner->panel, wxPoint(x, y), size, text);
   if (control == nullptr) {
@@ -514,6 +582,7 @@ int WxToolkit::CreateGadget(int number, int window, int kind, int x, int y, int 
   control->SetSize(x, y, size.GetWidth(), size.GetHeight());
   control->SetMinSize(wxDefaultSize);  // the creation size is no lower limit (splitter parts)
   ShowIfSized(control, size.GetWidth(), size.GetHeight());
+  if (gadget_kind == Kind::kCheckBox) WidenToBestSize(*owner, control);
   s_->gadgets[number] = GadgetRecord{gadget_kind, window, control, -1, text};
   s_->gadget_of_control[control] = number;
   BindGadgetEvents(control, kind);
@@ -553,6 +622,7 @@ void WxToolkit::BindGadgetEvents(wxWindow* control, int kind) {
       control->Bind(wxEVT_CHECKBOX, left_click);
       break;
     case Kind::kListView:
+      ShowItemTextAsToolTip(static_cast<wxListBox*>(control));
       control->Bind(wxEVT_LISTBOX, left_click);
       control->Bind(wxEVT_LISTBOX_DCLICK, [this, control](wxCommandEvent&) {
         PostGadgetEvent(control, kEventTypeLeftDoubleClick);
@@ -594,7 +664,7 @@ int WxToolkit::SplitterGadget(int number, int window, int x, int y, int width, i
   auto* splitter = static_cast<wxSplitterWindow*>(s_->gadgets.at(number).control);
   splitter->SetWindowStyleFlag(style);
   splitter->SetSashGravity(0.0);    // a taller splitter gives the room to the second part
-  splitter->SetMinimumPaneSize(1);  // dragging the divider to an edge never removes a part
+  splitter->SetMinimumPaneSize(50);  // each part stays usable, whatever the divider does
   GadgetRecord* top = FindGadgetRecord(*s_, first);
   GadgetRecord* bottom = FindGadgetRecord(*s_, second);
   if (top == nullptr || bottom == nullptr || top == bottom || top->window != window ||
@@ -837,6 +907,7 @@ void WxToolkit::MenuItem(int item, const Text& text, int image) {
   const int window = s_->menus.at(s_->current_menu).window;
   if (item == kMenuAbout || item == kMenuPreferences) {
     s_->app_menu_window = window;
+    g_quit_window = window;
 #ifdef __WXOSX__
     // The macOS port moves these ids into the application menu; elsewhere there is no such menu.
     menu->Append(AppMenuCommand(item), MenuLabel(text));
@@ -943,6 +1014,9 @@ bool WxToolkit::CreateStatusBar(int statusbar, int window) {
     record->frame->SetStatusBar(nullptr);
     bar = record->frame->CreateStatusBar(1);
   });
+  // wx shows the help of a highlighted menu item or tool in the status bar, and the text it held
+  // (the project path) would be lost; tool tips still show.
+  record->frame->SetStatusBarPane(-1);
   s_->statusbars[statusbar] = StatusBarRecord{window, bar, {}};
   s_->current_statusbar = statusbar;
   return bar != nullptr;
