@@ -24,6 +24,7 @@
 #include <wx/toolbar.h>
 
 #include <signal.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -227,6 +228,11 @@ void QuitOnSignal(int) {
 }  // namespace
 
 std::unique_ptr<Toolkit> CreateWxToolkit(int& argc, char** argv) {
+#ifdef __WXGTK__
+  // GTK's overlay scroll bars show only under the mouse, so a list whose items are cut off at its
+  // right edge would not say so; plain scroll bars do (unless the user chose otherwise).
+  setenv("GTK_OVERLAY_SCROLLING", "0", 0);
+#endif
   wxApp::SetInstance(new ToolkitApp);
   if (!wxEntryStart(argc, argv)) return nullptr;  // wx has cleaned up after itself
   if (!wxTheApp->CallOnInit()) {
