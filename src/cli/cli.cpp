@@ -27,7 +27,7 @@ constexpr char kUsage[] =
     "          vanished names left unbound (default: cancel the run); --switch sets a switch\n"
     "          (Parend, PB_Ignore, Multilang, Image_Include, Image_Null, UseCallFast, Utf8,\n"
     "          MacMenuEvents) for this run; --user-gadgets names the user gadget list (default:\n"
-    "          UserList.INI beside the program, if it exists).\n"
+    "          the desktop program's UserList.INI, if it exists).\n"
     "init      writes a new project file naming the common files, with the default switches.\n";
 
 constexpr char kVersion[] = "corvane-cli 5.20\n";

@@ -36,7 +36,7 @@ if [ -f "$prefix/bin/corvane" ]; then
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/corvane.png
     [ -f "$icon" ] || fail "missing $icon"
     # The PNG header holds the width and height as 4-byte big-endian numbers at offset 16.
-    [ "$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ')" = " 0 0 0 $size 0 0 0 $size" ] ||
+    [ "$(od --endian=big -An -tu4 -j16 -N8 "$icon" | tr -s ' ')" = " $size $size" ] ||
       fail "$icon is not $size x $size"
   done
   command -v desktop-file-validate >/dev/null || { echo "desktop-file-validate missing"; exit 77; }
