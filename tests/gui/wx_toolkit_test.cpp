@@ -2,7 +2,9 @@
 // queue fed from wx handlers and from another thread, and screenshots for a person to look at.
 #include "platform/toolkit/wx/wx_toolkit.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
@@ -10,9 +12,6 @@
 #include <wx/splitter.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -678,9 +677,9 @@ TEST(StartUpRepeatedTest, TenStartsAllGiveTheExactInnerSize) {
   int failed = 0;
   for (int start = 0; start < 10; ++start) {
     const std::string log = dir / ("start" + std::to_string(start) + ".log");
-    const std::string command =
-        "'" + self + "' --gtest_filter=AppOnWxTest.StartUpGivesTheExactInnerSize >'" + log +
-        "' 2>&1";
+    const std::string command = "'" + self +
+                                "' --gtest_filter=AppOnWxTest.StartUpGivesTheExactInnerSize >'" +
+                                log + "' 2>&1";
     if (std::system(command.c_str()) != 0) {
       ++failed;
       ADD_FAILURE() << "start " << start << ":\n" << testing::ReadBytes(log);
@@ -702,8 +701,8 @@ TEST_F(AppOnWxTest, StartDialogShowsWholeTextsAndPrintsNothing) {
       Do([&, capture] {
         printed = (*capture)->Restore();
         // Each box is as wide as its text needs; the second column starts right of the first.
-        auto* box = dynamic_cast<wxCheckBox*>(FrameTitled(U"Start Generate")
-                                                  ->FindWindowByLabel("First Window as Parend Window"));
+        auto* box = dynamic_cast<wxCheckBox*>(
+            FrameTitled(U"Start Generate")->FindWindowByLabel("First Window as Parend Window"));
         ASSERT_NE(box, nullptr);
         EXPECT_GE(box->GetSize().GetWidth(), box->GetBestSize().GetWidth());
         int first_column_right = 0;

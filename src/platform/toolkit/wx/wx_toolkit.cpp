@@ -1,5 +1,7 @@
 #include "platform/toolkit/wx/wx_toolkit.h"
 
+#include <signal.h>
+#include <stdlib.h>
 #include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -22,9 +24,6 @@
 #include <wx/statusbr.h>
 #include <wx/textdlg.h>
 #include <wx/toolbar.h>
-
-#include <signal.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -59,6 +58,9 @@ struct WindowRecord {
   std::map<int, int> command_of_item;  // menu item -> wx command id
   std::unordered_map<int, int> item_of_command;
   std::map<int, int> shortcuts;  // kShortcutControl | letter -> menu item
+  // The inner size the bars were added around, and the bars' height then.
+  wxSize kept_inner = wxDefaultSize;
+  int kept_bars = 0;
   // Check boxes widened to show their whole text: the right edge asked for and the one given.
   std::vector<std::pair<int, int>> widened;
 };
@@ -222,7 +224,8 @@ int g_quit_window = -1;
 
 // Called by wx from its loop, not in signal context.
 void QuitOnSignal(int) {
-  if (g_signal_target != nullptr) g_signal_target->PostEvent({EventKind::kMenu, g_quit_window, kMenuQuit, 0, 0});
+  if (g_signal_target != nullptr)
+    g_signal_target->PostEvent({EventKind::kMenu, g_quit_window, kMenuQuit, 0, 0});
 }
 
 }  // namespace
@@ -377,6 +380,17 @@ bool AcceptsInput(WxState& s, int window) {
   return record != nullptr && record->frame->IsEnabled();
 }
 
+// The heights of the frame's menu bar, toolbar and status bar together.
+int BarsHeight(wxFrame* frame) {
+  int height = 0;
+  for (wxWindow* bar :
+       {static_cast<wxWindow*>(frame->GetMenuBar()), static_cast<wxWindow*>(frame->GetToolBar()),
+        static_cast<wxWindow*>(frame->GetStatusBar())}) {
+    if (bar != nullptr) height += bar->GetSize().GetHeight();
+  }
+  return height;
+}
+
 // Adding a bar to a frame takes its room from the inner area; the window grows back to the inner
 // size it had.
 template <typename AddBar>
@@ -385,6 +399,36 @@ void KeepInnerSize(WxState& s, wxFrame* frame, AddBar add_bar) {
   add_bar();
   DispatchPending(s);  // the bar's height is known once wx has laid it out
   frame->SetClientSize(inner);
+  auto it = s.window_of_frame.find(frame);
+  if (it == s.window_of_frame.end()) return;
+  WindowRecord& record = s.windows.at(it->second);
+  record.kept_inner = inner;
+  record.kept_bars = BarsHeight(frame);
+}
+
+// A bar's height may settle only well after it was added (GTK lays a toolbar out late, at times
+// after the window is on screen); its room then comes from outside the inner area as well, and the
+// window gets back the inner size its bars were added around. The frame's own size is no guide:
+// it lags behind what was asked for.
+void RestoreKeptInnerSize(WxState& s, wxFrame* frame) {
+  auto it = s.window_of_frame.find(frame);
+  if (it == s.window_of_frame.end()) return;
+  WindowRecord& record = s.windows.at(it->second);
+  if (record.kept_inner == wxDefaultSize) return;
+  const int bars = BarsHeight(frame);
+  if (bars == record.kept_bars) return;
+  record.kept_bars = bars;
+  // Not now: GTK drops a resize asked for while it hands out sizes.
+  const wxSize inner = record.kept_inner;
+  frame->CallAfter([frame, inner] { frame->SetClientSize(inner); });
+}
+
+void FollowBarHeight(WxState& s, wxFrame* frame, wxWindow* bar) {
+  if (bar == nullptr) return;
+  bar->Bind(wxEVT_SIZE, [&s, frame](wxSizeEvent& event) {
+    event.Skip();
+    RestoreKeptInnerSize(s, frame);
+  });
 }
 
 // Drops the records of the window's objects; the controls go with the frame.
@@ -424,6 +468,7 @@ int WxToolkit::OpenWindow(int number, int x, int y, int inner_width, int inner_h
   });
   frame->Bind(wxEVT_SIZE, [this, frame](wxSizeEvent& event) {
     event.Skip();  // the frame still lays out its inner panel
+    RestoreKeptInnerSize(*s_, frame);
     auto it = s_->window_of_frame.find(frame);
     if (it != s_->window_of_frame.end()) PostEvent({EventKind::kSizeWindow, it->second, -1, 0, 0});
   });
@@ -669,7 +714,7 @@ int WxToolkit::SplitterGadget(int number, int window, int x, int y, int width, i
   if (number == kNoObject) return kNoObject;
   auto* splitter = static_cast<wxSplitterWindow*>(s_->gadgets.at(number).control);
   splitter->SetWindowStyleFlag(style);
-  splitter->SetSashGravity(0.0);    // a taller splitter gives the room to the second part
+  splitter->SetSashGravity(0.0);     // a taller splitter gives the room to the second part
   splitter->SetMinimumPaneSize(50);  // each part stays usable, whatever the divider does
   GadgetRecord* top = FindGadgetRecord(*s_, first);
   GadgetRecord* bottom = FindGadgetRecord(*s_, second);
@@ -894,6 +939,7 @@ bool WxToolkit::CreateImageMenu(int menu, int window) {
   auto* bar = new wxMenuBar;
   KeepInnerSize(*s_, record->frame,
                 [&] { record->frame->SetMenuBar(bar); });  // deletes an older bar
+  FollowBarHeight(*s_, record->frame, bar);
   s_->menus[menu] = MenuRecord{window, bar, {}};
   s_->current_menu = menu;
   return true;
@@ -973,6 +1019,7 @@ bool WxToolkit::CreateToolBar(int toolbar, int window) {
     record->frame->SetToolBar(nullptr);
     bar = record->frame->CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
   });
+  FollowBarHeight(*s_, record->frame, bar);
   s_->toolbars[toolbar] = ToolBarRecord{window, bar, {}};
   s_->current_toolbar = toolbar;
   return bar != nullptr;
@@ -1023,6 +1070,7 @@ bool WxToolkit::CreateStatusBar(int statusbar, int window) {
   // wx shows the help of a highlighted menu item or tool in the status bar, and the text it held
   // (the project path) would be lost; tool tips still show.
   record->frame->SetStatusBarPane(-1);
+  FollowBarHeight(*s_, record->frame, bar);
   s_->statusbars[statusbar] = StatusBarRecord{window, bar, {}};
   s_->current_statusbar = statusbar;
   return bar != nullptr;
