@@ -688,6 +688,25 @@ TEST(StartUpRepeatedTest, TenStartsAllGiveTheExactInnerSize) {
   EXPECT_EQ(failed, 0);
 }
 
+// wx shows menu and tool help in the status bar; the project path stays there instead.
+TEST_F(AppOnWxTest, StatusBarKeepsTheProjectPathUnderMenusAndTools) {
+  RunProgram({MainWindowReady(), Do([this] {
+                const Text path = tk().GetStatusBarText(kMainStatusBar, 0);
+                ASSERT_TRUE(path.ends_with(U"project.pbm"));
+                wxFrame* frame = FrameTitled(U"Corvane Sartel Version v5.20");
+                ASSERT_NE(frame, nullptr);
+                const int item = frame->GetMenuBar()->FindMenuItem("&File", "Project &New");
+                ASSERT_NE(item, wxNOT_FOUND);
+                wxMenuEvent highlight(wxEVT_MENU_HIGHLIGHT, item);
+                frame->GetEventHandler()->ProcessEvent(highlight);
+                EXPECT_EQ(tk().GetStatusBarText(kMainStatusBar, 0), path);
+                frame->GetToolBar()->OnMouseEnter(item);
+                EXPECT_EQ(tk().GetStatusBarText(kMainStatusBar, 0), path);
+                frame->GetToolBar()->OnMouseEnter(wxID_ANY);
+                EXPECT_EQ(tk().GetStatusBarText(kMainStatusBar, 0), path);
+              })});
+}
+
 TEST_F(AppOnWxTest, StartDialogShowsWholeTextsAndPrintsNothing) {
   std::string printed;
   auto capture = std::make_shared<std::unique_ptr<CaptureStderr>>();
