@@ -266,13 +266,15 @@ WxToolkit::WxToolkit() : s_(std::make_unique<WxState>()) {
   // A session that ends or a terminal's Control+C asks the program to quit as its Quit entry
   // would, so that the program saves what it keeps.
   g_signal_target = this;
-  wxTheApp->SetSignalHandler(SIGTERM, QuitOnSignal);
-  wxTheApp->SetSignalHandler(SIGINT, QuitOnSignal);
-  wxTheApp->SetSignalHandler(SIGHUP, QuitOnSignal);
+#ifdef __UNIX__
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) wxTheApp->SetSignalHandler(signal, QuitOnSignal);
+#endif
 }
 
 WxToolkit::~WxToolkit() {
+#ifdef __UNIX__
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) wxTheApp->SetSignalHandler(signal, SIG_DFL);
+#endif
   g_signal_target = nullptr;
   std::vector<int> open;
   for (const auto& [number, window] : s_->windows) open.push_back(number);

@@ -20,7 +20,8 @@ struct WxState;
 
 // Windows are frames (a child window is a frame over its parent); the menu bar, toolbar and status
 // bar lie outside the inner area, so their heights are reported as 0. Closing a window with its
-// close box only reports kCloseWindow; the window stays until CloseWindow.
+// close box only reports kCloseWindow; the window stays until CloseWindow. A request of the system
+// to end the program (SIGTERM, SIGINT, SIGHUP) is reported as the Quit entry, kMenuQuit.
 class WxToolkit : public Toolkit {
  public:
   // Use CreateWxToolkit; wx must have been initialised.
