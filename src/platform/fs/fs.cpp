@@ -490,7 +490,7 @@ std::string UserConfigDirectory(std::string_view name, std::string_view macos_na
   return home + "/Library/Application Support/" + std::string(macos_name) + "/";
 #else
   (void)macos_name;
-  // The base directory specification ignores a relative XDG_CONFIG_HOME.
+  // A relative XDG_CONFIG_HOME is ignored, as the XDG base directory rules say.
   const std::string xdg = EnvironmentVariable("XDG_CONFIG_HOME");
   if (!xdg.empty() && xdg.front() == '/') return xdg + "/" + std::string(name) + "/";
   if (home.empty()) return std::string();
