@@ -5,6 +5,7 @@
 #include "analysis/generation_run.h"
 #include "cli/cli_host.h"
 #include "platform/fs/fs.h"
+#include "project/settings_location.h"
 #include "project/user_gadget_list.h"
 
 namespace corvane {
@@ -25,7 +26,7 @@ constexpr char kUsage[] =
     "          vanished names left unbound (default: cancel the run); --switch sets a switch\n"
     "          (Parend, PB_Ignore, Multilang, Image_Include, Image_Null, UseCallFast, Utf8,\n"
     "          MacMenuEvents) for this run; --user-gadgets names the user gadget list (default:\n"
-    "          UserList.INI beside the program, if it exists).\n"
+    "          the desktop program's UserList.INI, if it exists).\n"
     "init      writes a new project file naming the common files, with the default switches.\n";
 
 constexpr char kVersion[] = "corvane-cli 5.20\n";
@@ -93,10 +94,11 @@ std::string ParseGenerate(const std::vector<std::string>& args, GenerateArgs& ou
   return out.project.empty() ? "generate needs a project file" : "";
 }
 
-// The user gadget names from the named file (which must exist) or from UserList.INI beside the
-// program (when it exists).
+// The user gadget names from the named file (which must exist) or from the desktop program's
+// UserList.INI (when it exists).
 bool LoadUserGadgets(const GenerateArgs& args, SourceModel& model, std::ostream& err) {
-  const std::string path = args.user_gadgets.value_or(ExecutableDirectory() + "UserList.INI");
+  const std::string path =
+      args.user_gadgets.value_or(FindSettingsPaths(/*create=*/false).user_list_file);
   if (!args.user_gadgets && FileSize(path) < 0) return true;
   if (!ReadUserGadgetFile(path, model.ListUserGadget)) {
     err << "corvane-cli: cannot read the user gadget list " << path << "\n";
