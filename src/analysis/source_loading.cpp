@@ -103,15 +103,16 @@ bool IsSkippedInclude(const Text& name) {
   return false;
 }
 
-// A name beginning with "/" is taken as relative to the project directory; any other name,
-// with or without a directory part, is resolved against the project directory as the compiler
-// resolves an IncludeFile.
+// "/lib/x.pbi", or "C:\lib\x.pbi" / "C:/lib/x.pbi" as written on Windows.
+bool IsAbsoluteName(TextView name) {
+  if (!name.empty() && name[0] == U'/') return true;
+  return name.size() > 2 && name[1] == U':' && (name[2] == U'\\' || name[2] == U'/');
+}
+
+// An absolute name is used as it is; any other name, with or without a directory part, is
+// resolved against the project directory as the compiler resolves an IncludeFile.
 Text ResolveInclude(const Text& project_dir, const Text& name) {
-  if (!name.empty() && name[0] == U'/') {
-    TextView dir = project_dir;
-    if (!dir.empty() && dir.back() == U'/') dir.remove_suffix(1);
-    return Text(dir) + name;
-  }
+  if (IsAbsoluteName(name)) return name;
   return project_dir + name;
 }
 

@@ -51,6 +51,8 @@ struct App {
   std::atomic<bool> run_active{false};
   // The main window's splitter (its number is chosen by the toolkit).
   int main_splitter = kNoObject;
+  // The licence window while it is open (its number is chosen by the toolkit).
+  int licence_window = kNoObject;
 
   // Files beside the executable.
   std::string SettingsFile;

@@ -170,7 +170,7 @@ bool ActOnRequest(App& app, int type, GuiRequest* request, int64_t& result) {
       AddLogLine(app, Text(*ParamAs<const Text>(request)));
       return true;
     case RequestEnableMain:
-      app.tk.DisableWindow(kWindowMain, false);
+      EnableMainWindow(app);
       return true;
     case RequestReadCommonFiles:
       *ParamAs<std::vector<Text>>(request) = app.tk.GetListItems(kGadgetCommonFiles);
@@ -222,6 +222,16 @@ void AddShortcuts(App& app) {
   app.tk.AddKeyboardShortcut(kWindowMain, kShortcutControl | 'S', kMenuProjectSave);
 }
 
+// A message box or requester runs a loop of its own; the worker's requests are served there too,
+// so that a box the user leaves open never holds a run up.
+void ServeRequestsUnderRequesters(App& app) {
+  App* const shared = &app;
+  app.tk.SetModalEventHandler(IsRequestEvent, [shared](const Event& event) {
+    shared->event_data = event.data;
+    EventGadget_Cmd(*shared, event.type);
+  });
+}
+
 void EventLoop(App& app) {
   while (app.ExitApplication != 1) DispatchEvent(app, app.tk.WaitEvent());
 }
@@ -256,10 +266,12 @@ int Main(App& app) {
   app.tk.AddStatusBarField(kFieldFullWidth);
   CreateMainSplitter(app);
   AddShortcuts(app);
+  ServeRequestsUnderRequesters(app);
   LoadSettings(app);
   ResizeMain(app);
   app.tk.SetSplitterPosition(MainSplitter(app), kSplitterDivider);
   EventLoop(app);
+  app.tk.SetModalEventHandler(nullptr, nullptr);
   SaveSettings(app);
   return 0;
 }
@@ -311,6 +323,11 @@ int MenuStartGenerate(App& app) {
   if (app.state.ProjectHasFile == 0 && ProjectSaveAs(app) == 0) return 0;
   OpenStartDialog(app);
   return 0;
+}
+
+bool IsRequestEvent(const Event& event) {
+  return event.kind == EventKind::kGadget && event.window == kWindowMain &&
+         event.object == kGadgetCommand;
 }
 
 int EventGadget_Cmd(App& app, int event_type) {

@@ -23,6 +23,9 @@ int QueryExit(App& app);
 // The start command (menu item 9, toolbar button 9).
 int MenuStartGenerate(App& app);
 
+// True for a request of the worker: a gadget event for the hidden command button.
+bool IsRequestEvent(const Event& event);
+
 // The GUI side of the request channel: the handler of the hidden command button. Reads the
 // request's record from app.event_data.
 int EventGadget_Cmd(App& app, int event_type);

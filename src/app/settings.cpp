@@ -1,13 +1,13 @@
 #include "app/settings.h"
 
-#include "project/project_file.h"
-
 #include <string>
 
 #include "app/main_window.h"
 #include "platform/fs/fs.h"
 #include "platform/prefs/prefs.h"
 #include "project/project_commands.h"
+#include "project/project_file.h"
+#include "project/settings_location.h"
 #include "project/user_gadget_list.h"
 
 namespace corvane {
@@ -21,8 +21,10 @@ constexpr TextView kDefaultGroup = U"Default";
 
 void SetSettingsPaths(App& app) {
   // Paths a caller has chosen already (tests, a front end) are kept.
-  if (app.SettingsFile.empty()) app.SettingsFile = ExecutableDirectory() + "CV4.INI";
-  if (app.UserListFile.empty()) app.UserListFile = ExecutableDirectory() + "UserList.INI";
+  if (!app.SettingsFile.empty() && !app.UserListFile.empty()) return;
+  const SettingsPaths found = FindSettingsPaths(/*create=*/true);
+  if (app.SettingsFile.empty()) app.SettingsFile = found.settings_file;
+  if (app.UserListFile.empty()) app.UserListFile = found.user_list_file;
 }
 
 // Opens the user gadget list, creating it with its header when missing or empty, and reads its

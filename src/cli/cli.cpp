@@ -6,6 +6,7 @@
 #include "cli/cli_host.h"
 #include "cli/migrate_command.h"
 #include "platform/fs/fs.h"
+#include "project/settings_location.h"
 #include "project/user_gadget_list.h"
 
 namespace corvane {
@@ -27,7 +28,7 @@ constexpr char kUsage[] =
     "          vanished names left unbound (default: cancel the run); --switch sets a switch\n"
     "          (Parend, PB_Ignore, Multilang, Image_Include, Image_Null, UseCallFast, Utf8,\n"
     "          MacMenuEvents) for this run; --user-gadgets names the user gadget list (default:\n"
-    "          UserList.INI beside the program, if it exists).\n"
+    "          the desktop program's UserList.INI, if it exists).\n"
     "init      writes a new project file naming the common files, with the default switches.\n"
     "migrate   turns windows, gadgets, menus, toolbars, status bars and fonts made with #PB_Any\n"
     "          into constants, in the common files and the uses in Main.pb, the handler files and\n"
@@ -100,10 +101,11 @@ std::string ParseGenerate(const std::vector<std::string>& args, GenerateArgs& ou
   return out.project.empty() ? "generate needs a project file" : "";
 }
 
-// The user gadget names from the named file (which must exist) or from UserList.INI beside the
-// program (when it exists).
+// The user gadget names from the named file (which must exist) or from the desktop program's
+// UserList.INI (when it exists).
 bool LoadUserGadgets(const GenerateArgs& args, SourceModel& model, std::ostream& err) {
-  const std::string path = args.user_gadgets.value_or(ExecutableDirectory() + "UserList.INI");
+  const std::string path =
+      args.user_gadgets.value_or(FindSettingsPaths(/*create=*/false).user_list_file);
   if (!args.user_gadgets && FileSize(path) < 0) return true;
   if (!ReadUserGadgetFile(path, model.ListUserGadget)) {
     err << "corvane-cli: cannot read the user gadget list " << path << "\n";
@@ -160,7 +162,18 @@ int Init(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     return kExitUsage;
   }
   PlainProjectHost host;
-  for (size_t i = 2; i < args.size(); ++i) host.files.push_back(FromUtf8(AbsolutePath(args[i])));
+  for (size_t i = 2; i < args.size(); ++i) {
+    // Relative to the working directory, as a shell user means it; the project file stores it
+    // relative to itself when it lies in the project's directory.
+    const std::string file = AbsolutePath(args[i]);
+    const int64_t size = FileSize(file);
+    if (size < 0) {
+      err << "corvane-cli: " << file << ": "
+          << (size == kPathIsDirectory ? "is a directory" : LastSystemErrorText()) << "\n";
+      return kExitUsage;
+    }
+    host.files.push_back(FromUtf8(file));
+  }
   SourceModel model;
   ProjectState state;
   for (const SwitchInfo& info : kSwitchTable) state.switches.*info.member = info.settings_default;

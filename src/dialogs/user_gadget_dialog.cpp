@@ -86,7 +86,7 @@ int SaveUserGadgets(App& app, int event_type) {
 }
 
 int CloseUserGadgetWindow(App& app) {
-  app.tk.DisableWindow(kWindowMain, false);
+  EnableMainWindow(app, kWindowUserGadget);
   app.tk.CloseWindow(kWindowUserGadget);
   return 0;
 }

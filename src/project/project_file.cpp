@@ -63,6 +63,47 @@ void ReadSwitchLine(TextView line, Switches& switches) {
   }
 }
 
+bool IsAbsoluteEntry(TextView path) {
+  if (!path.empty() && path[0] == U'/') return true;
+  // "C:\forms\x.pbf", as a project written on Windows names its files.
+  return path.size() > 2 && path[1] == U':' && (path[2] == U'\\' || path[2] == U'/');
+}
+
+// `path` with "." and empty parts dropped and each ".." taking away the part before it, read
+// as text only (links are not followed).
+Text NormalPath(TextView path) {
+  std::vector<TextView> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(U'/', start);
+    if (end == TextView::npos) end = path.size();
+    const TextView part = path.substr(start, end - start);
+    if (part == U"..") {
+      if (!parts.empty() && parts.back() != U"..") {
+        parts.pop_back();
+      } else if (path.empty() || path[0] != U'/') {
+        parts.push_back(part);  // above a relative start: kept
+      }
+    } else if (!part.empty() && part != U".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  Text out = !path.empty() && path[0] == U'/' ? U"/" : U"";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += U'/';
+    out += parts[i];
+  }
+  return out;
+}
+
+// The directory of the project file, made absolute, normal and ended by "/".
+Text ProjectDirectory(const Text& project_path) {
+  Text dir = NormalPath(FromUtf8(DirectoryPart(AbsolutePath(ToUtf8(project_path)))));
+  if (dir.empty() || dir.back() != U'/') dir += U'/';
+  return dir;
+}
+
 std::string Utf8Bytes(const LineList& lines) {
   std::string bytes;
   Text line;
@@ -75,6 +116,19 @@ std::string Utf8Bytes(const LineList& lines) {
 }
 
 }  // namespace
+
+Text ResolveCommonFilePath(const Text& entry, const Text& project_path) {
+  if (entry.empty() || IsAbsoluteEntry(entry)) return entry;
+  return NormalPath(ProjectDirectory(project_path) + entry);
+}
+
+Text StoredCommonFilePath(const Text& path, const Text& project_path) {
+  if (!IsAbsoluteEntry(path) || path[0] != U'/') return path;
+  const Text dir = ProjectDirectory(project_path);
+  const Text normal = NormalPath(path);
+  if (normal.size() > dir.size() && normal.starts_with(dir)) return normal.substr(dir.size());
+  return normal;
+}
 
 LineList ProjectLines(const std::vector<Text>& common_files, const Switches& switches,
                       const SourceModel& model, int mode) {
@@ -95,8 +149,9 @@ LineList ProjectLines(const std::vector<Text>& common_files, const Switches& swi
 
 int WriteProject(ProjectHost& host, const SourceModel& model, ProjectState& state, const Text& path,
                  int mode) {
-  const std::vector<Text> files = host.CommonFiles();
+  std::vector<Text> files = host.CommonFiles();
   if (files.empty()) return 0;
+  for (Text& file : files) file = StoredCommonFilePath(file, path);
   const std::string bytes = Utf8Bytes(ProjectLines(files, state.switches, model, mode));
   if (!WriteFileAtomic(ToUtf8(path), bytes)) {
     host.ShowMessage(Text(kUserGadgetListTitle), ErrorText(LastErrorCode()));
@@ -131,7 +186,7 @@ int ReadProject(ProjectHost& host, SourceModel& model, ProjectState& state, cons
     } else if (line.empty()) {
       section.clear();
     } else if (section == kFilesHeader) {
-      host.AppendCommonFile(line);
+      host.AppendCommonFile(ResolveCommonFilePath(line, path));
     } else if (section == kSwitchHeader) {
       ReadSwitchLine(line, state.switches);
     } else {

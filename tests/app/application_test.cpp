@@ -523,6 +523,41 @@ TEST_F(RunTest, RunBlocksQuittingUntilItEnds) {
   EXPECT_EQ(f.app.ExitApplication, 1);
 }
 
+// Steps that wait for the first log line: the run is under way and has many requests to go, each
+// one served between two steps.
+TEST_F(RunTest, RefusalBoxLeftOpenDoesNotHoldTheRunUp) {
+  UseProject("");
+  bool ended_under_box = false;
+  f.Run({StartRun(), ClickStart(), [&] { return !f.Items(kGadgetLog).empty(); }, Do([&] {
+           ASSERT_TRUE(f.app.run_active);
+           // The user leaves the refusal box open until the run has ended.
+           f.tk.HoldNextRequester([&] { return ended_under_box = RunFinished(); },
+                                  std::chrono::seconds(10));
+           EXPECT_TRUE(f.tk.ChooseMenuItem(kWindowMain, kMenuProjectLoad));
+         }),
+         WaitForEnd()});
+  ASSERT_EQ(f.tk.Messages().size(), 1u);
+  EXPECT_EQ(f.tk.Messages()[0].text,
+            U"A generation is running. Please wait until it has finished.");
+  EXPECT_TRUE(ended_under_box);
+  EXPECT_EQ(f.Items(kGadgetLog).end()[-2], U"Ready.");
+}
+
+TEST_F(RunTest, DialogOpenAtTheEndOfARunStaysModal) {
+  UseProject("");
+  f.Run({StartRun(), ClickStart(), [&] { return !f.Items(kGadgetLog).empty(); }, Do([&] {
+           ASSERT_TRUE(f.app.run_active);
+           EXPECT_TRUE(f.tk.ChooseMenuItem(kWindowMain, kMenuUserGadget));
+         }),
+         WaitForEnd(), Do([&] {
+           EXPECT_TRUE(f.tk.IsWindow(kWindowUserGadget));
+           EXPECT_FALSE(f.tk.IsWindowEnabled(kWindowMain));
+           EXPECT_TRUE(f.tk.ClickCloseBox(kWindowUserGadget));
+         }),
+         Do([&] { EXPECT_TRUE(f.tk.IsWindowEnabled(kWindowMain)); })});
+  EXPECT_EQ(f.Items(kGadgetLog).end()[-2], U"Ready.");
+}
+
 TEST_F(RunTest, CommandsAreRefusedDuringARun) {
   UseProject("");
   f.Run({Do([&] {
@@ -537,7 +572,8 @@ TEST_F(RunTest, CommandsAreRefusedDuringARun) {
   for (const MessageRecord& message : f.tk.Messages()) EXPECT_EQ(message.title, U"Info");
   EXPECT_TRUE(f.tk.Requesters().empty());
   EXPECT_EQ(f.tk.OpenWindows(), std::vector<int>{kWindowMain});
-  EXPECT_EQ(f.Items(kGadgetCommonFiles), std::vector<Text>{U"Form.pb"});
+  // The project file's "Form.pb", as the list shows it: a full path.
+  EXPECT_EQ(f.Items(kGadgetCommonFiles), std::vector<Text>{FromUtf8(f.dir / "Form.pb")});
   EXPECT_EQ(f.state.ProjectFile, FromUtf8(f.dir / "project.pbm"));
 }
 

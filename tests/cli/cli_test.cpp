@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "test_util.h"
@@ -71,20 +72,48 @@ TEST(CliTest, MissingOrUnreadableProjectWritesNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-TEST(CliTest, InitWritesDefaultsWithAbsolutePathsAndNeverOverwrites) {
+TEST(CliTest, InitWritesDefaultsAndNeverOverwrites) {
   TempDir dir;
+  testing::WriteBytes(dir / "Form.pbf", "");
+  testing::WriteBytes(dir / "Other.pb", "");
   const std::string project = dir / "new.pbm";
   const Result r = RunCli({"init", project, dir / "Form.pbf", dir / "Other.pb"});
   ASSERT_EQ(r.status, kExitReady) << r.err;
-  EXPECT_EQ(ReadBytes(project), "[FILES]\n" + dir / "Form.pbf" + "\n" + dir / "Other.pb" +
-                                    "\n\n[SWITCH]\nParend=1\nPB_Ignore=1\nMultilang=0\n"
-                                    "Image_Include=0\nImage_Null=0\nUseCallFast=1\nUtf8=1\n"
-                                    "MacMenuEvents=1\n\n[WINDOW]\n\n[MENU]\n\n[MENUITEM]\n\n"
-                                    "[STATUSBAR]\n\n[TOOLBAR]\n\n[GADGET]\n\n");
-  const Result again = RunCli({"init", project, dir / "Third.pb"});
+  EXPECT_EQ(ReadBytes(project),
+            "[FILES]\nForm.pbf\nOther.pb\n\n[SWITCH]\nParend=1\nPB_Ignore=1\n"
+            "Multilang=0\nImage_Include=0\nImage_Null=0\nUseCallFast=1\nUtf8=1\n"
+            "MacMenuEvents=1\n\n[WINDOW]\n\n[MENU]\n\n[MENUITEM]\n\n"
+            "[STATUSBAR]\n\n[TOOLBAR]\n\n[GADGET]\n\n");
+  const Result again = RunCli({"init", project, dir / "Other.pb"});
   EXPECT_EQ(again.status, kExitUsage);
   EXPECT_NE(again.err.find("does not overwrite"), std::string::npos);
   EXPECT_NE(ReadBytes(project).find("Other.pb"), std::string::npos);
+}
+
+// Relative arguments were taken from the working directory but stored as full paths, and a
+// mistyped common file made a project that generated empty files.
+TEST(CliTest, InitTakesPathsFromTheWorkingDirectoryAndRefusesMissingFiles) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "proj");
+  std::filesystem::create_directories(dir / "work");
+  std::filesystem::create_directories(dir / "lib");
+  testing::WriteBytes(dir / "proj/Form.pb", "");
+  testing::WriteBytes(dir / "lib/Lib.pbf", "");
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir / "work");
+  const Result r = RunCli({"init", "../proj/p.pbm", "../proj/Form.pb", "../lib/Lib.pbf"});
+  const Result missing = RunCli({"init", "../proj/q.pbm", "../proj/Form.pb", "Typo.pb"});
+  const Result directory = RunCli({"init", "../proj/q.pbm", "../lib"});
+  std::filesystem::current_path(cwd);
+
+  ASSERT_EQ(r.status, kExitReady) << r.err;
+  EXPECT_EQ(ReadBytes(dir / "proj/p.pbm").rfind("[FILES]\nForm.pb\n" + dir / "lib/Lib.pbf\n\n", 0),
+            0u);
+  EXPECT_EQ(missing.status, kExitUsage);
+  EXPECT_EQ(missing.err, "corvane-cli: " + dir / "work/Typo.pb: No such file or directory\n");
+  EXPECT_EQ(directory.status, kExitUsage);
+  EXPECT_EQ(directory.err, "corvane-cli: " + dir / "work/../lib: is a directory\n");
+  EXPECT_FALSE(testing::Exists(dir / "proj/q.pbm"));
 }
 
 }  // namespace

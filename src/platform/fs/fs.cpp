@@ -305,11 +305,6 @@ bool CopyFile(const std::string& from, const std::string& to) {
   return ReplaceFile(to, [&in](int out) { return CopyAll(in.get(), out); });
 }
 
-bool IsWritableDirectory(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
-}
-
 }  // namespace
 
 std::string DirectoryPart(std::string_view path) {
@@ -463,6 +458,47 @@ std::string AbsolutePath(const std::string& path) {
   return JoinPath(cwd, path);
 }
 
-std::string LastSystemError() { return std::strerror(errno); }
+std::string LastSystemErrorText() { return std::strerror(errno); }
+
+std::string EnvironmentVariable(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+bool IsWritableDirectory(const std::string& path) {
+  struct stat info;
+  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  return ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+bool CreateDirectories(const std::string& path) {
+  if (path.empty()) return false;
+  struct stat info;
+  // Each prefix ending before a "/" (and the whole path), shortest first.
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string prefix = path.substr(0, end);
+    if (!prefix.empty() && ::stat(prefix.c_str(), &info) != 0) {
+      if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    if (end == std::string::npos) break;
+  }
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string UserConfigDirectory(std::string_view name, std::string_view macos_name) {
+  const std::string home = EnvironmentVariable("HOME");
+#ifdef __APPLE__
+  (void)name;
+  if (home.empty()) return std::string();
+  return home + "/Library/Application Support/" + std::string(macos_name) + "/";
+#else
+  (void)macos_name;
+  // A relative XDG_CONFIG_HOME is ignored, as the XDG base directory rules say.
+  const std::string xdg = EnvironmentVariable("XDG_CONFIG_HOME");
+  if (!xdg.empty() && xdg.front() == '/') return xdg + "/" + std::string(name) + "/";
+  if (home.empty()) return std::string();
+  return home + "/.config/" + std::string(name) + "/";
+#endif
+}
 
 }  // namespace corvane

@@ -65,8 +65,24 @@ std::string ExecutableDirectory();
 // Absolute form of `path` (relative to the working directory); the path itself need not exist.
 std::string AbsolutePath(const std::string& path);
 
-// The operating system's description of the last failed call of this thread ("No such file or
-// directory").
-std::string LastSystemError();
+// The operating system's text for why the latest failed call of this thread failed (for example
+// "No such file or directory" after FileSize gave kPathMissing).
+std::string LastSystemErrorText();
+
+// The value of an environment variable, "" when it is not set.
+std::string EnvironmentVariable(const char* name);
+
+// True when `path` is a directory in which this process may create files.
+bool IsWritableDirectory(const std::string& path);
+
+// Creates a directory and its missing parents (mode 0700 for the new ones). True when the
+// directory exists afterwards.
+bool CreateDirectories(const std::string& path);
+
+// The directory in which a desktop program keeps the user's settings, with trailing "/":
+// "$XDG_CONFIG_HOME/<name>/" (an absolute XDG_CONFIG_HOME only), else "$HOME/.config/<name>/";
+// on macOS "$HOME/Library/Application Support/<macos_name>/". "" when neither variable helps.
+// Nothing is created.
+std::string UserConfigDirectory(std::string_view name, std::string_view macos_name);
 
 }  // namespace corvane
