@@ -17,6 +17,7 @@ constexpr TextView kSecondArgumentCalls[] = {U"BALLOONTIP(", U"TOOLBARTOOLTIP(",
                                              U"DISABLETOOLBARBUTTON(", U"GETTOOLBARBUTTONSTATE(",
                                              U"SETTOOLBARBUTTONSTATE("};
 constexpr TextView kChildCalls[] = {U"SPLITTERGADGET(", U"MDIGADGET("};
+constexpr TextView kKeyboardShortcut = U"ADDKEYBOARDSHORTCUT(";
 
 // The last column at which a ";" makes the whole line a comment for this pass.
 constexpr size_t kCommentColumns = 9;
@@ -200,6 +201,20 @@ void PrefixSplitterAndMdiChildren(SourceLine& line, const Text& prefix) {
   for (TextView keyword : kChildCalls) PrefixChildArguments(line, keyword, prefix);
 }
 
+// AddKeyboardShortcut(#Window, Keys, #MenuItem): the menu item after the second "," is the
+// window's, as in its MenuItem line; the language's own #PB_ constants stay as they are.
+void PrefixShortcutMenuItem(SourceLine& line, const Text& prefix) {
+  const size_t at = line.FindKeyword(kKeyboardShortcut);
+  if (at == 0) return;
+  const size_t first_comma = line.Find(U",", at);
+  const size_t comma = first_comma == 0 ? 0 : line.Find(U",", first_comma + 1);
+  if (comma == 0) return;
+  size_t hash = comma + 1;
+  while (hash <= line.text().size() && line.text()[hash - 1] == U' ') ++hash;
+  if (line.Find(U"#", hash) != hash || line.FindKeyword(U"#PB_", hash) == hash) return;
+  line.InsertPrefixAfter(hash, prefix);
+}
+
 // The object rules for a line that opens no window and selects no gadget list.
 void PrefixObjectLine(SourceLine& line, Text& prefix, const KeySet& keywords) {
   SetPrefixFromBarCreation(line, prefix);
@@ -208,6 +223,7 @@ void PrefixObjectLine(SourceLine& line, Text& prefix, const KeySet& keywords) {
   PrefixFirstCall(line, prefix, keywords);
   PrefixSecondArguments(line, prefix);
   PrefixSplitterAndMdiChildren(line, prefix);
+  PrefixShortcutMenuItem(line, prefix);
 }
 
 }  // namespace

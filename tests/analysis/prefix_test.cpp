@@ -100,6 +100,18 @@ TEST(PrefixIdentifiersTest, LineRules) {
        "#Window_Main_B))"},
       {"ToolBarToolTip(#T)", "ToolBarToolTip(#Window_Main_T)"},
       {"ToolBarToolTip(#T, 3)", "ToolBarToolTip(#Window_Main_T, 3)"},
+      // The menu item of a keyboard shortcut; the window and the language's constants stay.
+      {"AddKeyboardShortcut(#Main, #PB_Shortcut_Control | #PB_Shortcut_N, #MenuItem_New)",
+       "AddKeyboardShortcut(#Main, #PB_Shortcut_Control | #PB_Shortcut_N, "
+       "#Window_Main_MenuItem_New)"},
+      {"AddKeyboardShortcut(#Main, #PB_Shortcut_F1,#Help)",
+       "AddKeyboardShortcut(#Main, #PB_Shortcut_F1,#Window_Main_Help)"},
+      {"AddKeyboardShortcut(#Main, #PB_Shortcut_Escape, #PB_Menu_Quit)",
+       "AddKeyboardShortcut(#Main, #PB_Shortcut_Escape, #PB_Menu_Quit)"},
+      {"AddKeyboardShortcut(#Main, #PB_Shortcut_Escape, 7)",
+       "AddKeyboardShortcut(#Main, #PB_Shortcut_Escape, 7)"},
+      {"AddKeyboardShortcut(#Main, #PB_Shortcut_Escape)",
+       "AddKeyboardShortcut(#Main, #PB_Shortcut_Escape)"},
       // Splitter and MDI children.
       {"SplitterGadget(#S, 0, 0, 90, 90)", "SplitterGadget(#Window_Main_S, 0, 0, 90, 90)"},
       {"SplitterGadget(#S, 0, 0, 90, 90, #L)",

@@ -7,7 +7,9 @@
 #include <set>
 #include <sstream>
 
+#include "analysis/structure_check.h"
 #include "cli/cli.h"
+#include "platform/text/textfile.h"
 #include "test_util.h"
 
 namespace corvane {
@@ -44,6 +46,32 @@ std::vector<fs::path> CorpusForms() {
 
 size_t CountLines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
+// What the generated project must declare for a migrated form: every constant of the form's
+// enumerations (prefixed or not, the project declares what it uses), and an Open_ procedure for
+// every window.
+StructureCheckOptions FormExpectations(const std::string& form) {
+  StructureCheckOptions options;
+  TextFile file;
+  if (!ReadTextFile(form, file)) return options;
+  bool windows = false;
+  for (const Line& stored : file.lines) {
+    const Text line = Trim(stored.text(), U" \t");
+    const Text upper = UpperCase(line);
+    if (upper.starts_with(U"ENUMERATION")) windows = upper == U"ENUMERATION FORMWINDOW";
+    if (line.empty() || line[0] != U'#') continue;
+    size_t end = 1;
+    while (end < line.size() &&
+           (std::isalnum(static_cast<int>(line[end] & 0x7f)) || line[end] == U'_')) {
+      ++end;
+    }
+    const Text name = line.substr(1, end - 1);
+    if (UpperCase(name).starts_with(U"PB_")) continue;  // the language's own
+    options.constants.push_back(name);
+    if (windows) options.procedures.push_back(U"Open_" + name);
+  }
+  return options;
+}
+
 TEST(MigrateCorpusTest, PbAnyFormsMigrateAndGenerateOthersSayWhy) {
   const std::vector<fs::path> files = CorpusForms();
   if (files.empty()) GTEST_SKIP() << "no corpus at " << CORVANE_CORPUS;
@@ -71,9 +99,19 @@ TEST(MigrateCorpusTest, PbAnyFormsMigrateAndGenerateOthersSayWhy) {
       continue;
     }
     migrated.insert(name);
-    const Result after = RunCli({"generate", dir / "project.pbm", "--unbound", "continue"});
+    // Gadget functions beyond the known ones, as a user adds them: today's designer writes
+    // FrameGadget (known as Frame3DGadget), one form uses ScintillaGadget.
+    testing::WriteBytes(dir / "UserList.INI", "[USERGADGET]\nFrameGadget\nScintillaGadget\n");
+    const Result after = RunCli({"generate", dir / "project.pbm", "--unbound", "continue",
+                                 "--user-gadgets", dir / "UserList.INI"});
     EXPECT_EQ(after.status, kExitReady) << after.out << after.err;
     EXPECT_EQ(after.out.find("#PB_Any"), std::string::npos) << after.out;
+    if (fs::path(name).extension() == ".pbf") {
+      for (const StructureProblem& problem :
+           CheckProgramStructureOnDisk(dir / "Main.pb", FormExpectations(dir / name))) {
+        ADD_FAILURE() << FormatStructureProblem(problem);
+      }
+    }
     // Migrated once, the form has nothing left to migrate.
     const Result again = RunCli({"migrate", dir / "project.pbm"});
     EXPECT_NE(again.out.find("Nothing to migrate"), std::string::npos) << again.out << again.err;
