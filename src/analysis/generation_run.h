@@ -29,7 +29,7 @@ void GenerateStep3(RunContext& run);
 void GenerateStep4(RunContext& run);
 
 // The body of the worker thread: every step in order, ending the log with "Ready." or "Cancel."
-// and an empty line.
+// and an empty line; then the run's working text is freed (ReleaseRunText).
 void GenerateThread(RunContext& run);
 
 }  // namespace corvane

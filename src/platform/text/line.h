@@ -114,6 +114,10 @@ class LineEdit {
 std::vector<Text> ToTexts(const LineList& lines);
 LineList ToLines(const std::vector<Text>& texts);
 
+// Gives the memory the line store keeps for new lines (an empty slab per block size) back to the
+// system.
+void ReleaseSpareLineMemory();
+
 // For test failure messages.
 void PrintTo(const Line& line, std::ostream* out);
 
