@@ -1,6 +1,7 @@
 #include "analysis/generation_run.h"
 
 #include "analysis/collect_objects.h"
+#include "analysis/file_names.h"
 #include "analysis/prefix.h"
 #include "analysis/source_loading.h"
 #include "collect/form_conversion.h"
@@ -94,7 +95,7 @@ bool GenerateStep1(RunContext& run) {
     run.host.EnableMainWindow();
     return false;
   }
-  ScanIncludeFiles(m, dir, U"Main.pb");
+  ScanIncludeFiles(m, dir, T(kMainFileName));
 
   run.host.WriteLog(U"- Interpret code...");
   if (!PrefixIdentifiers(m, run.host) || !CollectObjects(m, run.host)) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <thread>
 
+#include "analysis/file_names.h"
 #include "analysis/generation_run.h"
 #include "cli/cli_gui.h"
 #include "platform/fs/fs.h"
@@ -97,7 +98,7 @@ std::string ParseGenerate(const std::vector<std::string>& args, GenerateArgs& ou
 // The user gadget names from the named file (which must exist) or from UserList.INI beside the
 // program (when it exists).
 bool LoadUserGadgets(const GenerateArgs& args, SourceModel& model, std::ostream& err) {
-  const std::string path = args.user_gadgets.value_or(ExecutableDirectory() + "UserList.INI");
+  const std::string path = args.user_gadgets.value_or(ExecutableDirectory() + kUserListFileName);
   if (!args.user_gadgets && FileSize(path) < 0) return true;
   if (!ReadUserGadgetFile(path, model.ListUserGadget)) {
     err << "corvane-cli: cannot read the user gadget list " << path << "\n";

@@ -100,7 +100,7 @@ void ConvertLines(const TextList& lines, bool form_file, SourceModel& model) {
   for (const Line& stored : lines) {
     stored.CopyTo(line);
     if (FindNoCase(line, U"PROCEDURE ", 1) != 0) in_procedure = true;
-    if (in_procedure) model.LinesSource.push_back(form_file ? ConvertFormLine(line) : line);
+    if (in_procedure) model.LinesSource.emplace_back(form_file ? ConvertFormLine(line) : line);
     if (FindNoCase(line, U"ENDPROCEDURE", 1) != 0) {
       in_procedure = false;
       AddSeparatorBlock(model.LinesSource);

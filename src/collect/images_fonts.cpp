@@ -78,7 +78,7 @@ void AddDecoderLines(const Decoders& needed, TextList& out) {
   if (needed.png) out.push_back(U"UsePNGImageDecoder()");
   if (needed.tiff) out.push_back(U"UseTIFFImageDecoder()");
   if (needed.tga) out.push_back(U"UseTGAImageDecoder()");
-  if (needed.Any()) out.push_back(Text());
+  if (needed.Any()) out.emplace_back(Text());
 }
 
 // The data label of an image: its Name without the first character ("#").
@@ -91,14 +91,14 @@ Text Quoted(const Text& text) { return kQuote + text + kQuote; }
 void AddCatchImages(const std::vector<ImageRecord>& images, TextList& out) {
   out.push_back(U";- Catch Images");
   for (const ImageRecord& image : images) {
-    out.push_back(U"CatchImage(" + image.Name + U", ?" + ImageLabel(image) + U")");
+    out.emplace_back(U"CatchImage(" + image.Name + U", ?" + ImageLabel(image) + U")");
   }
-  out.push_back(Text());
+  out.emplace_back(Text());
   out.push_back(U";- Images");
   out.push_back(U"DataSection");
   for (const ImageRecord& image : images) {
-    out.push_back(U"  " + ImageLabel(image) + U":");
-    out.push_back(U"  IncludeBinary " + Quoted(image.File));
+    out.emplace_back(U"  " + ImageLabel(image) + U":");
+    out.emplace_back(U"  IncludeBinary " + Quoted(image.File));
   }
   out.push_back(U"EndDataSection");
 }
@@ -106,9 +106,9 @@ void AddCatchImages(const std::vector<ImageRecord>& images, TextList& out) {
 void AddLoadImages(const std::vector<ImageRecord>& images, TextList& out) {
   out.push_back(U";- Load Images");
   for (const ImageRecord& image : images) {
-    out.push_back(U"LoadImage(" + image.Name + U", " + Quoted(image.File) + U")");
+    out.emplace_back(U"LoadImage(" + image.Name + U", " + Quoted(image.File) + U")");
   }
-  out.push_back(Text());
+  out.emplace_back(Text());
 }
 
 // Index just past the part of an ImageGadget line that is kept: the fifth comma after the call and
@@ -130,8 +130,8 @@ size_t ImageArgumentStart(const Text& line, size_t call) {
 void BuildFontSection(SourceModel& model) {
   model.LinesFonts.clear();
   model.LinesFonts.push_back(U";- Load Font");
-  for (const FontRecord& font : model.ListFont) model.LinesFonts.push_back(font.Line);
-  model.LinesFonts.push_back(Text());
+  for (const FontRecord& font : model.ListFont) model.LinesFonts.emplace_back(font.Line);
+  model.LinesFonts.emplace_back(Text());
 }
 
 void ReplaceLoadImageCalls(SourceModel& model) {
@@ -151,7 +151,7 @@ void BuildImageSection(SourceModel& model, const Switches& switches) {
   TextList& out = model.LinesImages;
   out.clear();
   out.push_back(U";- Image Plugin");
-  out.push_back(Text());
+  out.emplace_back(Text());
   AddDecoderLines(NeededDecoders(model.ListImage), out);
   if (switches.SwitchImageInclude != 0) {
     AddCatchImages(model.ListImage, out);

@@ -67,9 +67,9 @@ TEST(LineTest, EditorStoresChangedTextBack) {
   LineList lines = {U"a", U"OpenWindow(#W, 0, 0)", U"c"};
   Text buffer;
   for (Line& stored : lines) {
-    LineEdit edit(stored, buffer);
-    if (edit.text() == U"c") continue;  // unchanged, nothing stored
-    edit.text() += U"\u20ac";
+    EditLine(stored, buffer, [](Text& text) {
+      if (text != U"c") text += U"\u20ac";  // "c" unchanged, nothing stored
+    });
   }
   EXPECT_EQ(lines, (LineList{U"a\u20ac", U"OpenWindow(#W, 0, 0)\u20ac", U"c"}));
   EXPECT_FALSE(lines[0].narrow());
