@@ -131,10 +131,11 @@ TEST(DecodeLinesTest, BrokenWideInputBecomesReplacementCharacters) {
                      "a\0"s,
        {Line(Text{r, U'a'})}},                                // high surrogate, no low one
       {kUtf16BEBom + "\xDE\x00\0a"s, {Line(Text{r, U'a'})}},  // lone low surrogate
-      {kUtf16BEBom + "\xD8\x3D\xD8\x3D\xDE\x00"s, {Line(Text{r, 0x1F600})}},  // high, then a valid pair
-      {kUtf32LEBom + "\0\0\x11\0"s, {Line(Text{r})}},                         // past U+10FFFF
-      {kUtf32BEBom + "\0\0\xD8\0"s, {Line(Text{r})}},                         // surrogate value
-      {kUtf32BEBom + "\0\0\0a\0\0"s, {Line(Text{U'a', r})}},                  // partial unit at the end
+      {kUtf16BEBom + "\xD8\x3D\xD8\x3D\xDE\x00"s,
+       {Line(Text{r, 0x1F600})}},                             // high, then a valid pair
+      {kUtf32LEBom + "\0\0\x11\0"s, {Line(Text{r})}},         // past U+10FFFF
+      {kUtf32BEBom + "\0\0\xD8\0"s, {Line(Text{r})}},         // surrogate value
+      {kUtf32BEBom + "\0\0\0a\0\0"s, {Line(Text{U'a', r})}},  // partial unit at the end
       {kUtf32LEBom + "\xFF\xFF\xFF\xFF"s, {Line(Text{r})}},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -153,6 +154,10 @@ TEST(DecodeLinesTest, InvalidUtf8IsKeptAndWrittenBackUnchanged) {
 TEST(EncodeLinesTest, Utf8WithMark) {
   EXPECT_EQ(EncodeLines({U"a\u00e9", U""}, WriteEncoding::kUtf8Bom), kUtf8Bom + "a\xC3\xA9\n\n");
   EXPECT_EQ(EncodeLines({}, WriteEncoding::kUtf8Bom), kUtf8Bom);
+  // Without the mark, for the project file and the user gadget list; escaped bytes come back raw.
+  EXPECT_EQ(EncodeLines({U"a\u00e9", U"\u20ac\xDC80"}, WriteEncoding::kUtf8),
+            "a\xC3\xA9\n\xE2\x82\xAC\x80\n");
+  EXPECT_EQ(EncodeLines({}, WriteEncoding::kUtf8), "");
 }
 
 TEST(EncodeLinesTest, Latin1WritesOneBytePerCharacter) {
