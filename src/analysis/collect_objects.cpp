@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis/prefix.h"
+#include "analysis/scan.h"
 
 namespace corvane {
 namespace {
@@ -55,22 +56,20 @@ constexpr bool AllKeywordsEndWithCall() {
 }
 static_assert(AllKeywordsEndWithCall());
 
-// Keyword test on the line's upper-case form, which gives the same answer as FindNoCase while the
-// line is upper-cased once for all rules. `calls` holds the 0-based positions of every "(#".
-bool ContainsKeyword(TextView upper_line, const std::vector<size_t>& calls, TextView keyword) {
+// Whether the line holds `keyword`, letter case ignored. `calls` holds the 0-based positions of
+// every "(#", where any keyword ends.
+bool ContainsKeyword(TextView line, const std::vector<size_t>& calls, TextView keyword) {
   if (keyword.empty()) return false;
-  const TextView head = keyword.substr(0, keyword.size() - kGadgetCall.size());
+  const size_t head = keyword.size() - kGadgetCall.size();
   for (size_t call : calls) {
-    if (call >= head.size() && upper_line.substr(call - head.size(), head.size()) == head) {
-      return true;
-    }
+    if (call >= head && HasNoCaseAt(line, keyword, call - head + 1)) return true;
   }
   return false;
 }
 
-bool MatchesRule(TextView upper_line, const std::vector<size_t>& calls, const ObjectRule& rule) {
-  return ContainsKeyword(upper_line, calls, rule.keyword) ||
-         ContainsKeyword(upper_line, calls, rule.other_keyword);
+bool MatchesRule(TextView line, const std::vector<size_t>& calls, const ObjectRule& rule) {
+  return ContainsKeyword(line, calls, rule.keyword) ||
+         ContainsKeyword(line, calls, rule.other_keyword);
 }
 
 // An object created with #PB_Any has no constant: it is not collected, enumerated or handled.
@@ -123,18 +122,17 @@ class ObjectCollector {
 
   // False when the line repeats an identifier that stops the run.
   bool CollectLine(TextView line) {
-    UpperCaseInto(line, upper_);
-    const TextView upper = upper_;
     calls_.clear();
-    for (size_t at = upper.find(kGadgetCall); at != TextView::npos;
-         at = upper.find(kGadgetCall, at + 1)) {
+    for (size_t at = line.find(kGadgetCall); at != TextView::npos;
+         at = line.find(kGadgetCall, at + 1)) {
       calls_.push_back(at);
     }
     if (calls_.empty()) return true;  // no keyword, no gadget call
     for (const ObjectRule& rule : kObjectRules) {
-      if (MatchesRule(upper, calls_, rule)) return CollectByRule(line, rule);
+      if (MatchesRule(line, calls_, rule)) return CollectByRule(line, rule);
     }
-    CollectGadget(line, upper);
+    UpperCaseInto(line, upper_);
+    CollectGadget(line, upper_);
     return true;
   }
 

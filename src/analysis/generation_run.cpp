@@ -1,6 +1,7 @@
 #include "analysis/generation_run.h"
 
 #include "analysis/collect_objects.h"
+#include "analysis/file_names.h"
 #include "analysis/prefix.h"
 #include "analysis/source_loading.h"
 #include "collect/form_conversion.h"
@@ -14,7 +15,6 @@
 #include "generate/update_sources.h"
 #include "generate/write_files.h"
 #include "platform/fs/fs.h"
-#include "platform/parallel.h"
 #include "project/project_file.h"
 #include "rename/constant_lists.h"
 
@@ -88,16 +88,15 @@ bool GenerateStep1(RunContext& run) {
   for (const Text& item : run.host.ReadCommonFiles()) {
     m.ListCommonFile.push_back(ResolveCommonFile(item, dir));
   }
-  // The form code and the sources beside it are read at the same time: the first fills LinesSource,
-  // ListImage and ListFont (and logs), the second the main, handler and language lists.
-  RunSideBySide([&] { ConvertFormFiles(m, run.host); }, [&] { LoadSources(m, sw, dir); });
+  ConvertFormFiles(m, run.host);
+  LoadSources(m, sw, dir);
   for (const Text& path : m.ListUnmarkedUtf8) run.host.WriteLog(UnmarkedUtf8Note(path));
   if (m.ListCommonFile.empty()) {
     run.host.WriteLog(U"None Files to Generate.");
     run.host.EnableMainWindow();
     return false;
   }
-  ScanIncludeFiles(m, dir, U"Main.pb");
+  ScanIncludeFiles(m, dir, T(kMainFileName));
 
   run.host.WriteLog(U"- Interpret code...");
   // PrefixIdentifiers fails only on a window opened with #PB_Any.
@@ -156,23 +155,18 @@ void GenerateStep4(RunContext& run) {
   const Switches& sw = run.state.switches;
   run.host.WriteLog(U"Generate Code Step 4 ...");
   run.host.WriteLog(U"- Create new code...");
-  // The gadget handlers (LinesEventGadget) are made beside the other files, which none of them
-  // reads.
-  RunSideBySide(
-      [&] {
-        UpdateMainProgram(m, sw);
-        BuildCommonFile(m, sw);
-        if (sw.SwitchUseCallFast) {
-          FillCallEventTables(m);
-        } else {
-          FillSelectDispatch(m);
-        }
-        if (sw.SwitchMacMenuEvents) AddMacMenuHandlers(m);
-        AddMenuHandlers(m);
-        AddSizeHandlers(m);
-        AddExitHandlers(m);
-      },
-      [&] { AddGadgetHandlers(m); });
+  UpdateMainProgram(m, sw);
+  BuildCommonFile(m, sw);
+  if (sw.SwitchUseCallFast) {
+    FillCallEventTables(m);
+  } else {
+    FillSelectDispatch(m);
+  }
+  if (sw.SwitchMacMenuEvents) AddMacMenuHandlers(m);
+  AddMenuHandlers(m);
+  AddSizeHandlers(m);
+  AddExitHandlers(m);
+  AddGadgetHandlers(m);
   LogCountLines(run);
 
   run.host.WriteLog(U"- Write Files...");
@@ -186,12 +180,13 @@ void GenerateStep4(RunContext& run) {
 
 void GenerateThread(RunContext& run) {
   run.host.CloseStartDialog();
-  if (!GenerateStep1(run) || !GenerateStep2(run)) {
+  if (GenerateStep1(run) && GenerateStep2(run)) {
+    GenerateStep3(run);
+    GenerateStep4(run);
+  } else {
     EndCancelled(run);
-    return;
   }
-  GenerateStep3(run);
-  GenerateStep4(run);
+  ReleaseRunText(run.model);
 }
 
 }  // namespace corvane

@@ -35,8 +35,8 @@ void GenerateStep3(RunContext& run);
 void GenerateStep4(RunContext& run);
 
 // The whole run, on the desktop program's worker thread or corvane-cli's one thread: every step in
-// order, ending the log with "Ready." or "Cancel."
-// and an empty line.
+// order, ending the log with "Ready." or "Cancel." and an empty line; then the run's working text
+// is freed (ReleaseRunText).
 void GenerateThread(RunContext& run);
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "analysis/file_names.h"
 #include "analysis/scan.h"
 #include "generate/templates.h"
 #include "platform/fs/fs.h"
@@ -9,13 +10,6 @@
 
 namespace corvane {
 namespace {
-
-constexpr char kMainFile[] = "Main.pb";
-constexpr char kEventMenuFile[] = "EventMenu.pb";
-constexpr char kEventGadgetFile[] = "EventGadget.pb";
-constexpr char kEventWindowFile[] = "EventWindow.pb";
-constexpr char kLoadLanguageFile[] = "LoadLanguage.pb";
-constexpr char kCatalogFile[] = "Catalog";
 
 // Include names of the generated files, which the scan never lists.
 constexpr std::array<TextView, 5> kGeneratedIncludes = {
@@ -126,7 +120,7 @@ void ParseCatalog(const LineList& lines, TextMap& map) {
 MainFormat CheckMainFormat(const std::string& project_dir) {
   // The longest byte order mark has four bytes; the file itself is read by LoadSources.
   std::string bytes;
-  if (!ReadFileBytes(project_dir + kMainFile, bytes, 4)) return MainFormat::kCannotOpen;
+  if (!ReadFileBytes(project_dir + kMainFileName, bytes, 4)) return MainFormat::kCannotOpen;
   switch (DetectBom(bytes)) {
     case TextFormat::kNone:
       return MainFormat::kNone;
@@ -166,16 +160,16 @@ Text MainFormatLogLine(MainFormat format) {
 
 void LoadSources(SourceModel& model, const Switches& switches, const std::string& project_dir) {
   NameList& unmarked = model.ListUnmarkedUtf8;
-  ReadOrTemplate(project_dir + kMainFile, Template::kMain, model.LinesMain, unmarked);
+  ReadOrTemplate(project_dir + kMainFileName, Template::kMain, model.LinesMain, unmarked);
   // EventMain.pb is rebuilt on every run, so it always starts from its template.
   model.LinesEventMain = TemplateLines(
       EventMainTemplate(switches.SwitchUseCallFast != 0, switches.SwitchMacMenuEvents != 0));
-  ReadOrTemplate(project_dir + kLoadLanguageFile, Template::kLoadLanguage, model.LinesLoadLanguage,
-                 unmarked);
-  LoadHandlerFile(project_dir + kEventMenuFile, model.LinesEventMenu, unmarked);
-  LoadHandlerFile(project_dir + kEventGadgetFile, model.LinesEventGadget, unmarked);
-  LoadHandlerFile(project_dir + kEventWindowFile, model.LinesEventWindow, unmarked);
-  LoadCatalog(project_dir + kCatalogFile, model.MapLanguage);
+  ReadOrTemplate(project_dir + kLoadLanguageFileName, Template::kLoadLanguage,
+                 model.LinesLoadLanguage, unmarked);
+  LoadHandlerFile(project_dir + kEventMenuFileName, model.LinesEventMenu, unmarked);
+  LoadHandlerFile(project_dir + kEventGadgetFileName, model.LinesEventGadget, unmarked);
+  LoadHandlerFile(project_dir + kEventWindowFileName, model.LinesEventWindow, unmarked);
+  LoadCatalog(project_dir + kCatalogFileName, model.MapLanguage);
 }
 
 void ScanIncludeFiles(SourceModel& model, const std::string& project_dir, TextView file_name) {

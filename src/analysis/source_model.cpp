@@ -70,6 +70,15 @@ void ResetSourceModel(SourceModel& m) {
   m.MapLanguage.Clear();
 }
 
+void ReleaseRunText(SourceModel& m) {
+  for (TextList* lines :
+       {&m.LinesSource, &m.LinesMain, &m.LinesEventMain, &m.LinesEventMenu, &m.LinesEventGadget,
+        &m.LinesEventWindow, &m.LinesLoadLanguage, &m.LinesInclude, &m.LinesConstants,
+        &m.LinesImages, &m.LinesFonts, &m.LinesCommonFile}) {
+    TextList().swap(*lines);
+  }
+}
+
 void ClearProjectLists(SourceModel& m, bool with_project_lines) {
   if (with_project_lines) m.LinesProject.clear();
   m.ListOldConst.clear();

@@ -156,6 +156,11 @@ SourceModel& GlobalSourceModel();
 // Empties the lists a run starts without (see the implementation for the exact set and order).
 void ResetSourceModel(SourceModel& model);
 
+// Frees the working text of a run (every line list but LinesProject) once the run has ended:
+// nothing reads it before the next run empties it, and a program that stays open gives the memory
+// of a large project back.
+void ReleaseRunText(SourceModel& model);
+
 // Empties the previous-run lists, the step-2 work lists and the rename list (project load and new
 // project); `with_project_lines` also empties LinesProject.
 void ClearProjectLists(SourceModel& model, bool with_project_lines);

@@ -9,6 +9,7 @@
 #include "dialogs/info_licence.h"
 #include "dialogs/start_dialog.h"
 #include "dialogs/user_gadget_dialog.h"
+#include "platform/memory.h"
 #include "platform/thread/thread.h"
 #include "project/project_commands.h"
 #include "project/project_file.h"
@@ -201,6 +202,7 @@ void RunWorker(App* app) {
   ChannelRunHost host(app->channel);
   RunContext run{app->model, app->state, host};
   GenerateThread(run);
+  ReturnFreeMemory();  // the program stays open: a large run's memory goes back to the system
   app->channel.SendGuiRequest(RequestRunEnded, 0);
 }
 

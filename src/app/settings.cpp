@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "analysis/file_names.h"
 #include "app/main_window.h"
 #include "platform/fs/fs.h"
 #include "platform/prefs/prefs.h"
+#include "platform/text/textfile.h"
 #include "project/project_commands.h"
 #include "project/project_file.h"
 #include "project/settings_location.h"
@@ -37,7 +39,7 @@ void LoadUserGadgetList(App& app) {
   }
   if (FileSize(path) == 0) {
     // A fresh file holds only its header, so no name is read from it.
-    WriteFileAtomic(path, ToUtf8(kUserGadgetHeader) + "\n");
+    WriteFileAtomic(path, EncodeLines(UserGadgetFileLines({}), WriteEncoding::kUtf8));
     return;
   }
   std::vector<Text> names;

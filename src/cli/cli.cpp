@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "analysis/file_names.h"
 #include "analysis/generation_run.h"
 #include "cli/cli_host.h"
 #include "cli/migrate_command.h"

@@ -103,7 +103,7 @@ void RecordResources(const Text& line, SourceModel& model) {
     FontRecord font;
     if (ConstantArgument(line, font.Name)) {
       if (IsUnnamedObject(font.Name)) {
-        model.LinesUnnamedFonts.push_back(line);
+        model.LinesUnnamedFonts.emplace_back(line);
       } else {
         font.Line = line;
         model.ListFont.push_back(std::move(font));
@@ -265,12 +265,12 @@ class FileConverter {
       if (skipping_) {
         NoteCalls(line);
       } else if (in_procedure_) {
-        model_.LinesSource.push_back(form_file_ ? ConvertFormLine(line) : line);
+        model_.LinesSource.emplace_back(form_file_ ? ConvertFormLine(line) : line);
       }
       if (FindNoCase(line, U"ENDPROCEDURE", 1) != 0) EndProcedure();
       if (!in_procedure_) {
         RecordResources(line, model_);
-        if (form_file_ && StartsWithWord(line, U"GLOBAL")) model_.LinesGlobals.push_back(line);
+        if (form_file_ && StartsWithWord(line, U"GLOBAL")) model_.LinesGlobals.emplace_back(line);
       }
     }
   }

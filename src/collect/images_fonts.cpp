@@ -78,7 +78,7 @@ Decoders NeededDecoders(const SourceModel& model) {
 // Images loaded with #PB_Any or a number keep their loading lines: they are loaded from disk under
 // every switch, and they have no constant a data label could be made from.
 void AddUnnamedImages(const std::vector<UnnamedImage>& images, TextList& out) {
-  for (const UnnamedImage& image : images) out.push_back(image.Line);
+  for (const UnnamedImage& image : images) out.emplace_back(image.Line);
 }
 
 void AddDecoderLines(const Decoders& needed, TextList& out) {
@@ -89,7 +89,7 @@ void AddDecoderLines(const Decoders& needed, TextList& out) {
   if (needed.png) out.push_back(U"UsePNGImageDecoder()");
   if (needed.tiff) out.push_back(U"UseTIFFImageDecoder()");
   if (needed.tga) out.push_back(U"UseTGAImageDecoder()");
-  if (needed.Any()) out.push_back(Text());
+  if (needed.Any()) out.emplace_back(Text());
 }
 
 // The data label of an image: its Name without the first character ("#").
@@ -103,15 +103,15 @@ void AddCatchImages(const SourceModel& model, TextList& out) {
   const std::vector<ImageRecord>& images = model.ListImage;
   out.push_back(U";- Catch Images");
   for (const ImageRecord& image : images) {
-    out.push_back(U"CatchImage(" + image.Name + U", ?" + ImageLabel(image) + U")");
+    out.emplace_back(U"CatchImage(" + image.Name + U", ?" + ImageLabel(image) + U")");
   }
   AddUnnamedImages(model.ListUnnamedImage, out);
-  out.push_back(Text());
+  out.emplace_back(Text());
   out.push_back(U";- Images");
   out.push_back(U"DataSection");
   for (const ImageRecord& image : images) {
-    out.push_back(U"  " + ImageLabel(image) + U":");
-    out.push_back(U"  IncludeBinary " + Quoted(image.File));
+    out.emplace_back(U"  " + ImageLabel(image) + U":");
+    out.emplace_back(U"  IncludeBinary " + Quoted(image.File));
   }
   out.push_back(U"EndDataSection");
 }
@@ -119,10 +119,10 @@ void AddCatchImages(const SourceModel& model, TextList& out) {
 void AddLoadImages(const SourceModel& model, TextList& out) {
   out.push_back(U";- Load Images");
   for (const ImageRecord& image : model.ListImage) {
-    out.push_back(U"LoadImage(" + image.Name + U", " + Quoted(image.File) + U")");
+    out.emplace_back(U"LoadImage(" + image.Name + U", " + Quoted(image.File) + U")");
   }
   AddUnnamedImages(model.ListUnnamedImage, out);
-  out.push_back(Text());
+  out.emplace_back(Text());
 }
 
 // Index just past the part of an ImageGadget call that is kept: the call's fifth comma and the
@@ -140,9 +140,9 @@ size_t ImageArgumentStart(const Text& line, const CallArguments& call) {
 void BuildFontSection(SourceModel& model) {
   model.LinesFonts.clear();
   model.LinesFonts.push_back(U";- Load Font");
-  for (const FontRecord& font : model.ListFont) model.LinesFonts.push_back(font.Line);
-  for (const Line& line : model.LinesUnnamedFonts) model.LinesFonts.push_back(line);
-  model.LinesFonts.push_back(Text());
+  for (const FontRecord& font : model.ListFont) model.LinesFonts.emplace_back(font.Line);
+  for (const Line& line : model.LinesUnnamedFonts) model.LinesFonts.emplace_back(line);
+  model.LinesFonts.emplace_back(Text());
 }
 
 void ReplaceLoadImageCalls(SourceModel& model) {
@@ -162,7 +162,7 @@ void BuildImageSection(SourceModel& model, const Switches& switches) {
   TextList& out = model.LinesImages;
   out.clear();
   out.push_back(U";- Image Plugin");
-  out.push_back(Text());
+  out.emplace_back(Text());
   AddDecoderLines(NeededDecoders(model), out);
   if (switches.SwitchImageInclude != 0) {
     AddCatchImages(model, out);

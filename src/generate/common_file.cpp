@@ -22,7 +22,7 @@ void AddEnumerationSection(TextList& out, TextView title, const List& list, Text
   for (const auto& element : list) {
     Text line(indent);
     line += name_of(element);
-    out.push_back(std::move(line));
+    out.emplace_back(std::move(line));
   }
   out.emplace_back(U"EndEnumeration");
   out.emplace_back();

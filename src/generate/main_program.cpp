@@ -30,13 +30,13 @@ void PointAtFirstWindow(TextList& lines, const Text& window) {
   const Text if_line = U"  " + Text(kIfWindowId) + window + U")";
   Text buffer;
   for (Line& stored : lines) {
-    LineEdit edit(stored, buffer);
-    Text& line = edit.text();
-    if (Contains(line, kOpenPlaceholder)) {
-      line = ReplaceNoCase(line, kOpenPlaceholder, open_call);
-    } else if (IsWindowIfLine(line)) {
-      line = if_line;
-    }
+    EditLine(stored, buffer, [&](Text& line) {
+      if (Contains(line, kOpenPlaceholder)) {
+        line = ReplaceNoCase(line, kOpenPlaceholder, open_call);
+      } else if (IsWindowIfLine(line)) {
+        line = if_line;
+      }
+    });
   }
 }
 
@@ -58,11 +58,11 @@ bool HasMacQuitItem(const TextList& lines) {
 
 TextList MacMenuBlock() {
   return {U"    ",
-          U"    " + Text(kMacCompilerIf),
+          Line(U"    " + Text(kMacCompilerIf)),
           U"      MenuItem(#PB_Menu_About, \"\")",
           U"      MenuItem(#PB_Menu_Preferences, \"\")",
-          U"      " + Text(kMenuQuit) + U", \"\")",
-          U"    " + Text(kCompilerEndIf)};
+          Line(U"      " + Text(kMenuQuit) + U", \"\")"),
+          Line(U"    " + Text(kCompilerEndIf))};
 }
 
 void InsertMacMenuBlock(TextList& lines) {

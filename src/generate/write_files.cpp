@@ -1,6 +1,7 @@
 #include "generate/write_files.h"
 
 #include "analysis/error_text.h"
+#include "analysis/file_names.h"
 #include "platform/fs/fs.h"
 #include "platform/text/textfile.h"
 
@@ -18,7 +19,7 @@ TextList CatalogLines(const TextMap& language) {
   lines.emplace_back(kCatalogHeader);
   for (const auto& [key, value] : language.Entries()) {
     const Text translation = value == key ? Text() : value;
-    lines.push_back(Text(kQuote) + key + U"\";\"" + translation + Text(kQuote));
+    lines.emplace_back(Text(kQuote) + key + U"\";\"" + translation + Text(kQuote));
   }
   return lines;
 }
@@ -49,17 +50,17 @@ void WriteGeneratedFiles(SourceModel& model, const Switches& switches,
     const char* name;
     const TextList& lines;
   } files[] = {
-      {"Main.pb", model.LinesMain},
-      {"CommonFile.pb", model.LinesCommonFile},
-      {"EventMain.pb", model.LinesEventMain},
-      {"EventMenu.pb", model.LinesEventMenu},
-      {"EventGadget.pb", model.LinesEventGadget},
-      {"EventWindow.pb", model.LinesEventWindow},
+      {kMainFileName, model.LinesMain},
+      {kCommonFileName, model.LinesCommonFile},
+      {kEventMainFileName, model.LinesEventMain},
+      {kEventMenuFileName, model.LinesEventMenu},
+      {kEventGadgetFileName, model.LinesEventGadget},
+      {kEventWindowFileName, model.LinesEventWindow},
   };
   for (const auto& file : files) WriteOne(project_dir + file.name, file.lines, format, log);
   if (switches.SwitchMultilang == 0) return;
-  WriteOne(project_dir + "LoadLanguage.pb", model.LinesLoadLanguage, format, log);
-  WriteOne(project_dir + "Catalog", CatalogLines(model.MapLanguage), format, log);
+  WriteOne(project_dir + kLoadLanguageFileName, model.LinesLoadLanguage, format, log);
+  WriteOne(project_dir + kCatalogFileName, CatalogLines(model.MapLanguage), format, log);
 }
 
 }  // namespace corvane

@@ -39,7 +39,7 @@ void AppendSection(LineList& out, const ConstantSection& section, const SourceMo
   } else if (section.current_list != nullptr) {
     AppendAll(out, model.*section.current_list);
   } else {
-    for (const GadgetRecord& gadget : model.ListGadgetID) out.push_back(gadget.Name);
+    for (const GadgetRecord& gadget : model.ListGadgetID) out.emplace_back(gadget.Name);
   }
   out.emplace_back();
 }
@@ -104,17 +104,6 @@ Text ProjectDirectory(const Text& project_path) {
   return dir;
 }
 
-std::string Utf8Bytes(const LineList& lines) {
-  std::string bytes;
-  Text line;
-  for (const Line& stored : lines) {
-    stored.CopyTo(line);
-    bytes += ToUtf8(line);
-    bytes += '\n';
-  }
-  return bytes;
-}
-
 }  // namespace
 
 Text ResolveCommonFilePath(const Text& entry, const Text& project_path) {
@@ -138,7 +127,7 @@ LineList ProjectLines(const std::vector<Text>& common_files, const Switches& swi
   out.emplace_back();
   out.emplace_back(kSwitchHeader);
   for (const SwitchInfo& info : kSwitchTable) {
-    out.push_back(Text(info.key) + U"=" + Decimal(switches.*info.member));
+    out.emplace_back(Text(info.key) + U"=" + Decimal(switches.*info.member));
   }
   out.emplace_back();
   for (const ConstantSection& section : kConstantSections) {
@@ -152,7 +141,8 @@ int WriteProject(ProjectHost& host, const SourceModel& model, ProjectState& stat
   std::vector<Text> files = host.CommonFiles();
   if (files.empty()) return 0;
   for (Text& file : files) file = StoredCommonFilePath(file, path);
-  const std::string bytes = Utf8Bytes(ProjectLines(files, state.switches, model, mode));
+  const std::string bytes =
+      EncodeLines(ProjectLines(files, state.switches, model, mode), WriteEncoding::kUtf8);
   if (!WriteFileAtomic(ToUtf8(path), bytes)) {
     host.ShowMessage(Text(kUserGadgetListTitle), ErrorText(LastErrorCode()));
     return 0;

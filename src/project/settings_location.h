@@ -5,10 +5,9 @@
 
 #include <string>
 
-namespace corvane {
+#include "analysis/file_names.h"
 
-inline constexpr const char* kSettingsFileName = "CV4.INI";
-inline constexpr const char* kUserListFileName = "UserList.INI";
+namespace corvane {
 
 struct SettingsPaths {
   std::string settings_file;

@@ -15,7 +15,7 @@ SourceModel ModelWithLines(const std::vector<std::string>& lines,
   SourceModel model;
   for (const std::string& name : user_gadgets) model.ListUserGadget.push_back(T(name));
   BuildKeySets(model);
-  for (const std::string& line : lines) model.LinesSource.push_back(T(line));
+  for (const std::string& line : lines) model.LinesSource.emplace_back(T(line));
   return model;
 }
 
@@ -215,10 +215,10 @@ TEST(CollectObjectsTest, LargeSourceInOneLinearPass) {
   const size_t kGadgets = 100000;
   for (size_t i = 0; i < kGadgets; ++i) {
     const std::string n = std::to_string(i);
-    model.LinesSource.push_back(T("ButtonGadget(#B" + n + ", 0, 0, 9, 9, \"x\")"));
-    model.LinesSource.push_back(T("MenuItem(#I" + n + ", \"x\")"));
+    model.LinesSource.emplace_back(T("ButtonGadget(#B" + n + ", 0, 0, 9, 9, \"x\")"));
+    model.LinesSource.emplace_back(T("MenuItem(#I" + n + ", \"x\")"));
   }
-  model.LinesSource.push_back(T("ButtonGadget(#b0, 0)"));
+  model.LinesSource.emplace_back(T("ButtonGadget(#b0, 0)"));
   RecordingLog log;
   EXPECT_TRUE(CollectObjects(model, log));
   EXPECT_EQ(model.ListGadgetID.size(), kGadgets);

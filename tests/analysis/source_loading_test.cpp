@@ -158,7 +158,7 @@ TEST(LoadSourcesTest, EveryMarkIsDecodedInItsFormat) {
     WriteBytes(dir / "Catalog", Encode(U"header\n" + c.line + U";x\n", c.format));
     SourceModel model;
     LoadSources(model, Switches{}, dir.path());
-    const Lines expected = {U"Open_Main()", c.line};
+    const Lines expected = {U"Open_Main()", Line(c.line)};
     EXPECT_EQ(model.LinesMain, expected) << static_cast<int>(c.format);
     EXPECT_EQ(model.LinesLoadLanguage, expected);
     EXPECT_EQ(model.LinesEventGadget, expected);

@@ -23,7 +23,7 @@ Lines Check(const Files& files, const StructureCheckOptions& options = {}) {
     std::string text = found->second;
     for (size_t start = 0; start <= text.size();) {
       const size_t end = std::min(text.find('\n', start), text.size());
-      lines.push_back(FromUtf8(text.substr(start, end - start)));
+      lines.emplace_back(FromUtf8(text.substr(start, end - start)));
       start = end + 1;
     }
     return true;

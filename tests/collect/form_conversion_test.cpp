@@ -17,7 +17,7 @@ using testing::TempDir;
 using testing::WriteBytes;
 
 // The separator block that follows every procedure.
-Lines Separator() { return {U"", Text(kSeparatorLine), U""}; }
+Lines Separator() { return {U"", Line(kSeparatorLine), U""}; }
 
 Lines Concat(std::initializer_list<Lines> parts) {
   Lines all;
@@ -38,7 +38,7 @@ class ConvertFormFilesTest : public ::testing::Test {
     model_ = SourceModel{};
     Add(name, "Procedure X()\n" + line + "\nEndProcedure\n");
     Convert();
-    return model_.LinesSource.at(1);
+    return model_.LinesSource.at(1).text();
   }
 
   TempDir dir_;
@@ -306,9 +306,9 @@ TEST(ConvertFormFilesCorpusTest, RealFormFiles) {
     TextFile file;
     ASSERT_TRUE(ReadTextFile(entry.path().string(), file));
     size_t ends = 0;
-    for (const Text line : file.lines) ends += FindNoCase(line, U"ENDPROCEDURE", 1) != 0;
+    for (const Text line : ToTexts(file.lines)) ends += FindNoCase(line, U"ENDPROCEDURE", 1) != 0;
     size_t separators = 0;
-    for (const Text line : model.LinesSource) {
+    for (const Text line : ToTexts(model.LinesSource)) {
       separators += line == kSeparatorLine;
       if (ext == ".pbf") {
         EXPECT_EQ(FindNoCase(line, U"CreateMenu(0", 1), 0u) << entry.path();

@@ -14,13 +14,13 @@ using Images = std::vector<std::pair<std::string, std::string>>;  // {Name, File
 
 Lines Utf8(const TextList& lines) {
   Lines out;
-  for (const Text line : lines) out.push_back(ToUtf8(line));
+  for (const Text line : ToTexts(lines)) out.push_back(ToUtf8(line));
   return out;
 }
 
 SourceModel ModelWith(const Lines& source, const Images& images = {}) {
   SourceModel model;
-  for (const std::string& line : source) model.LinesSource.push_back(T(line));
+  for (const std::string& line : source) model.LinesSource.emplace_back(T(line));
   for (const auto& [name, file] : images) model.ListImage.push_back({T(name), T(file)});
   return model;
 }
@@ -87,7 +87,7 @@ TEST(ReplaceLoadImageCallsTest, ManyDistinctImagesStayLinear) {
   SourceModel model;
   const int count = 100000;
   for (int i = 0; i < count; ++i) {
-    model.LinesSource.push_back(
+    model.LinesSource.emplace_back(
         T("G(LoadImage(0, \"img" + std::to_string(i % (count / 2)) + ".png\"))"));
   }
   ReplaceLoadImageCalls(model);
@@ -145,7 +145,7 @@ TEST(ImagesFontsTest, UnnamedObjectsKeepTheirLoadingLines) {
   SourceModel model = ModelWith({}, {{"#Img_A", "a.png"}});
   model.ListUnnamedImage.push_back({T("b.jpg"), T("Img_B = LoadImage(#PB_Any, \"b.jpg\")")});
   model.ListFont.push_back({T("#Font_A"), T("LoadFont(#Font_A, \"Arial\", 10)")});
-  model.LinesUnnamedFonts.push_back(T("LoadFont(0, \"Mono\", 9)"));
+  model.LinesUnnamedFonts.emplace_back(T("LoadFont(0, \"Mono\", 9)"));
   BuildFontSection(model);
   EXPECT_EQ(Utf8(model.LinesFonts), (Lines{";- Load Font", "LoadFont(#Font_A, \"Arial\", 10)",
                                            "LoadFont(0, \"Mono\", 9)", ""}));

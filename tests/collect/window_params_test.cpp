@@ -17,10 +17,10 @@ struct LineCase {
 template <typename Pass>
 std::vector<std::string> RunPass(Pass pass, const std::vector<std::string>& lines) {
   SourceModel model;
-  for (const std::string& line : lines) model.LinesSource.push_back(T(line));
+  for (const std::string& line : lines) model.LinesSource.emplace_back(T(line));
   pass(model);
   std::vector<std::string> out;
-  for (const Text line : model.LinesSource) out.push_back(ToUtf8(line));
+  for (const Text line : ToTexts(model.LinesSource)) out.push_back(ToUtf8(line));
   return out;
 }
 

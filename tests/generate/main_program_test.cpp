@@ -91,7 +91,7 @@ TEST(MainProgramTest, LineRules) {
       {"Open_WindowXY() : If WindowID(#Old)", "Open_Window_0() : If WindowID(#Old)"},
   };
   for (const Case& c : cases) {
-    SourceModel model = WithMain({FromUtf8(c.line)});
+    SourceModel model = WithMain({Line(FromUtf8(c.line))});
     UpdateMainProgram(model, Mac(false));
     ASSERT_EQ(model.LinesMain.size(), 1u);
     EXPECT_EQ(ToUtf8(model.LinesMain[0].text()), c.result) << c.line;

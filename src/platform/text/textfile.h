@@ -17,8 +17,9 @@ enum class TextFormat { kNone, kUtf8, kUtf16LE, kUtf16BE, kUtf32LE, kUtf32BE };
 // How bytes without a byte order mark are read.
 enum class Unmarked { kLatin1, kUtf8 };
 
-// The two formats files are written in.
-enum class WriteEncoding { kUtf8Bom, kLatin1 };
+// The formats files are written in: UTF-8 with its mark, single-byte text, and UTF-8 without a
+// mark (the project file and the user gadget list).
+enum class WriteEncoding { kUtf8Bom, kLatin1, kUtf8 };
 
 // The mark at the start of `bytes` (UTF-32 LE is tested before UTF-16 LE, whose mark it begins
 // with).
