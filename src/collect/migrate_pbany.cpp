@@ -317,22 +317,6 @@ std::vector<PbAnyCreation> FindPbAnyCreations(TextView line) {
   return found;
 }
 
-Text LeftReasonText(LeftReason reason) {
-  switch (reason) {
-    case LeftReason::kAssigned:
-      return U"the variable is assigned here";
-    case LeftReason::kAddress:
-      return U"the variable's address is taken here";
-    case LeftReason::kDeclared:
-      return U"the variable is declared here";
-    case LeftReason::kShadowed:
-      return U"a parameter or local variable of the same name";
-    case LeftReason::kRepeated:
-      return U"the variable holds more than one object";
-  }
-  return {};
-}
-
 // ---- Uses ----
 
 UseRewriter::UseRewriter(PbAnyNames names, UpperNameSet repeated)
@@ -431,8 +415,8 @@ void UseRewriter::RewriteWords(TextView line, size_t begin, size_t end,
     if (prev == U'@') return leave(LeftReason::kAddress);
     if (in_procedure_ && locals_.count(upper) != 0) return leave(LeftReason::kShadowed);
     if (repeated_.count(upper) != 0) return leave(LeftReason::kRepeated);
-    const bool assigned_target =
-        b == statement_start || (before == U"FOR" && SkipBlanks(line, begin, end) < b);
+    // The statement's target, or a For loop's counter.
+    const bool assigned_target = b == statement_start || before == U"FOR";
     if (next == U'.' || (assigned_target && after < end && line[after] == U'=')) {
       return leave(LeftReason::kAssigned);
     }

@@ -113,7 +113,4 @@ struct Migration {
 // Migrates the common files among `files` and carries the new constants into all of them.
 Migration MigratePbAny(const std::vector<MigrationSource>& files);
 
-// The one line that explains a reason to the user.
-Text LeftReasonText(LeftReason reason);
-
 }  // namespace corvane
