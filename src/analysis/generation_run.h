@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "analysis/run_host.h"
 #include "analysis/source_model.h"
@@ -14,6 +15,15 @@ struct RunContext {
   SourceModel& model;
   ProjectState& state;
   RunHost& host;
+  // Files of the project that exist but could not be read in step 1 (full paths): the run holds a
+  // template or nothing for them, so step 4 leaves them as they are.
+  std::vector<std::string> kept_files = {};
+};
+
+// How a run ended: with "Ready." or "Cancel.", and every file operation that failed on the way.
+struct RunResult {
+  bool ready = false;
+  std::vector<FileFailure> failures;
 };
 
 // The directory of the current project file, absolute, with a trailing "/".
@@ -30,6 +40,6 @@ void GenerateStep4(RunContext& run);
 
 // The body of the worker thread: every step in order, ending the log with "Ready." or "Cancel."
 // and an empty line.
-void GenerateThread(RunContext& run);
+RunResult GenerateThread(RunContext& run);
 
 }  // namespace corvane

@@ -29,8 +29,18 @@ bool ReadLines(const std::string& path, TextList& lines) {
   return true;
 }
 
-void ReadOrTemplate(const std::string& path, Template fallback, TextList& lines) {
-  if (!ReadLines(path, lines)) lines = TemplateLines(fallback);
+// Reads a project file of LoadSources; false when it is missing or not read. A file that exists
+// but was not read is added to `refused`.
+bool ReadProjectSource(const std::string& path, TextList& lines, std::vector<FsFailure>& refused) {
+  if (ReadLines(path, lines)) return true;
+  const FsError error = LastFsError();
+  if (!error.missing()) refused.push_back({path, error});
+  return false;
+}
+
+void ReadOrTemplate(const std::string& path, Template fallback, TextList& lines,
+                    std::vector<FsFailure>& refused) {
+  if (!ReadProjectSource(path, lines, refused)) lines = TemplateLines(fallback);
 }
 
 // Drops the comment block an editor appends at the end of a file: trailing lines with ";" in the
@@ -39,8 +49,8 @@ void TrimCommentTail(TextList& lines) {
   while (!lines.empty() && !lines.back().empty() && lines.back()[0] == U';') lines.pop_back();
 }
 
-void LoadHandlerFile(const std::string& path, TextList& lines) {
-  if (ReadLines(path, lines)) TrimCommentTail(lines);
+void LoadHandlerFile(const std::string& path, TextList& lines, std::vector<FsFailure>& refused) {
+  if (ReadProjectSource(path, lines, refused)) TrimCommentTail(lines);
 }
 
 Text StripQuotes(TextView field) { return Trim(field, U"\""); }
@@ -59,9 +69,9 @@ void AddCatalogEntry(TextView line, TextMap& language) {
   language.Set(key, value.empty() ? key : value);
 }
 
-void LoadCatalog(const std::string& path, TextMap& language) {
+void LoadCatalog(const std::string& path, TextMap& language, std::vector<FsFailure>& refused) {
   TextList lines;
-  if (ReadLines(path, lines)) ParseCatalog(lines, language);
+  if (ReadProjectSource(path, lines, refused)) ParseCatalog(lines, language);
 }
 
 // The name a keyword's occurrence in `line` includes, or nothing when the occurrence does not
@@ -159,16 +169,20 @@ Text MainFormatLogLine(MainFormat format) {
   return {};
 }
 
-void LoadSources(SourceModel& model, const Switches& switches, const std::string& project_dir) {
-  ReadOrTemplate(project_dir + kMainFile, Template::kMain, model.LinesMain);
+std::vector<FsFailure> LoadSources(SourceModel& model, const Switches& switches,
+                                   const std::string& project_dir) {
+  std::vector<FsFailure> refused;
+  ReadOrTemplate(project_dir + kMainFile, Template::kMain, model.LinesMain, refused);
   // EventMain.pb is rebuilt on every run, so it always starts from its template.
   model.LinesEventMain = TemplateLines(
       EventMainTemplate(switches.SwitchUseCallFast != 0, switches.SwitchMacMenuEvents != 0));
-  ReadOrTemplate(project_dir + kLoadLanguageFile, Template::kLoadLanguage, model.LinesLoadLanguage);
-  LoadHandlerFile(project_dir + kEventMenuFile, model.LinesEventMenu);
-  LoadHandlerFile(project_dir + kEventGadgetFile, model.LinesEventGadget);
-  LoadHandlerFile(project_dir + kEventWindowFile, model.LinesEventWindow);
-  LoadCatalog(project_dir + kCatalogFile, model.MapLanguage);
+  ReadOrTemplate(project_dir + kLoadLanguageFile, Template::kLoadLanguage, model.LinesLoadLanguage,
+                 refused);
+  LoadHandlerFile(project_dir + kEventMenuFile, model.LinesEventMenu, refused);
+  LoadHandlerFile(project_dir + kEventGadgetFile, model.LinesEventGadget, refused);
+  LoadHandlerFile(project_dir + kEventWindowFile, model.LinesEventWindow, refused);
+  LoadCatalog(project_dir + kCatalogFile, model.MapLanguage, refused);
+  return refused;
 }
 
 void ScanIncludeFiles(SourceModel& model, const std::string& project_dir, TextView file_name) {

@@ -99,7 +99,9 @@ int WriteProject(ProjectHost& host, const SourceModel& model, ProjectState& stat
   if (files.empty()) return 0;
   const std::string bytes = Utf8Bytes(ProjectLines(files, state.switches, model, mode));
   if (!WriteFileAtomic(ToUtf8(path), bytes)) {
-    host.ShowMessage(Text(kUserGadgetListTitle), ErrorText(LastErrorCode()));
+    state.LastWriteError = LastFsError().Reason();
+    host.ShowMessage(Text(kUserGadgetListTitle),
+                     ErrorText(LastErrorCode()) + U" / " + FromUtf8(state.LastWriteError));
     return 0;
   }
   state.ProjectSaved = 1;

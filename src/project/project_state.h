@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "platform/text/text.h"
 
@@ -45,6 +46,8 @@ struct ProjectState {
   int ProjectSaved = 1;
   Text LastPath;
   Switches switches;
+  // Why the last write of the project file failed (the operating system's words).
+  std::string LastWriteError;
 };
 
 // The one project of the process.

@@ -13,6 +13,7 @@
 #include "app_test_util.h"
 #include "dialogs/info_licence.h"
 #include "dialogs/start_dialog.h"
+#include "platform/fs/fs.h"
 #include "project/project_file.h"
 #include "rename/replace_dialog.h"
 
@@ -521,6 +522,47 @@ TEST_F(RunTest, RunBlocksQuittingUntilItEnds) {
   });
   EXPECT_EQ(steps, 7u);
   EXPECT_EQ(f.app.ExitApplication, 1);
+}
+
+// Another process generating the project holds its lock: "Start" is refused with a message box,
+// the start dialog stays open, and a click after the lock is free starts the run.
+TEST_F(RunTest, RunIsRefusedWhileAnotherProcessHoldsTheProject) {
+  UseProject("");
+  DirectoryLock other;
+  ASSERT_EQ(other.TryLock(f.dir.path()), DirectoryLock::Status::kLocked);
+  f.Run({StartRun(), ClickStart(), Do([&] {
+           ASSERT_EQ(f.tk.Messages().size(), 1u);
+           EXPECT_EQ(f.tk.Messages()[0].title, U"Info");
+           EXPECT_EQ(f.tk.Messages()[0].text,
+                     U"Another program is generating this project. Please wait until it has "
+                     U"finished.");
+           EXPECT_FALSE(f.app.run_active);
+           EXPECT_TRUE(f.Items(kGadgetLog).empty());
+           EXPECT_TRUE(f.tk.IsGadgetEnabled(kGadgetStart));
+           other.Unlock();
+         }),
+         ClickStart(), WaitForEnd()});
+  EXPECT_EQ(f.Items(kGadgetLog).end()[-2], U"Ready.");
+  EXPECT_EQ(f.tk.Messages().size(), 1u);
+}
+
+// A run that could not write a file ends with "Ready." and then one message box naming every
+// such file and the reason.
+TEST_F(RunTest, FailedFilesAreListedAfterReady) {
+  UseProject("");
+  for (const char* name : {"EventMain.pb", "CommonFile.pb"}) {
+    WriteBytes(f.dir / name, "; kept\n");
+    std::filesystem::permissions(f.dir / name, std::filesystem::perms::owner_read);
+  }
+  f.Run({StartRun(), ClickStart(), WaitForEnd()});
+  EXPECT_EQ(f.Items(kGadgetLog).end()[-2], U"Ready.");
+  ASSERT_EQ(f.tk.Messages().size(), 1u);
+  EXPECT_EQ(f.tk.Messages()[0].title, U"Error");
+  EXPECT_EQ(f.tk.Messages()[0].text, U"Not every file could be read or written:\ncannot write " +
+                                         FromUtf8(f.dir / "CommonFile.pb") +
+                                         U": Permission denied\ncannot write " +
+                                         FromUtf8(f.dir / "EventMain.pb") + U": Permission denied");
+  EXPECT_EQ(ReadBytes(f.dir / "EventMain.pb"), "; kept\n");
 }
 
 TEST_F(RunTest, CommandsAreRefusedDuringARun) {
