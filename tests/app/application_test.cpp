@@ -565,6 +565,28 @@ TEST_F(RunTest, FailedFilesAreListedAfterReady) {
   EXPECT_EQ(ReadBytes(f.dir / "EventMain.pb"), "; kept\n");
 }
 
+// A run that could not write Main.pb keeps the names of the last run, in the project file and in
+// memory, so the next run compares with the same names; once Main.pb is written they move on.
+TEST_F(RunTest, RunThatMissedMainKeepsTheLastNames) {
+  UseProject("");
+  WriteBytes(f.dir / "Main.pb", "; user code\n");
+  std::filesystem::permissions(f.dir / "Main.pb", std::filesystem::perms::owner_read);
+  const auto second_run_ended = [&] {
+    const std::vector<Text> log = f.Items(kGadgetLog);
+    return !f.app.run_active && std::count(log.begin(), log.end(), U"Ready.") == 2;
+  };
+  const size_t steps =
+      f.Run({StartRun(), ClickStart(), WaitForEnd(), Do([&] {
+               EXPECT_TRUE(f.model.ListOldWindowID.empty());
+               EXPECT_NE(ReadBytes(f.dir / "project.pbm").find("[WINDOW]\n\n"), std::string::npos);
+               std::filesystem::permissions(f.dir / "Main.pb", std::filesystem::perms::owner_all);
+             }),
+             StartRun(), ClickStart(), second_run_ended});
+  EXPECT_EQ(steps, 7u);
+  EXPECT_EQ(f.model.ListOldWindowID, std::vector<Text>{U"Window_0"});
+  EXPECT_NE(ReadBytes(f.dir / "project.pbm").find("[WINDOW]\nWindow_0\n"), std::string::npos);
+}
+
 TEST_F(RunTest, CommandsAreRefusedDuringARun) {
   UseProject("");
   f.Run({Do([&] {
