@@ -17,14 +17,11 @@ inline constexpr TextView kLogCancel = U"Cancel.";
 // What a run tried to do with a file that failed.
 enum class FileAction { kRead, kWrite, kBackUp };
 
-// A file operation of a run that failed, with the operating system's reason. `keeps_names`: the
-// renames of the run did not reach this file (a source with user code that was not read or not
-// written), so the next run must see the same vanished names to apply them again.
+// A file operation of a run that failed, with the operating system's reason.
 struct FileFailure {
   std::string path;
   FileAction action = FileAction::kRead;
   std::string reason;
-  bool keeps_names = false;
 };
 
 // "cannot write /p/Main.pb: Permission denied".

@@ -198,9 +198,9 @@ bool ActOnRequest(App& app, int type, GuiRequest* request, int64_t& result) {
     }
     case RequestRunEnded: {
       app.run_active = false;
-      const RunResult* result = ParamAs<const RunResult>(request);
-      if (result != nullptr && result->ready && !result->failures.empty()) {
-        ShowRunFailures(app, result->failures);
+      const RunResult* ended = ParamAs<const RunResult>(request);
+      if (ended != nullptr && ended->ready && !ended->failures.empty()) {
+        ShowRunFailures(app, ended->failures);
       }
       return true;
     }
