@@ -41,6 +41,7 @@ TEST(CliTest, UsageErrorsExitWithTwoAndSayWhy) {
       {{"generate", "a.pbm", "--switch", "Parend=2"}, "--switch takes KEY=0 or KEY=1"},
       {{"generate", "a.pbm", "--switch", "parend=1"}, "--switch takes KEY=0 or KEY=1"},
       {{"generate", "a.pbm", "--frob"}, "unknown option --frob"},
+      {{"generate", "a.pbm", "--wait", "soon"}, "--wait takes a number of seconds, not soon"},
       {{"init", "a.pbm"}, "init needs a project file and common files"},
   };
   for (const Case& c : cases) {
