@@ -2,6 +2,7 @@
 
 #include "analysis/collect_objects.h"
 #include "analysis/prefix.h"
+#include "analysis/project_check.h"
 #include "analysis/source_loading.h"
 #include "collect/form_conversion.h"
 #include "collect/images_fonts.h"
@@ -52,6 +53,14 @@ void CopyCurrentListsToOld(SourceModel& m) {
   m.ListOldToolBarID = m.ListToolBarID;
   m.ListOldGadgetID.clear();
   for (const GadgetRecord& gadget : m.ListGadgetID) m.ListOldGadgetID.push_back(gadget.Name);
+}
+
+// The written project read back as the compiler would: each problem that keeps it from compiling
+// is a note, and the count tells the front end.
+void NoteProjectProblems(RunContext& run) {
+  const std::vector<Text> notes = ProjectProblemNotes(run.model, ProjectDirectory(run.state));
+  for (const Text& note : notes) run.host.WriteLog(note);
+  run.project_problems = notes.size();
 }
 
 void EndCancelled(RunContext& run) {
@@ -179,6 +188,7 @@ void GenerateStep4(RunContext& run) {
   WriteGeneratedFiles(m, sw, ProjectDirectory(run.state), run.host);
   run.host.WriteProjectFile(run.state.ProjectFile, kWriteCurrentLists);
   CopyCurrentListsToOld(m);
+  NoteProjectProblems(run);
   run.host.WriteLog(Text(kLogReady));
   run.host.WriteLog(Text());
   run.host.EnableMainWindow();

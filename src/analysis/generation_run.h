@@ -20,6 +20,9 @@ struct RunContext {
   ProjectState& state;
   RunHost& host;
   StopReason stop = StopReason::kNone;
+  // Problems found in the written project that keep it from compiling (each one a note in the
+  // log); a front end reports a run with any as finished with failures.
+  size_t project_problems = 0;
 };
 
 // The directory of the current project file, absolute, with a trailing "/".

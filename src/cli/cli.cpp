@@ -19,7 +19,9 @@ constexpr char kUsage[] =
     "  corvane-cli --help | --version\n"
     "\n"
     "generate  runs one generation on the project; the log goes to standard output.\n"
-    "          Exit status 0 after \"Ready.\", 1 after \"Cancel.\", 2 for a usage error.\n"
+    "          Exit status 0 after \"Ready.\", 3 after \"Ready.\" when the written project will\n"
+    "          not compile (each problem is a note of the log), 1 after \"Cancel.\", 2 for a\n"
+    "          usage error.\n"
     "          --bind binds a vanished name of the last run to a new one (names without \"#\",\n"
     "          e.g. --bind Window_0_Button_0=Window_0_Button_Ok); --unbound says what happens to\n"
     "          vanished names left unbound (default: cancel the run); --switch sets a switch\n"
@@ -141,7 +143,14 @@ int Generate(const std::vector<std::string>& args, std::ostream& out, std::ostre
     err << "corvane-cli: a window opened with #PB_Any has no constant; give it one (e.g. "
            "#Window_0) in the form designer\n";
   }
-  return host.ready() ? kExitReady : kExitCancel;
+  if (!host.ready()) return kExitCancel;
+  if (run.project_problems > 0) {
+    err << "corvane-cli: the written project will not compile: " << run.project_problems
+        << (run.project_problems == 1 ? " problem" : " problems")
+        << ", each named in a note of the log\n";
+    return kExitFailures;
+  }
+  return kExitReady;
 }
 
 int Init(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

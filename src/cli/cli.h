@@ -10,6 +10,8 @@ namespace corvane {
 inline constexpr int kExitReady = 0;
 inline constexpr int kExitCancel = 1;
 inline constexpr int kExitUsage = 2;
+// "Ready." was reached, but something failed on the way.
+inline constexpr int kExitFailures = 3;
 
 // Runs the command line `args` (without the program name). Standard output gets the run's log,
 // standard error the messages for the user. Returns the exit status.
