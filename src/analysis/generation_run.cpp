@@ -58,7 +58,8 @@ void CopyCurrentListsToOld(SourceModel& m) {
 // The written project read back as the compiler would: each problem that keeps it from compiling
 // is a note, and the count tells the front end.
 void NoteProjectProblems(RunContext& run) {
-  const std::vector<Text> notes = ProjectProblemNotes(run.model, ProjectDirectory(run.state));
+  const std::vector<Text> notes = ProjectProblemNotes(run.model, ProjectDirectory(run.state),
+                                                      run.state.switches.SwitchMultilang != 0);
   for (const Text& note : notes) run.host.WriteLog(note);
   run.project_problems = notes.size();
 }

@@ -103,30 +103,49 @@ Text Hint(const SourceModel& model, const KeySet& common_procedures,
 
 }  // namespace
 
-std::vector<Text> ProjectProblemNotes(const SourceModel& model, const std::string& dir) {
+std::vector<Text> ProjectProblemNotes(const SourceModel& model, const std::string& dir,
+                                      bool language_written) {
   std::vector<Text> notes;
   if (model.ListWindowID.empty()) {
     notes.push_back(Text(kNotePrefix) +
                     U"the form code opens no window (OpenWindow with a constant inside a "
                     U"procedure), so Main.pb has none to open and the project will not compile");
   }
-  // The files read are kept, so a note can look at the line it is about.
-  std::unordered_map<std::string, LineList> read;
-  const SourceReader reader = [&read](const std::string& path, LineList& lines) {
+  // The generated files are checked as the run made them, whether or not their writing succeeded
+  // (a failed write has its own log line); other files are read from disk. Every file read is
+  // kept, so a note can look at the line it is about.
+  std::unordered_map<std::string, const LineList*> files = {
+      {dir + "Main.pb", &model.LinesMain},
+      {dir + "CommonFile.pb", &model.LinesCommonFile},
+      {dir + "EventMain.pb", &model.LinesEventMain},
+      {dir + "EventMenu.pb", &model.LinesEventMenu},
+      {dir + "EventGadget.pb", &model.LinesEventGadget},
+      {dir + "EventWindow.pb", &model.LinesEventWindow},
+  };
+  if (language_written) files[dir + "LoadLanguage.pb"] = &model.LinesLoadLanguage;
+  std::unordered_map<std::string, LineList> from_disk;
+  const SourceReader reader = [&](const std::string& path, LineList& lines) {
+    if (const auto made = files.find(path); made != files.end()) {
+      lines = *made->second;
+      return true;
+    }
     if (FileSize(path) < 0) return false;  // missing, or a directory
     TextFile file;
     if (!ReadTextFile(path, file)) return false;
     lines = file.lines;
-    read[path] = std::move(file.lines);
+    files[path] = &(from_disk[path] = std::move(file.lines));
     return true;
   };
   KeySet common_procedures;
   const StructureCheckOptions required = RequiredNames(model, common_procedures);
   for (StructureProblem& problem : CheckProgramStructure(dir + "Main.pb", reader, required)) {
+    // An include file that cannot be read is a matter of the disk, not of the code the run wrote
+    // (it may be the user's file on another drive, or the project directory gone mid-run).
+    if (problem.kind == StructureProblemKind::kInclude) continue;
     Text line;
-    const auto file = read.find(problem.file);
-    if (file != read.end() && problem.line >= 1 && problem.line <= file->second.size()) {
-      file->second[problem.line - 1].CopyTo(line);
+    const auto file = files.find(problem.file);
+    if (file != files.end() && problem.line >= 1 && problem.line <= file->second->size()) {
+      (*file->second)[problem.line - 1].CopyTo(line);
     }
     // Without a window the template's placeholder call stays; the note above says why.
     if (model.ListWindowID.empty() && ProblemName(problem) == kOpenPlaceholder) continue;
