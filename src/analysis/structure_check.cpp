@@ -221,6 +221,7 @@ struct Statement {
   uint32_t line;
   Context context;
   Text code;
+  bool conditional = false;  // inside a CompilerIf or CompilerSelect (of its file or an includer)
 };
 
 struct OpenBlock {
@@ -399,7 +400,9 @@ class Checker {
       return;
     }
     if (upper == U"INCLUDEFILE" || upper == U"XINCLUDEFILE") {
+      outer_compiler_blocks_ += blocks.compiler.size();
       Include(files_[file], line, LiteralArgument(original), upper == U"XINCLUDEFILE");
+      outer_compiler_blocks_ -= blocks.compiler.size();
       return;
     }
     if (upper == U"INCLUDEPATH") {
@@ -416,7 +419,8 @@ class Checker {
         Balance(*keyword, files_[file], line, stack);
       }
     }
-    statements_.push_back({file, static_cast<uint32_t>(line), context, Text(statement)});
+    statements_.push_back({file, static_cast<uint32_t>(line), context, Text(statement),
+                           outer_compiler_blocks_ + blocks.compiler.size() > 0});
   }
 
   static Context ContextOf(const std::vector<OpenBlock>& stack) {
@@ -639,7 +643,10 @@ class Checker {
       }
       if (head != Head::kNone) {
         const Text name = UpperCase(HeadName(code, rest));
-        if (head == Head::kProcedure && !name.empty() && !bodies_.insert(name).second) {
+        // Only one branch of a compiler block is compiled: a procedure defined in each of them
+        // (one per operating system) is defined once.
+        if (head == Head::kProcedure && !name.empty() && !statement.conditional &&
+            !bodies_.insert(name).second) {
           Report(file, statement.line, Kind::kProcedure,
                  ToUtf8(HeadName(code, rest)) + "() is defined twice");
         }
@@ -686,6 +693,9 @@ class Checker {
 
   static constexpr size_t kMaxIncludes = 10000;
 
+  // The compiler blocks open in the files that include the one being read.
+  size_t outer_compiler_blocks_ = 0;
+
   const SourceReader& read_;
   size_t includes_ = 0;
   std::string main_dir_;
@@ -699,7 +709,7 @@ class Checker {
   KeySet program_procedures_;  // defined/declared somewhere in the program
   KeySet program_constants_;
   KeySet defined_;              // defined or declared so far
-  KeySet bodies_;               // defined with a body so far
+  KeySet bodies_;               // defined with a body outside compiler blocks so far
   KeySet declared_;             // constants declared so far
   KeySet reported_procedures_;  // each missing name is reported once
   KeySet reported_constants_;

@@ -144,8 +144,20 @@ TEST(StructureCheckTest, ProceduresBeforeTheirCalls) {
           {"defined twice",
            "Procedure A() : EndProcedure\nProcedure.i a() : EndProcedure",
            {"/p/Main.pb:2: a() is defined twice"}},
+          {"one definition per compiler branch is one definition",
+           "CompilerIf #A\nProcedure A() : EndProcedure\nCompilerElse\n"
+           "Procedure A() : EndProcedure\nCompilerEndIf\nA()",
+           {}},
       },
       options);
+  // The same with the branches in include files.
+  EXPECT_EQ(
+      Check({{"/p/Main.pb",
+              "CompilerIf #A\nIncludeFile \"Win.pbi\"\nCompilerElse\nIncludeFile \"Lin.pbi\"\n"
+              "CompilerEndIf\nW()"},
+             {"/p/Win.pbi", "Procedure W() : EndProcedure"},
+             {"/p/Lin.pbi", "Procedure W() : EndProcedure"}}),
+      Lines{});
 }
 
 TEST(StructureCheckTest, ConstantsBeforeTheirUse) {
