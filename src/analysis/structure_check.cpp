@@ -221,7 +221,9 @@ struct Statement {
   uint32_t line;
   Context context;
   Text code;
-  bool conditional = false;  // inside a CompilerIf or CompilerSelect (of its file or an includer)
+  // Inside a CompilerIf or CompilerSelect, or a Module (of its file or an includer): a procedure
+  // defined here may share its name with another one.
+  bool scoped = false;
 };
 
 struct OpenBlock {
@@ -400,9 +402,10 @@ class Checker {
       return;
     }
     if (upper == U"INCLUDEFILE" || upper == U"XINCLUDEFILE") {
-      outer_compiler_blocks_ += blocks.compiler.size();
+      const size_t scopes = ScopesOf(blocks);
+      outer_scopes_ += scopes;
       Include(files_[file], line, LiteralArgument(original), upper == U"XINCLUDEFILE");
-      outer_compiler_blocks_ -= blocks.compiler.size();
+      outer_scopes_ -= scopes;
       return;
     }
     if (upper == U"INCLUDEPATH") {
@@ -420,7 +423,14 @@ class Checker {
       }
     }
     statements_.push_back({file, static_cast<uint32_t>(line), context, Text(statement),
-                           outer_compiler_blocks_ + blocks.compiler.size() > 0});
+                           outer_scopes_ + ScopesOf(blocks) > 0});
+  }
+
+  // The compiler blocks and modules open in a file.
+  static size_t ScopesOf(const Blocks& blocks) {
+    size_t scopes = blocks.compiler.size();
+    for (const OpenBlock& open : blocks.open) scopes += open.block == Block::kModule ? 1 : 0;
+    return scopes;
   }
 
   static Context ContextOf(const std::vector<OpenBlock>& stack) {
@@ -643,9 +653,9 @@ class Checker {
       }
       if (head != Head::kNone) {
         const Text name = UpperCase(HeadName(code, rest));
-        // Only one branch of a compiler block is compiled: a procedure defined in each of them
-        // (one per operating system) is defined once.
-        if (head == Head::kProcedure && !name.empty() && !statement.conditional &&
+        // Only one branch of a compiler block is compiled (a procedure defined in each of them,
+        // one per operating system, is defined once), and each module has names of its own.
+        if (head == Head::kProcedure && !name.empty() && !statement.scoped &&
             !bodies_.insert(name).second) {
           Report(file, statement.line, Kind::kProcedure,
                  ToUtf8(HeadName(code, rest)) + "() is defined twice");
@@ -693,8 +703,8 @@ class Checker {
 
   static constexpr size_t kMaxIncludes = 10000;
 
-  // The compiler blocks open in the files that include the one being read.
-  size_t outer_compiler_blocks_ = 0;
+  // The compiler blocks and modules open in the files that include the one being read.
+  size_t outer_scopes_ = 0;
 
   const SourceReader& read_;
   size_t includes_ = 0;
@@ -709,7 +719,7 @@ class Checker {
   KeySet program_procedures_;  // defined/declared somewhere in the program
   KeySet program_constants_;
   KeySet defined_;              // defined or declared so far
-  KeySet bodies_;               // defined with a body outside compiler blocks so far
+  KeySet bodies_;               // defined with a body outside compiler blocks and modules so far
   KeySet declared_;             // constants declared so far
   KeySet reported_procedures_;  // each missing name is reported once
   KeySet reported_constants_;

@@ -148,6 +148,10 @@ TEST(StructureCheckTest, ProceduresBeforeTheirCalls) {
            "CompilerIf #A\nProcedure A() : EndProcedure\nCompilerElse\n"
            "Procedure A() : EndProcedure\nCompilerEndIf\nA()",
            {}},
+          {"each module has names of its own",
+           "Module M\nProcedure Init() : EndProcedure\nEndModule\n"
+           "Module N\nProcedure Init() : EndProcedure\nEndModule",
+           {}},
       },
       options);
   // The same with the branches in include files.
