@@ -62,6 +62,8 @@ Text FunctionCreating(const Text& line, const Text& name) {
   const Text wanted = U"#" + UpperCase(name);
   for (size_t at = upper_line.find(wanted); at != Text::npos;
        at = upper_line.find(wanted, at + 1)) {
+    const size_t after = at + wanted.size();
+    if (after < line.size() && IsWordChar(line[after])) continue;  // a longer name
     size_t before = at;
     while (before > 0 && (line[before - 1] == U' ' || line[before - 1] == U'\t')) --before;
     if (before == 0 || line[before - 1] != U'(') continue;
