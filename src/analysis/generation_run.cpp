@@ -5,6 +5,7 @@
 #include "analysis/collect_objects.h"
 #include "analysis/file_names.h"
 #include "analysis/prefix.h"
+#include "analysis/project_check.h"
 #include "analysis/source_loading.h"
 #include "collect/form_conversion.h"
 #include "collect/images_fonts.h"
@@ -74,8 +75,8 @@ void NoteKeptFiles(RunContext& run, const std::vector<FsFailure>& refused) {
 // True when a failure kept this run's renames from a file that holds user code: a common file
 // that was not read, or Main.pb, a handler file or an include file not read or not written.
 bool RenamesMissedAFile(const RunContext& run, const std::string& dir) {
-  std::vector<std::string> user_files = {dir + "Main.pb", dir + "EventMenu.pb",
-                                         dir + "EventGadget.pb", dir + "EventWindow.pb"};
+  std::vector<std::string> user_files = {dir + kMainFileName, dir + kEventMenuFileName,
+                                         dir + kEventGadgetFileName, dir + kEventWindowFileName};
   for (const NameList* list : {&run.model.ListCommonFile, &run.model.ListIncludeFile}) {
     for (const Text& path : *list) user_files.push_back(ToUtf8(path));
   }
@@ -87,6 +88,15 @@ bool RenamesMissedAFile(const RunContext& run, const std::string& dir) {
     }
   }
   return false;
+}
+
+// The written project read back as the compiler would: each problem that keeps it from compiling
+// is a note, and the count tells the front end.
+void NoteProjectProblems(RunContext& run) {
+  const std::vector<Text> notes = ProjectProblemNotes(run.model, ProjectDirectory(run.state),
+                                                      run.state.switches.SwitchMultilang != 0);
+  for (const Text& note : notes) run.host.WriteLog(note);
+  run.project_problems = notes.size();
 }
 
 void EndCancelled(RunContext& run) {
@@ -218,6 +228,7 @@ void GenerateStep4(RunContext& run) {
         {ToUtf8(run.state.ProjectFile), FileAction::kWrite, run.state.LastWriteError});
   }
   if (!keep_names) CopyCurrentListsToOld(m);
+  NoteProjectProblems(run);
   run.host.WriteLog(Text(kLogReady));
   run.host.WriteLog(Text());
   run.host.EnableMainWindow();

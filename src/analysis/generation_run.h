@@ -24,6 +24,9 @@ struct RunContext {
   // Files of the project that exist but could not be read in step 1 (full paths): the run holds a
   // template or nothing for them, so step 4 leaves them as they are.
   std::vector<std::string> kept_files = {};
+  // Problems found in the written project that keep it from compiling (each one a note in the
+  // log); a front end reports a run with any as finished with failures.
+  size_t project_problems = 0;
 };
 
 // How a run ended: with "Ready." or "Cancel.", and every file operation that failed on the way.

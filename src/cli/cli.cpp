@@ -24,10 +24,12 @@ constexpr char kUsage[] =
     "  corvane-cli --help | --version\n"
     "\n"
     "generate  runs one generation on the project; the log goes to standard output.\n"
-    "          Exit status 0 after \"Ready.\" when every file was read and written, 3 after\n"
-    "          \"Ready.\" when a file could not be read, backed up or written (each one is named\n"
-    "          on standard error with the reason), 1 after \"Cancel.\", 2 when the run could not\n"
-    "          start (usage error, unreadable project file, another run that kept the project).\n"
+    "          Exit status 0 after \"Ready.\" when every file was read and written and the\n"
+    "          written project holds together, 3 after \"Ready.\" when a file could not be read,\n"
+    "          backed up or written (each one is named on standard error with the reason) or the\n"
+    "          written project will not compile (each problem is a note of the log), 1 after\n"
+    "          \"Cancel.\", 2 when the run could not start (usage error, unreadable project file,\n"
+    "          another run that kept the project).\n"
     "          --bind binds a vanished name of the last run to a new one (names without \"#\",\n"
     "          e.g. --bind Window_0_Button_0=Window_0_Button_Ok); --unbound says what happens to\n"
     "          vanished names left unbound (default: cancel the run); --switch sets a switch\n"
@@ -194,6 +196,12 @@ int Generate(const std::vector<std::string>& args, std::ostream& out, std::ostre
     err << "corvane-cli: " << DescribeFailure(failure) << "\n";
   }
   if (!result.ready) return kExitCancel;
+  if (run.project_problems > 0) {
+    err << "corvane-cli: the written project will not compile: " << run.project_problems
+        << (run.project_problems == 1 ? " problem" : " problems")
+        << ", each named in a note of the log\n";
+    return kExitFailures;
+  }
   return result.failures.empty() ? kExitReady : kExitFailures;
 }
 

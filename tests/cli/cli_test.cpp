@@ -199,5 +199,22 @@ TEST(CliTest, PbAnyWindowStopSaysTheWindowNeedsAConstant) {
             "#Window_0) in the form designer\n");
 }
 
+TEST(CliTest, AProjectThatWillNotCompileExitsWithThreeAndSaysSo) {
+  TempDir dir;
+  testing::WriteBytes(dir / "Form.pbf",
+                      "Procedure OpenWindow_0()\n"
+                      "  OpenWindow(#Window_0, 0, 0, 100, 100, \"\")\n"
+                      "  If #True\n"
+                      "EndProcedure\n");
+  ASSERT_EQ(RunCli({"init", dir / "p.pbm", dir / "Form.pbf"}).status, kExitReady);
+  const Result result = RunCli({"generate", dir / "p.pbm"});
+  EXPECT_EQ(result.status, kExitFailures);
+  EXPECT_NE(result.out.find(" -> Note: will not compile: CommonFile.pb:"), std::string::npos);
+  EXPECT_NE(result.out.find("\nReady.\n"), std::string::npos);
+  EXPECT_EQ(result.err,
+            "corvane-cli: the written project will not compile: 1 problem, each named in a note "
+            "of the log\n");
+}
+
 }  // namespace
 }  // namespace corvane

@@ -98,10 +98,11 @@ inline std::string FormCode(const std::string& window, int gadgets) {
   return form.str();
 }
 
-// Lines of user code naming the gadgets of `window`.
-inline std::string UserLines(const std::string& window, int count) {
+// Lines of user code naming the gadgets of `window`, in a procedure named `procedure`.
+inline std::string UserLines(const std::string& window, int count,
+                             const std::string& procedure = "UserCode") {
   std::ostringstream out;
-  out << "Procedure UserCode()\n";
+  out << "Procedure " << procedure << "()\n";
   for (int i = 0; i < count; ++i) {
     out << "  SetGadgetText(#" << window << "_Button_" << i << ", \"user " << i << "\")\n";
   }
@@ -135,8 +136,11 @@ inline bool BuildRenameProject(const std::string& dir, ProjectSize size) {
   const std::string project = dir + "project.pbm";
   if (RunInProcess({"init", project, dir + "Form.pb"}) != kExitReady) return false;
   if (RunInProcess({"generate", project}) != kExitReady) return false;
+  // One procedure name per file, so the program still compiles.
+  int file = 0;
   for (const char* name : {"Main.pb", "EventMenu.pb", "EventGadget.pb", "EventWindow.pb"}) {
-    WriteBytes(dir + name, ReadBytes(dir + name) + "; user code\n" + UserLines("Window_0", 5));
+    WriteBytes(dir + name, ReadBytes(dir + name) + "; user code\n" +
+                               UserLines("Window_0", 5, "UserCode" + std::to_string(++file)));
   }
   WriteBytes(dir + "Form.pb", FormCode("Window_Main", size.gadgets));
   return true;
