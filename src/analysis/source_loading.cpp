@@ -26,9 +26,25 @@ bool ReadLines(const std::string& path, TextList& lines, NameList* unmarked_utf8
   return true;
 }
 
+// What loading found out besides the lines: files that exist but were not read, and files read
+// without a byte order mark whose bytes look like UTF-8.
+struct LoadFindings {
+  std::vector<FsFailure>& refused;
+  NameList& unmarked_utf8;
+};
+
+// Reads a project file of LoadSources; false when it is missing or not read. A file that exists
+// but was not read is added to the refused ones.
+bool ReadProjectSource(const std::string& path, TextList& lines, LoadFindings& found) {
+  if (ReadLines(path, lines, &found.unmarked_utf8)) return true;
+  const FsError error = LastFsError();
+  if (!error.missing()) found.refused.push_back({path, error});
+  return false;
+}
+
 void ReadOrTemplate(const std::string& path, Template fallback, TextList& lines,
-                    NameList& unmarked_utf8) {
-  if (!ReadLines(path, lines, &unmarked_utf8)) lines = TemplateLines(fallback);
+                    LoadFindings& found) {
+  if (!ReadProjectSource(path, lines, found)) lines = TemplateLines(fallback);
 }
 
 // Drops the comment block an editor appends at the end of a file: trailing lines with ";" in the
@@ -37,8 +53,8 @@ void TrimCommentTail(TextList& lines) {
   while (!lines.empty() && !lines.back().empty() && lines.back()[0] == U';') lines.pop_back();
 }
 
-void LoadHandlerFile(const std::string& path, TextList& lines, NameList& unmarked_utf8) {
-  if (ReadLines(path, lines, &unmarked_utf8)) TrimCommentTail(lines);
+void LoadHandlerFile(const std::string& path, TextList& lines, LoadFindings& found) {
+  if (ReadProjectSource(path, lines, found)) TrimCommentTail(lines);
 }
 
 Text StripQuotes(TextView field) { return Trim(field, U"\""); }
@@ -57,9 +73,9 @@ void AddCatalogEntry(TextView line, TextMap& language) {
   language.Set(key, value.empty() ? key : value);
 }
 
-void LoadCatalog(const std::string& path, TextMap& language) {
+void LoadCatalog(const std::string& path, TextMap& language, LoadFindings& found) {
   TextList lines;
-  if (ReadLines(path, lines)) ParseCatalog(lines, language);
+  if (ReadProjectSource(path, lines, found)) ParseCatalog(lines, language);
 }
 
 // The name a keyword's occurrence in `line` includes, or nothing when the occurrence does not
@@ -158,18 +174,21 @@ Text MainFormatLogLine(MainFormat format) {
   return {};
 }
 
-void LoadSources(SourceModel& model, const Switches& switches, const std::string& project_dir) {
-  NameList& unmarked = model.ListUnmarkedUtf8;
-  ReadOrTemplate(project_dir + kMainFileName, Template::kMain, model.LinesMain, unmarked);
+std::vector<FsFailure> LoadSources(SourceModel& model, const Switches& switches,
+                                   const std::string& project_dir) {
+  std::vector<FsFailure> refused;
+  LoadFindings found{refused, model.ListUnmarkedUtf8};
+  ReadOrTemplate(project_dir + kMainFileName, Template::kMain, model.LinesMain, found);
   // EventMain.pb is rebuilt on every run, so it always starts from its template.
   model.LinesEventMain = TemplateLines(
       EventMainTemplate(switches.SwitchUseCallFast != 0, switches.SwitchMacMenuEvents != 0));
   ReadOrTemplate(project_dir + kLoadLanguageFileName, Template::kLoadLanguage,
-                 model.LinesLoadLanguage, unmarked);
-  LoadHandlerFile(project_dir + kEventMenuFileName, model.LinesEventMenu, unmarked);
-  LoadHandlerFile(project_dir + kEventGadgetFileName, model.LinesEventGadget, unmarked);
-  LoadHandlerFile(project_dir + kEventWindowFileName, model.LinesEventWindow, unmarked);
-  LoadCatalog(project_dir + kCatalogFileName, model.MapLanguage);
+                 model.LinesLoadLanguage, found);
+  LoadHandlerFile(project_dir + kEventMenuFileName, model.LinesEventMenu, found);
+  LoadHandlerFile(project_dir + kEventGadgetFileName, model.LinesEventGadget, found);
+  LoadHandlerFile(project_dir + kEventWindowFileName, model.LinesEventWindow, found);
+  LoadCatalog(project_dir + kCatalogFileName, model.MapLanguage, found);
+  return refused;
 }
 
 void ScanIncludeFiles(SourceModel& model, const std::string& project_dir, TextView file_name) {

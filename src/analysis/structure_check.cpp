@@ -221,6 +221,9 @@ struct Statement {
   uint32_t line;
   Context context;
   Text code;
+  // Inside a CompilerIf or CompilerSelect, or a Module (of its file or an includer): a procedure
+  // defined here may share its name with another one.
+  bool scoped = false;
 };
 
 struct OpenBlock {
@@ -270,6 +273,34 @@ Text LiteralArgument(TextView statement) {
   return Text(statement.substr(open + 1, close - open - 1));
 }
 
+// Calls `constant(name)` for every constant `code` names and, when `calls` is set,
+// `call(name)` for every procedure it calls: a word followed by "(" that is not a member, a
+// module's name, a pointer, a typed name or a string function ("Name$(").
+template <typename OnConstant, typename OnCall>
+void ForEachUse(TextView code, bool calls, OnConstant constant, OnCall call) {
+  for (size_t i = 0; i < code.size(); ++i) {
+    const char32_t before = i > 0 ? code[i - 1] : U' ';
+    if (code[i] == U'#' && i + 1 < code.size() && IsWordStart(code[i + 1]) && !IsWordChar(before) &&
+        before != U':') {
+      size_t end = WordEnd(code, i + 1);
+      if (end < code.size() && code[end] == U'$') ++end;
+      constant(code.substr(i + 1, end - i - 1));
+      i = end - 1;
+      continue;
+    }
+    if (!IsWordStart(code[i]) || IsWordChar(before)) continue;
+    const size_t end = WordEnd(code, i);
+    const size_t after = SkipBlanks(code, end);
+    // Members (\Name), modules (M::Name), pointers and typed names are not procedure calls.
+    const bool qualified = before == U'\\' || before == U':' || before == U'*' || before == U'.';
+    if (calls && !qualified && after < code.size() && code[after] == U'(' &&
+        (end >= code.size() || code[end] != U'$')) {
+      call(code.substr(i, end - i));
+    }
+    i = end - 1;
+  }
+}
+
 class Checker {
  public:
   Checker(const SourceReader& read, const StructureCheckOptions& options) : read_(read) {
@@ -289,6 +320,44 @@ class Checker {
     CollectNames();
     CheckNames();
     return std::move(problems_);
+  }
+
+  // The names `lines` declares on their own (include files are not followed).
+  DeclaredNames Declarations(const LineList& lines) {
+    ReadFile({}, lines);
+    DeclaredNames names;
+    KeySet constants, procedures;
+    ForEachDeclaration([&](TextView name, bool constant) {
+      std::vector<Text>& list = constant ? names.constants : names.procedures;
+      if ((constant ? constants : procedures).insert(UpperCase(name)).second) {
+        list.push_back(Text(name));
+      }
+    });
+    return names;
+  }
+
+  // The procedures `lines` call, in the order of their first call.
+  std::vector<Text> Calls(const LineList& lines) {
+    ReadFile({}, lines);
+    std::vector<Text> names;
+    KeySet seen;
+    for (const Statement& statement : statements_) {
+      TextView code = statement.code;
+      size_t rest = 0;
+      if (statement.context == Context::kImports || statement.context == Context::kMembers) {
+        continue;
+      }
+      if (HeadOf(UpperCase(code.substr(0, WordEnd(code, 0)))) != Head::kNone) {
+        HeadName(code, rest);
+        code = code.substr(rest);
+      }
+      ForEachUse(
+          code, true, [](TextView) {},
+          [&](TextView name) {
+            if (seen.insert(UpperCase(name)).second) names.push_back(Text(name));
+          });
+    }
+    return names;
   }
 
  private:
@@ -333,7 +402,10 @@ class Checker {
       return;
     }
     if (upper == U"INCLUDEFILE" || upper == U"XINCLUDEFILE") {
+      const size_t scopes = ScopesOf(blocks);
+      outer_scopes_ += scopes;
       Include(files_[file], line, LiteralArgument(original), upper == U"XINCLUDEFILE");
+      outer_scopes_ -= scopes;
       return;
     }
     if (upper == U"INCLUDEPATH") {
@@ -350,7 +422,15 @@ class Checker {
         Balance(*keyword, files_[file], line, stack);
       }
     }
-    statements_.push_back({file, static_cast<uint32_t>(line), context, Text(statement)});
+    statements_.push_back({file, static_cast<uint32_t>(line), context, Text(statement),
+                           outer_scopes_ + ScopesOf(blocks) > 0});
+  }
+
+  // The compiler blocks and modules open in a file.
+  static size_t ScopesOf(const Blocks& blocks) {
+    size_t scopes = blocks.compiler.size();
+    for (const OpenBlock& open : blocks.open) scopes += open.block == Block::kModule ? 1 : 0;
+    return scopes;
   }
 
   static Context ContextOf(const std::vector<OpenBlock>& stack) {
@@ -516,26 +596,38 @@ class Checker {
     return code.substr(1, end - 1);
   }
 
-  // First pass: every procedure, macro and constant the program defines or declares anywhere.
-  void CollectNames() {
+  // Calls `found(name, constant)` for every procedure, macro or constant a statement defines or
+  // declares, in compile order.
+  template <typename Found>
+  void ForEachDeclaration(Found found) const {
     for (const Statement& statement : statements_) {
       const TextView code = statement.code;
       size_t rest = 0;
       if (statement.context == Context::kImports) {
-        AddProcedure(code.substr(0, WordEnd(code, 0)));
+        found(code.substr(0, WordEnd(code, 0)), false);
         continue;
       }
       const Head head = HeadOf(UpperCase(code.substr(0, WordEnd(code, 0))));
       if (head != Head::kNone && head != Head::kPrototype) {
         const TextView name = HeadName(code, rest);
-        if (!name.empty()) AddProcedure(name);
+        if (!name.empty()) found(name, false);
         continue;
       }
       const TextView constant = DeclaredConstant(statement, rest);
-      if (constant.empty()) continue;
-      constants_.insert(UpperCase(constant));
-      program_constants_.insert(UpperCase(constant));
+      if (!constant.empty()) found(constant, true);
     }
+  }
+
+  // First pass: every procedure, macro and constant the program defines or declares anywhere.
+  void CollectNames() {
+    ForEachDeclaration([this](TextView name, bool constant) {
+      if (constant) {
+        constants_.insert(UpperCase(name));
+        program_constants_.insert(UpperCase(name));
+      } else {
+        AddProcedure(name);
+      }
+    });
   }
 
   void AddProcedure(TextView name) {
@@ -561,7 +653,10 @@ class Checker {
       }
       if (head != Head::kNone) {
         const Text name = UpperCase(HeadName(code, rest));
-        if (head == Head::kProcedure && !name.empty() && !bodies_.insert(name).second) {
+        // Only one branch of a compiler block is compiled (a procedure defined in each of them,
+        // one per operating system, is defined once), and each module has names of its own.
+        if (head == Head::kProcedure && !name.empty() && !statement.scoped &&
+            !bodies_.insert(name).second) {
           Report(file, statement.line, Kind::kProcedure,
                  ToUtf8(HeadName(code, rest)) + "() is defined twice");
         }
@@ -578,27 +673,9 @@ class Checker {
   // Reports the calls of known procedures and the names of known constants in `code` that are
   // not defined or declared yet (each name once).
   void CheckUses(TextView code, const std::string& file, size_t line, bool calls) {
-    for (size_t i = 0; i < code.size(); ++i) {
-      const char32_t before = i > 0 ? code[i - 1] : U' ';
-      if (code[i] == U'#' && i + 1 < code.size() && IsWordStart(code[i + 1]) &&
-          !IsWordChar(before) && before != U':') {
-        size_t end = WordEnd(code, i + 1);
-        if (end < code.size() && code[end] == U'$') ++end;
-        CheckConstant(code.substr(i + 1, end - i - 1), file, line);
-        i = end - 1;
-        continue;
-      }
-      if (!IsWordStart(code[i]) || IsWordChar(before)) continue;
-      const size_t end = WordEnd(code, i);
-      const size_t after = SkipBlanks(code, end);
-      // Members (\Name), modules (M::Name), pointers and typed names are not procedure calls.
-      const bool qualified = before == U'\\' || before == U':' || before == U'*' || before == U'.';
-      if (calls && !qualified && after < code.size() && code[after] == U'(' &&
-          (end >= code.size() || code[end] != U'$')) {
-        CheckCall(code.substr(i, end - i), file, line);
-      }
-      i = end - 1;
-    }
+    ForEachUse(
+        code, calls, [&](TextView name) { CheckConstant(name, file, line); },
+        [&](TextView name) { CheckCall(name, file, line); });
   }
 
   void CheckCall(TextView name, const std::string& file, size_t line) {
@@ -626,6 +703,9 @@ class Checker {
 
   static constexpr size_t kMaxIncludes = 10000;
 
+  // The compiler blocks and modules open in the files that include the one being read.
+  size_t outer_scopes_ = 0;
+
   const SourceReader& read_;
   size_t includes_ = 0;
   std::string main_dir_;
@@ -639,7 +719,7 @@ class Checker {
   KeySet program_procedures_;  // defined/declared somewhere in the program
   KeySet program_constants_;
   KeySet defined_;              // defined or declared so far
-  KeySet bodies_;               // defined with a body so far
+  KeySet bodies_;               // defined with a body outside compiler blocks and modules so far
   KeySet declared_;             // constants declared so far
   KeySet reported_procedures_;  // each missing name is reported once
   KeySet reported_constants_;
@@ -664,6 +744,16 @@ std::vector<StructureProblem> CheckProgramStructureOnDisk(const std::string& mai
     return true;
   };
   return CheckProgramStructure(main_path, read, options);
+}
+
+DeclaredNames NamesDeclaredIn(const LineList& lines) {
+  const SourceReader none = [](const std::string&, LineList&) { return false; };
+  return Checker(none, {}).Declarations(lines);
+}
+
+std::vector<Text> ProceduresCalledIn(const LineList& lines) {
+  const SourceReader none = [](const std::string&, LineList&) { return false; };
+  return Checker(none, {}).Calls(lines);
 }
 
 std::vector<Text> ProjectConstants(const SourceModel& model) {

@@ -64,6 +64,18 @@ std::vector<Text> ProjectConstants(const SourceModel& model);
 // the order of first appearance.
 std::vector<Text> ConstantsNamedIn(const LineList& lines);
 
+// The names that the code of `lines` declares or defines itself, each once, in the order of
+// first appearance; include files are not followed.
+struct DeclaredNames {
+  std::vector<Text> constants;   // "#Name = ..." and enumeration members, without "#"
+  std::vector<Text> procedures;  // Procedure, Declare, Macro and Import lines
+};
+DeclaredNames NamesDeclaredIn(const LineList& lines);
+
+// Every procedure that the code of `lines` calls (a name followed by "("; not a member, a
+// module's name or a definition's own name), in the order of the first call.
+std::vector<Text> ProceduresCalledIn(const LineList& lines);
+
 // "file:line: text".
 std::string FormatStructureProblem(const StructureProblem& problem);
 

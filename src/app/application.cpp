@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include <memory>
 #include <vector>
 
 #include "analysis/generation_run.h"
@@ -9,6 +10,7 @@
 #include "dialogs/info_licence.h"
 #include "dialogs/start_dialog.h"
 #include "dialogs/user_gadget_dialog.h"
+#include "platform/fs/fs.h"
 #include "platform/memory.h"
 #include "platform/thread/thread.h"
 #include "project/project_commands.h"
@@ -149,6 +151,13 @@ T* ParamAs(const GuiRequest* request) {
 
 bool IsRequestType(int type) { return type >= RequestCloseStart && type <= RequestRunEnded; }
 
+// One message box for every file a run could not read, back up or write, and why.
+void ShowRunFailures(App& app, const std::vector<FileFailure>& failures) {
+  Text text = U"Not every file could be read or written:";
+  for (const FileFailure& failure : failures) text += U"\n" + FromUtf8(DescribeFailure(failure));
+  ShowMessage(app, U"Error", text);
+}
+
 void ReplyPending(App& app, int64_t result) {
   app.pending_answered = true;
   ReplyGuiRequest(app.PendingRequest, result);
@@ -188,22 +197,29 @@ bool ActOnRequest(App& app, int type, GuiRequest* request, int64_t& result) {
       result = WriteProject(host, app.model, app.state, write.path, write.mode);
       return true;
     }
-    case RequestRunEnded:
+    case RequestRunEnded: {
       app.run_active = false;
+      const RunResult* ended = ParamAs<const RunResult>(request);
+      if (ended != nullptr && ended->ready && !ended->failures.empty()) {
+        ShowRunFailures(app, ended->failures);
+      }
       return true;
+    }
     default:
       return true;
   }
 }
 
-// The worker: the run, then the request that ends it on the GUI thread. After that reply the
-// worker touches nothing but its own stack.
-void RunWorker(App* app) {
+// The worker: the run, then the request that ends it on the GUI thread (which lists the files
+// that failed). The project's lock is let go before that, so a run started right after finds it
+// free. After that reply the worker touches nothing but its own stack.
+void RunWorker(App* app, DirectoryLock* lock) {
   ChannelRunHost host(app->channel);
   RunContext run{app->model, app->state, host};
-  GenerateThread(run);
+  const RunResult result = GenerateThread(run);
+  lock->Unlock();
   ReturnFreeMemory();  // the program stays open: a large run's memory goes back to the system
-  app->channel.SendGuiRequest(RequestRunEnded, 0);
+  app->channel.SendGuiRequest(RequestRunEnded, reinterpret_cast<intptr_t>(&result));
 }
 
 // --- Start-up.
@@ -345,9 +361,18 @@ int EventGadget_Cmd(App& app, int event_type) {
 
 void StartGenerationRun(App& app) {
   if (RefusedDuringRun(app)) return;
+  // Another process (corvane-cli, a second corvane) may be generating the same project.
+  auto lock = std::make_shared<DirectoryLock>();
+  if (app.state.ProjectHasFile != 0 &&
+      lock->TryLock(ProjectDirectory(app.state)) == DirectoryLock::Status::kBusy) {
+    ShowMessage(app, U"Info",
+                U"Another program is generating this project. Please wait until it has finished.");
+    app.tk.DisableGadget(kGadgetStart, false);
+    return;
+  }
   app.run_active = true;
   App* const shared = &app;
-  StartDetachedThread([shared] { RunWorker(shared); });
+  StartDetachedThread([shared, lock] { RunWorker(shared, lock.get()); });
 }
 
 }  // namespace corvane

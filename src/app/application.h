@@ -30,7 +30,9 @@ bool IsRequestEvent(const Event& event);
 // request's record from app.event_data.
 int EventGadget_Cmd(App& app, int event_type);
 
-// Starts a generation run on a worker thread (the "Start" button); refused while a run is active.
+// Starts a generation run on a worker thread (the "Start" button). Refused, with a message box,
+// while a run is active or another process holds the project's lock (the start dialog then stays
+// open for another try).
 void StartGenerationRun(App& app);
 
 }  // namespace corvane

@@ -1,6 +1,8 @@
 #include "cli/cli.h"
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "analysis/file_names.h"
 #include "analysis/generation_run.h"
@@ -18,18 +20,25 @@ constexpr char kUsage[] =
     "Usage:\n"
     "  corvane-cli generate PROJECT.pbm [--bind OLD=NEW]... [--unbound cancel|continue]\n"
     "                                   [--switch KEY=0|1]... [--user-gadgets FILE]\n"
+    "                                   [--wait SECONDS]\n"
     "  corvane-cli init PROJECT.pbm COMMONFILE...\n"
     "  corvane-cli migrate PROJECT.pbm [--diff]\n"
     "  corvane-cli --help | --version\n"
     "\n"
     "generate  runs one generation on the project; the log goes to standard output.\n"
-    "          Exit status 0 after \"Ready.\", 1 after \"Cancel.\", 2 for a usage error.\n"
+    "          Exit status 0 after \"Ready.\" when every file was read and written and the\n"
+    "          written project holds together, 3 after \"Ready.\" when a file could not be read,\n"
+    "          backed up or written (each one is named on standard error with the reason) or the\n"
+    "          written project will not compile (each problem is a note of the log), 1 after\n"
+    "          \"Cancel.\", 2 when the run could not start (usage error, unreadable project file,\n"
+    "          another run that kept the project).\n"
     "          --bind binds a vanished name of the last run to a new one (names without \"#\",\n"
     "          e.g. --bind Window_0_Button_0=Window_0_Button_Ok); --unbound says what happens to\n"
     "          vanished names left unbound (default: cancel the run); --switch sets a switch\n"
     "          (Parend, PB_Ignore, Multilang, Image_Include, Image_Null, UseCallFast, Utf8,\n"
     "          MacMenuEvents) for this run; --user-gadgets names the user gadget list (default:\n"
-    "          the desktop program's UserList.INI, if it exists).\n"
+    "          the desktop program's UserList.INI, if it exists). One run per project at a time:\n"
+    "          --wait says how long to wait for another run on the same project (default 60).\n"
     "init      writes a new project file naming the common files, with the default switches.\n"
     "migrate   turns windows, gadgets, menus, toolbars, status bars and fonts made with #PB_Any\n"
     "          into constants, in the common files and the uses in Main.pb, the handler files and\n"
@@ -44,6 +53,7 @@ struct GenerateArgs {
   CliOptions options;
   std::vector<std::pair<const SwitchInfo*, int64_t>> switches;
   std::optional<std::string> user_gadgets;
+  int wait_seconds = kDefaultLockWaitSeconds;
 };
 
 int UsageError(std::ostream& err, const std::string& message) {
@@ -72,7 +82,8 @@ std::string ParseGenerate(const std::vector<std::string>& args, GenerateArgs& ou
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool has_value = i + 1 < args.size();
-    if (arg == "--bind" || arg == "--unbound" || arg == "--switch" || arg == "--user-gadgets") {
+    if (arg == "--bind" || arg == "--unbound" || arg == "--switch" || arg == "--user-gadgets" ||
+        arg == "--wait") {
       if (!has_value) return arg + " needs a value";
       const std::string& value = args[++i];
       std::string left, right;
@@ -88,6 +99,12 @@ std::string ParseGenerate(const std::vector<std::string>& args, GenerateArgs& ou
           return "--switch takes KEY=0 or KEY=1 with one of the eight switch keys, not " + value;
         }
         out.switches.emplace_back(info, right == "1" ? 1 : 0);
+      } else if (arg == "--wait") {
+        if (value.empty() || value.size() > 6 ||
+            value.find_first_not_of("0123456789") != std::string::npos) {
+          return "--wait takes a number of seconds, not " + value;
+        }
+        out.wait_seconds = std::stoi(value);
       } else {
         out.user_gadgets = value;
       }
@@ -115,15 +132,47 @@ bool LoadUserGadgets(const GenerateArgs& args, SourceModel& model, std::ostream&
   return true;
 }
 
+}  // namespace
+
+bool LockProject(const std::string& dir, int wait_seconds, DirectoryLock& lock, std::ostream& err) {
+  using Clock = std::chrono::steady_clock;
+  DirectoryLock::Status status = lock.TryLock(dir);
+  if (status == DirectoryLock::Status::kBusy) {
+    err << "corvane-cli: waiting for another run on " << dir << " to end\n" << std::flush;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(wait_seconds);
+    while (status == DirectoryLock::Status::kBusy && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      status = lock.TryLock(dir);
+    }
+  }
+  if (status == DirectoryLock::Status::kBusy) {
+    err << "corvane-cli: another run on " << dir << " did not end within " << wait_seconds
+        << " s\n";
+    return false;
+  }
+  if (status == DirectoryLock::Status::kFailed && !LastFsError().missing()) {
+    err << "corvane-cli: cannot lock " << dir << ": " << LastFsError().Reason()
+        << "; running without the lock\n";
+  }
+  return true;
+}
+
+namespace {
+
 int Generate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   GenerateArgs parsed;
   if (const std::string error = ParseGenerate(args, parsed); !error.empty()) {
     return UsageError(err, error);
   }
   const std::string project = AbsolutePath(parsed.project);
+  // Held to the end of the run: a second run on the project waits, and reads the project file
+  // only once this one has written it.
+  DirectoryLock lock;
+  if (!LockProject(DirectoryPart(project), parsed.wait_seconds, lock, err)) return kExitUsage;
   std::string bytes;
-  if (FileSize(project) < 0 || !ReadFileBytes(project, bytes)) {
-    err << "corvane-cli: cannot read the project file " << project << "\n";
+  if (!ReadFileBytes(project, bytes)) {
+    err << "corvane-cli: cannot read the project file " << project << ": " << LastFsError().Reason()
+        << "\n";
     return kExitUsage;
   }
 
@@ -145,14 +194,24 @@ int Generate(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
   CliHost host(model, state, project_host, parsed.options, out, err);
   RunContext run{model, state, host};
-  GenerateThread(run);
+  const RunResult result = GenerateThread(run);
   out.flush();
   if (run.stop == StopReason::kPbAnyWindow) {
     err << "corvane-cli: a window opened with #PB_Any has no constant; give it one (e.g. "
            "#Window_0) in the form designer, or let \"corvane-cli migrate "
         << parsed.project << "\" convert the form to constants\n";
   }
-  return host.ready() ? kExitReady : kExitCancel;
+  for (const FileFailure& failure : result.failures) {
+    err << "corvane-cli: " << DescribeFailure(failure) << "\n";
+  }
+  if (!result.ready) return kExitCancel;
+  if (run.project_problems > 0) {
+    err << "corvane-cli: the written project will not compile: " << run.project_problems
+        << (run.project_problems == 1 ? " problem" : " problems")
+        << ", each named in a note of the log\n";
+    return kExitFailures;
+  }
+  return result.failures.empty() ? kExitReady : kExitFailures;
 }
 
 int Init(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -92,7 +92,7 @@ bool BackUp(const std::string& project_dir, const std::vector<MigratedFile>& fil
     std::string bytes;
     if (!ReadFileBytes(file.path, bytes) || !WriteFileAtomic(backup + FilePart(file.path), bytes)) {
       err << "corvane-cli: cannot back up " << file.path << " into " << backup << ": "
-          << LastSystemErrorText() << "; nothing was changed\n";
+          << LastFsError().Reason() << "; nothing was changed\n";
       return false;
     }
   }
@@ -108,7 +108,7 @@ bool WriteAll(const std::vector<MigratedFile>& files, const std::vector<std::str
       const bool is_common = std::find(common.begin(), common.end(), file.path) != common.end();
       if (is_common != (common_pass == 1)) continue;
       if (!WriteFileAtomic(file.path, file.bytes)) {
-        err << "corvane-cli: cannot write " << file.path << ": " << LastSystemErrorText()
+        err << "corvane-cli: cannot write " << file.path << ": " << LastFsError().Reason()
             << "; the files before it are written, their old versions are in " << kBackupDirectory
             << "/\n";
         return false;
@@ -139,6 +139,9 @@ int MigrateCommand(const std::vector<std::string>& args, std::ostream& out, std:
     return kExitUsage;
   }
   const std::string project = AbsolutePath(parsed.project);
+  // Held to the end: a generation on the project waits until the files are migrated.
+  DirectoryLock lock;
+  if (!LockProject(DirectoryPart(project), kDefaultLockWaitSeconds, lock, err)) return kExitUsage;
   std::vector<std::string> common;
   if (!ReadCommonFiles(project, common)) {
     err << "corvane-cli: cannot read the project file " << project << "\n";

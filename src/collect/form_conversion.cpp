@@ -322,6 +322,7 @@ void ConvertFormFiles(SourceModel& model, RunLog& log) {
   for (const Text& path : model.ListCommonFile) {
     TextFile file;
     if (!ReadTextFile(ToUtf8(path), file, Unmarked::kLatin1)) {
+      log.RecordFailure({ToUtf8(path), FileAction::kRead, LastFsError().Reason()});
       log.WriteLog(U"Error " + path + U": " + ErrorText(LastErrorCode()));
       continue;
     }

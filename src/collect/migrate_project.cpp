@@ -79,7 +79,7 @@ ProjectMigration MigrateProject(const std::string& project_dir,
     sources[i].path = FromUtf8(paths[i]);
     sources[i].common = i < common_files.size();
     if (!ReadSource(paths[i], sources[i].lines, forms[i]) && sources[i].common) {
-      result.error = "cannot read the common file " + paths[i] + ": " + LastSystemErrorText();
+      result.error = "cannot read the common file " + paths[i] + ": " + LastFsError().Reason();
       return result;
     }
   }

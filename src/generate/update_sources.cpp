@@ -109,6 +109,7 @@ void UpdateIncludeFile(SourceModel& model, const Text& path, const RenameRules& 
   const std::string bytes =
       EncodeLines(model.LinesInclude, IncludeWriteEncoding(format, model.LinesInclude));
   if (!WriteFileAtomic(ToUtf8(path), bytes)) {
+    log.RecordFailure({ToUtf8(path), FileAction::kWrite, LastFsError().Reason()});
     log.WriteLog(U" -> Error WriteFile " + path + U" / " + ErrorText(LastErrorCode()));
   }
 }
@@ -118,8 +119,12 @@ void UpdateIncludeFile(SourceModel& model, const Text& path, const RenameRules& 
 void MakeBackup(const std::string& project_dir, RunLog& log) {
   const std::string backup = project_dir + kBackupDirectory;
   CreateDirectory(backup);  // fails harmlessly when it exists already
-  if (!CopyDirectory(project_dir, backup, kBackupPattern)) {
+  std::vector<FsFailure> failures;
+  if (!CopyDirectory(project_dir, backup, kBackupPattern, &failures)) {
     log.WriteLog(U"- Error CopyDirectory");
+  }
+  for (const FsFailure& failure : failures) {
+    log.RecordFailure({failure.path, FileAction::kBackUp, failure.error.Reason()});
   }
 }
 

@@ -1,5 +1,7 @@
 #include "generate/write_files.h"
 
+#include <algorithm>
+
 #include "analysis/error_text.h"
 #include "analysis/file_names.h"
 #include "platform/fs/fs.h"
@@ -33,6 +35,7 @@ void WriteOne(const std::string& path, const TextList& lines, WriteEncoding form
   const bool written = WriteFileAtomicStream(
       path, [&](const ByteSink& sink) { return EncodeLinesTo(lines, encoding, sink); });
   if (!written) {
+    log.RecordFailure({path, FileAction::kWrite, LastFsError().Reason()});
     log.WriteLog(U" -> Error File " + shown + U" / " + ErrorText(LastErrorCode()));
     return;
   }
@@ -44,8 +47,13 @@ void WriteOne(const std::string& path, const TextList& lines, WriteEncoding form
 }  // namespace
 
 void WriteGeneratedFiles(SourceModel& model, const Switches& switches,
-                         const std::string& project_dir, RunLog& log) {
-  const WriteEncoding format = model.WriteFormat;
+                         const std::string& project_dir, RunLog& log,
+                         const std::vector<std::string>& kept) {
+  const auto write = [&](const char* name, const TextList& lines) {
+    const std::string path = project_dir + name;
+    if (std::find(kept.begin(), kept.end(), path) != kept.end()) return;
+    WriteOne(path, lines, model.WriteFormat, log);
+  };
   const struct {
     const char* name;
     const TextList& lines;
@@ -57,10 +65,10 @@ void WriteGeneratedFiles(SourceModel& model, const Switches& switches,
       {kEventGadgetFileName, model.LinesEventGadget},
       {kEventWindowFileName, model.LinesEventWindow},
   };
-  for (const auto& file : files) WriteOne(project_dir + file.name, file.lines, format, log);
+  for (const auto& file : files) write(file.name, file.lines);
   if (switches.SwitchMultilang == 0) return;
-  WriteOne(project_dir + kLoadLanguageFileName, model.LinesLoadLanguage, format, log);
-  WriteOne(project_dir + kCatalogFileName, CatalogLines(model.MapLanguage), format, log);
+  write(kLoadLanguageFileName, model.LinesLoadLanguage);
+  write(kCatalogFileName, CatalogLines(model.MapLanguage));
 }
 
 }  // namespace corvane

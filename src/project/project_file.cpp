@@ -144,7 +144,9 @@ int WriteProject(ProjectHost& host, const SourceModel& model, ProjectState& stat
   const std::string bytes =
       EncodeLines(ProjectLines(files, state.switches, model, mode), WriteEncoding::kUtf8);
   if (!WriteFileAtomic(ToUtf8(path), bytes)) {
-    host.ShowMessage(Text(kUserGadgetListTitle), ErrorText(LastErrorCode()));
+    state.LastWriteError = LastFsError().Reason();
+    host.ShowMessage(Text(kUserGadgetListTitle),
+                     ErrorText(LastErrorCode()) + U" / " + FromUtf8(state.LastWriteError));
     return 0;
   }
   state.ProjectSaved = 1;

@@ -144,8 +144,24 @@ TEST(StructureCheckTest, ProceduresBeforeTheirCalls) {
           {"defined twice",
            "Procedure A() : EndProcedure\nProcedure.i a() : EndProcedure",
            {"/p/Main.pb:2: a() is defined twice"}},
+          {"one definition per compiler branch is one definition",
+           "CompilerIf #A\nProcedure A() : EndProcedure\nCompilerElse\n"
+           "Procedure A() : EndProcedure\nCompilerEndIf\nA()",
+           {}},
+          {"each module has names of its own",
+           "Module M\nProcedure Init() : EndProcedure\nEndModule\n"
+           "Module N\nProcedure Init() : EndProcedure\nEndModule",
+           {}},
       },
       options);
+  // The same with the branches in include files.
+  EXPECT_EQ(
+      Check({{"/p/Main.pb",
+              "CompilerIf #A\nIncludeFile \"Win.pbi\"\nCompilerElse\nIncludeFile \"Lin.pbi\"\n"
+              "CompilerEndIf\nW()"},
+             {"/p/Win.pbi", "Procedure W() : EndProcedure"},
+             {"/p/Lin.pbi", "Procedure W() : EndProcedure"}}),
+      Lines{});
 }
 
 TEST(StructureCheckTest, ConstantsBeforeTheirUse) {
@@ -198,6 +214,23 @@ TEST(StructureCheckTest, NamedConstantsSkipStringsAndComments) {
   const LineList lines =
       testing::FromLines({"x = #A + #b$ : y$ = \"#C\" ; #D", "If #a And M::#E : EndIf", "z#F = 1"});
   EXPECT_EQ(testing::Utf8(ConstantsNamedIn(lines)), (Lines{"A", "b$"}));
+}
+
+// What a common file declares outside its procedures is what the form code loses; these two
+// tell the run which names to require.
+TEST(StructureCheckTest, NamesDeclaredAndProceduresCalled) {
+  const LineList lines = testing::FromLines(
+      {"Enumeration FormGadget", "  #Button_0", "  #Text_0 : #Text_1", "EndEnumeration",
+       "#Title$ = \"x\" : #Max = 3", "#button_0 = 9", "Declare NewGame(x)",
+       "Procedure.s OpenMain(a = Len(\"b\"))", "  CreateGadget(#Button_0) : *p\\Call(1)",
+       "  M::Hidden() : x = y.Typed(2) ; Commented()", "EndProcedure", "Macro Twice(v) : EndMacro",
+       "Structure S", "  Member.i(2)", "EndStructure", "NewGame(1) : OpenMain() : Str$(#Max)"});
+  const DeclaredNames names = NamesDeclaredIn(lines);
+  EXPECT_EQ(testing::Utf8(names.constants),
+            (Lines{"Button_0", "Text_0", "Text_1", "Title$", "Max"}));
+  EXPECT_EQ(testing::Utf8(names.procedures), (Lines{"NewGame", "OpenMain", "Twice"}));
+  EXPECT_EQ(testing::Utf8(ProceduresCalledIn(lines)),
+            (Lines{"Len", "CreateGadget", "NewGame", "OpenMain"}));
 }
 
 // The form files of the shared corpus are real programs: each must hold together on its own, but

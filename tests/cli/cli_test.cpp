@@ -41,6 +41,7 @@ TEST(CliTest, UsageErrorsExitWithTwoAndSayWhy) {
       {{"generate", "a.pbm", "--switch", "Parend=2"}, "--switch takes KEY=0 or KEY=1"},
       {{"generate", "a.pbm", "--switch", "parend=1"}, "--switch takes KEY=0 or KEY=1"},
       {{"generate", "a.pbm", "--frob"}, "unknown option --frob"},
+      {{"generate", "a.pbm", "--wait", "soon"}, "--wait takes a number of seconds, not soon"},
       {{"init", "a.pbm"}, "init needs a project file and common files"},
   };
   for (const Case& c : cases) {
@@ -198,6 +199,23 @@ TEST(CliTest, PbAnyWindowStopSaysTheWindowNeedsAConstant) {
             "corvane-cli: a window opened with #PB_Any has no constant; give it one (e.g. "
             "#Window_0) in the form designer, or let \"corvane-cli migrate " +
                 dir / "p.pbm" + "\" convert the form to constants\n");
+}
+
+TEST(CliTest, AProjectThatWillNotCompileExitsWithThreeAndSaysSo) {
+  TempDir dir;
+  testing::WriteBytes(dir / "Form.pbf",
+                      "Procedure OpenWindow_0()\n"
+                      "  OpenWindow(#Window_0, 0, 0, 100, 100, \"\")\n"
+                      "  If #True\n"
+                      "EndProcedure\n");
+  ASSERT_EQ(RunCli({"init", dir / "p.pbm", dir / "Form.pbf"}).status, kExitReady);
+  const Result result = RunCli({"generate", dir / "p.pbm"});
+  EXPECT_EQ(result.status, kExitFailures);
+  EXPECT_NE(result.out.find(" -> Note: will not compile: CommonFile.pb:"), std::string::npos);
+  EXPECT_NE(result.out.find("\nReady.\n"), std::string::npos);
+  EXPECT_EQ(result.err,
+            "corvane-cli: the written project will not compile: 1 problem, each named in a note "
+            "of the log\n");
 }
 
 }  // namespace

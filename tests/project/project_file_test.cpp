@@ -250,7 +250,9 @@ TEST(ProjectFileTest, ReadOnlyTargetFailsWithMessageAndKeepsFile) {
   EXPECT_EQ(ReadBytes(path), "old\n");
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].first, U"UserGadgetList");
-  EXPECT_EQ(host.messages[0].second, U"Errorcode: 1");
+  // The error code, then the reason the operating system gives.
+  EXPECT_EQ(host.messages[0].second, U"Errorcode: 1 / Permission denied");
+  EXPECT_EQ(state.LastWriteError, "Permission denied");
   EXPECT_EQ(state.ProjectHasFile, 0);
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "structure_util.h"
 #include "test_util.h"
 
 namespace corvane {
@@ -102,16 +103,30 @@ std::map<std::string, std::string> ProjectFiles(const std::string& dir) {
   return files;
 }
 
-// The check that reads the written project as a compiler would (blocks balance, every called
-// procedure and every named constant defined) is called from here.
-void ExpectProjectCompiles(const std::string& dir, const std::string& form) {
-  // STRUCTURAL CHECK GOES HERE: run it over `dir` and expect no problem. The exception is a form
-  // creating gadgets with a function outside the known gadget functions
-  // (melony-cmd__PB-CTypeTable__form.pbf uses ScintillaGadget): expect the note naming the
-  // function, then run again with it in the user gadget list (--user-gadgets) and expect none.
-  (void)dir;
-  (void)form;
+// The written project holds together, read as a compiler would (blocks balance, every called
+// procedure and every named constant defined).
+void ExpectProjectCompiles(const std::string& dir) {
+  EXPECT_EQ(testing::StructureProblemsOf(dir), testing::Lines{});
 }
+
+// The log's notes that say the written project will not compile.
+std::vector<std::string> CompileNotes(const std::string& log) {
+  std::vector<std::string> notes;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(" -> Note: will not compile: ", 0) == 0 ||
+        line.find("opens no window") != std::string::npos) {
+      notes.push_back(line);
+    }
+  }
+  return notes;
+}
+
+// Forms that create gadgets with a function the run does not know, and that function: the first
+// run names it in a note, and with it in the user gadget list the project compiles.
+const std::map<std::string, std::string> kUnknownGadgetFunctions = {
+    {"melony-cmd__PB-CTypeTable__form.pbf", "ScintillaGadget"},
+};
 
 TEST(CorpusTest, EveryFormFileRunsToAnEnd) {
   const std::vector<fs::path> files = CorpusFiles();
@@ -126,10 +141,15 @@ TEST(CorpusTest, EveryFormFileRunsToAnEnd) {
       SCOPED_TRACE(file.filename().string());
       testing::TempDir dir;
       MakeProject(dir, file);
-      // Twice: the second run reads back what the first one wrote.
+      // Twice: the second run reads back what the first one wrote. A run without a note that the
+      // project will not compile must have written one that does.
       for (int run = 0; run < 2; ++run) {
-        const int status = Generate(dir / "project.pbm", variant, nullptr);
-        EXPECT_TRUE(status == kExitReady || status == kExitCancel) << status;
+        std::string log;
+        const int status = Generate(dir / "project.pbm", variant, &log);
+        EXPECT_TRUE(status == kExitReady || status == kExitCancel || status == kExitFailures)
+            << status;
+        EXPECT_EQ(status == kExitFailures, !CompileNotes(log).empty()) << log;
+        if (status == kExitReady) ExpectProjectCompiles(dir.path());
       }
     }
   }
@@ -160,14 +180,31 @@ TEST(CorpusTest, DesignerFormsGenerateAndASecondRunChangesNothing) {
        SwitchArgs({{"UseCallFast", 1}, {"Parend", 1}, {"PB_Ignore", 1}})},
   };
   for (const fs::path& form : forms) {
-    for (const auto& [name, args] : switch_sets) {
+    for (const auto& [name, switches] : switch_sets) {
       SCOPED_TRACE(form.filename().string() + " / " + name);
       testing::TempDir dir;
       MakeProject(dir, form);
+      std::vector<std::string> args = switches;
       std::string log;
+      const auto unknown = kUnknownGadgetFunctions.find(form.filename().string());
+      if (unknown != kUnknownGadgetFunctions.end()) {
+        ASSERT_EQ(Generate(dir / "project.pbm", args, &log), kExitFailures) << log;
+        const std::vector<std::string> notes = CompileNotes(log);
+        ASSERT_FALSE(notes.empty()) << log;
+        for (const std::string& note : notes) {
+          EXPECT_NE(note.find("; " + unknown->second +
+                              " is not a known gadget function: add it to the user gadget list"),
+                    std::string::npos)
+              << note;
+        }
+        const std::string list = dir / "UserList.INI";
+        testing::WriteBytes(list, "[USERGADGET]\n" + unknown->second + "\n");
+        args.insert(args.end(), {"--user-gadgets", list});
+      }
       ASSERT_EQ(Generate(dir / "project.pbm", args, &log), kExitReady) << log;
       EXPECT_NE(log.find("\nReady.\n"), std::string::npos) << log;
-      ExpectProjectCompiles(dir.path(), form.filename().string());
+      EXPECT_EQ(CompileNotes(log), std::vector<std::string>{});
+      ExpectProjectCompiles(dir.path());
       const auto first = ProjectFiles(dir.path());
       ASSERT_EQ(Generate(dir / "project.pbm", args, &log), kExitReady) << log;
       const auto second = ProjectFiles(dir.path());
