@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "cli/cli.h"
@@ -155,6 +156,18 @@ TEST_F(MigrateCommandTest, DiffPrintsTheChangesAndWritesNothing) {
   EXPECT_NE(r.out.find("\n+  If Event = #PB_Event_Gadget And EventGadget() = #Button_0\n"),
             std::string::npos);
   EXPECT_EQ(ReadBytes(dir_ / "Form.pbf"), kForm);
+  EXPECT_EQ(ReadBytes(dir_ / "Main.pb"), kMain);
+  EXPECT_FALSE(Exists(dir_ / "Backup"));
+}
+
+TEST_F(MigrateCommandTest, ReadOnlyFileStopsBeforeAnythingChanges) {
+  std::filesystem::permissions(dir_ / "Form.pbf", std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::group_read |
+                                                      std::filesystem::perms::others_read);
+  const Result r = RunCli({"migrate", dir_ / "project.pbm"});
+  EXPECT_EQ(r.status, kExitUsage);
+  EXPECT_EQ(r.err, "corvane-cli: cannot write " + dir_ / "Form.pbf" +
+                       ": the file is read-only; nothing was changed\n");
   EXPECT_EQ(ReadBytes(dir_ / "Main.pb"), kMain);
   EXPECT_FALSE(Exists(dir_ / "Backup"));
 }
