@@ -371,6 +371,44 @@ TEST(MigratePbAnyTest, EveryCreationOfALineIsConverted) {
             m.lines[0].end());
 }
 
+// Menus, toolbars and status bars made with #PB_Any (as program code does it, the designer numbers
+// them 0) get enumerations of their own, in the designer's order.
+TEST(MigratePbAnyTest, BarsGetEnumerationsOfTheirOwn) {
+  const Migration m =
+      MigratePbAny({{U"f.pb",
+                     {U"Global WinMain, WinMainmnu, Bar, Tools", U"Procedure OpenWinMain()",
+                      U"  WinMain = OpenWindow(#PB_Any, 0, 0, 9, 9, \"\")",
+                      U"  Tools = CreateToolBar(#PB_Any, WindowID(WinMain))",
+                      U"  WinMainmnu = CreateMenu(#PB_Any, WindowID(WinMain))",
+                      U"  Bar = CreateStatusBar(#PB_Any, WindowID(WinMain))", U"EndProcedure"},
+                     true}});
+  ASSERT_EQ(ToUtf8(m.error), "");
+  EXPECT_EQ(ToStrings(m.lines[0]), (Strings{
+                                       "Enumeration FormWindow",
+                                       "  #WinMain",
+                                       "EndEnumeration",
+                                       "",
+                                       "Enumeration FormMenuBar",
+                                       "  #WinMainmnu",
+                                       "EndEnumeration",
+                                       "",
+                                       "Enumeration FormToolBar",
+                                       "  #Tools",
+                                       "EndEnumeration",
+                                       "",
+                                       "Enumeration FormStatusBar",
+                                       "  #Bar",
+                                       "EndEnumeration",
+                                       "",
+                                       "Procedure OpenWinMain()",
+                                       "  OpenWindow(#WinMain, 0, 0, 9, 9, \"\")",
+                                       "  CreateToolBar(#Tools, WindowID(#WinMain))",
+                                       "  CreateMenu(#WinMainmnu, WindowID(#WinMain))",
+                                       "  CreateStatusBar(#Bar, WindowID(#WinMain))",
+                                       "EndProcedure",
+                                   }));
+}
+
 TEST(MigratePbAnyTest, FormsThatCannotBeConvertedSayWhy) {
   const struct {
     Strings form;
