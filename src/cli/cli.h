@@ -8,8 +8,10 @@
 namespace corvane {
 
 inline constexpr int kExitReady = 0;
+// A run that ended with "Cancel."; for --check, --diff and report also: something to look at.
 inline constexpr int kExitCancel = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitFailures = 3;
 
 // Runs the command line `args` (without the program name). Standard output gets the run's log,
 // standard error the messages for the user. Returns the exit status.

@@ -19,6 +19,8 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "platform/fs/write_recorder.h"
+
 #ifdef __APPLE__
 #include <mach-o/dyld.h>
 #endif
@@ -334,7 +336,13 @@ int64_t FileSize(const std::string& path) {
   return static_cast<int64_t>(st.st_size);
 }
 
-bool CreateDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+bool CreateDirectory(const std::string& path) {
+  if (ActiveWriteRecorder() != nullptr) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::mkdir(path.c_str(), 0777) == 0;
+}
 
 // Greedy matching with backtracking to the last "*" only: linear in practice, never exponential.
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
@@ -361,6 +369,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 }
 
 bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern) {
+  if (ActiveWriteRecorder() != nullptr) return true;  // copies are never compared
   DIR* dir = ::opendir(from.c_str());
   if (dir == nullptr) return false;
   bool ok = IsWritableDirectory(to);
@@ -384,7 +393,27 @@ bool CopyDirectory(const std::string& from, const std::string& to, std::string_v
   return ok;
 }
 
+bool ListFiles(const std::string& dir, std::vector<std::string>& names) {
+  DIR* listing = ::opendir(dir.c_str());
+  if (listing == nullptr) return false;
+  names.clear();
+  while (const struct dirent* entry = ::readdir(listing)) {
+    struct stat st;
+    if (::stat(JoinPath(dir, entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      names.emplace_back(entry->d_name);
+    }
+  }
+  ::closedir(listing);
+  std::sort(names.begin(), names.end());
+  return true;
+}
+
 bool ReadFileBytes(const std::string& path, std::string& out, size_t limit) {
+  if (const WriteRecorder* recorder = ActiveWriteRecorder();
+      recorder != nullptr && recorder->Read(path, out)) {
+    if (out.size() > limit) out.resize(limit);
+    return true;
+  }
   FileDescriptor fd(OpenRetrying(path.c_str(), O_RDONLY));
   if (!fd.valid()) return false;
   struct stat st;
@@ -407,6 +436,7 @@ bool ReadFileBytes(const std::string& path, std::string& out, size_t limit) {
 }
 
 bool OpenOrCreate(const std::string& path) {
+  if (WriteRecorder* recorder = ActiveWriteRecorder()) return recorder->CreateOrKeep(path);
   if (IsReadOnly(path)) return false;
   FileDescriptor fd(OpenRetrying(path.c_str(), O_RDWR | O_CREAT, 0666));
   return fd.valid() && fd.Close();
@@ -423,11 +453,22 @@ bool IsReadOnly(const std::string& path) {
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
+  if (WriteRecorder* recorder = ActiveWriteRecorder()) {
+    return recorder->Write(path, std::string(bytes));
+  }
   return ReplaceFile(path, [bytes](int fd) { return WriteAll(fd, bytes); });
 }
 
 bool WriteFileAtomicStream(const std::string& path,
                            const std::function<bool(const ByteSink&)>& produce) {
+  if (WriteRecorder* recorder = ActiveWriteRecorder()) {
+    std::string bytes;
+    const bool produced = produce([&bytes](std::string_view piece) {
+      bytes.append(piece);
+      return true;
+    });
+    return produced && recorder->Write(path, std::move(bytes));
+  }
   return ReplaceFile(path, [&produce](int fd) {
     return produce([fd](std::string_view piece) { return WriteAll(fd, piece); });
   });

@@ -33,6 +33,10 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // be listed or any one file cannot be copied (the others are still copied).
 bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern);
 
+// The names of the regular files (or symlinks to them) directly in `dir`, sorted. False when `dir`
+// cannot be listed.
+bool ListFiles(const std::string& dir, std::vector<std::string>& names);
+
 // Reads a whole file, or its first `limit` bytes. False when it cannot be opened or read.
 bool ReadFileBytes(const std::string& path, std::string& out, size_t limit = SIZE_MAX);
 

@@ -1,0 +1,93 @@
+#include "cli/report.h"
+
+#include <unordered_set>
+
+#include "generate/handlers.h"
+#include "platform/fs/fs.h"
+#include "platform/text/textfile.h"
+
+namespace corvane {
+
+namespace {
+
+// PureBasic names are case-blind: the sets hold upper-case names.
+using NameSet = std::unordered_set<Text>;
+
+// The handler procedures one handler file may hold: a name prefix and the objects that have one.
+struct HandlerKind {
+  TextView prefix;
+  const NameSet* objects;
+  const char* object_word;
+};
+
+NameSet UpperNames(const NameList& names) {
+  NameSet set;
+  for (const Text& name : names) set.insert(UpperCase(name));
+  return set;
+}
+
+bool IsIdentifierChar(char32_t c) {
+  return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') ||
+         c == U'_';
+}
+
+// The name of the procedure a line starts ("Procedure[.t] Name("), or "" when it starts none.
+Text ProcedureName(const Text& line) {
+  const Text upper = UpperCase(line);
+  size_t at = upper.find_first_not_of(U" \t");
+  if (at == Text::npos || upper.compare(at, 9, U"PROCEDURE") != 0) return Text();
+  at += 9;
+  if (at < upper.size() && upper[at] == U'.') {
+    while (at < upper.size() && upper[at] != U' ' && upper[at] != U'\t') ++at;
+  }
+  if (at >= upper.size() || (upper[at] != U' ' && upper[at] != U'\t')) return Text();
+  at = upper.find_first_not_of(U" \t", at);
+  if (at == Text::npos) return Text();
+  size_t end = at;
+  while (end < line.size() && IsIdentifierChar(line[end])) ++end;
+  return line.substr(at, end - at);
+}
+
+void FindOrphans(const std::string& project_dir, const char* file,
+                 const std::vector<HandlerKind>& kinds, std::vector<std::string>& found) {
+  TextFile text;
+  const std::string path = project_dir + file;
+  if (FileSize(path) < 0 || !ReadTextFile(path, text)) return;
+  for (size_t i = 0; i < text.lines.size(); ++i) {
+    const Text line = text.lines[i];
+    const Text name = ProcedureName(line);
+    const Text upper = UpperCase(name);
+    for (const HandlerKind& kind : kinds) {
+      const Text prefix = UpperCase(kind.prefix);
+      if (!upper.starts_with(prefix)) continue;
+      const Text object = name.substr(prefix.size());
+      if (object.empty() || kind.objects->count(UpperCase(object)) != 0) break;
+      found.push_back(std::string(file) + ":" + std::to_string(i + 1) + ": " + ToUtf8(line) +
+                      "  (no " + kind.object_word + " " + ToUtf8(object) +
+                      " in the form code)");
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> OrphanHandlers(const SourceModel& model, const std::string& project_dir) {
+  NameSet menu_items = UpperNames(model.ListMenuItemID);
+  // The macOS application menu's handlers belong to no menu item of the form code.
+  for (TextView mac : {U"MacAbout", U"MacPreferences", U"MacQuit"}) {
+    menu_items.insert(UpperCase(mac));
+  }
+  NameSet gadgets;
+  for (const GadgetRecord& gadget : model.ListGadgetID) gadgets.insert(UpperCase(gadget.Name));
+  const NameSet windows = UpperNames(model.ListWindowID);
+  std::vector<std::string> found;
+  FindOrphans(project_dir, "EventMenu.pb", {{kEventMenuPrefix, &menu_items, "menu item"}}, found);
+  FindOrphans(project_dir, "EventGadget.pb", {{kEventGadgetPrefix, &gadgets, "gadget"}}, found);
+  FindOrphans(project_dir, "EventWindow.pb",
+              {{kEventSizePrefix, &windows, "window"}, {kEventExitPrefix, &windows, "window"}},
+              found);
+  return found;
+}
+
+}  // namespace corvane
