@@ -1,7 +1,6 @@
 #include "cli/cli.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -72,7 +71,8 @@ std::string CheckBinding(const std::string& value) {
 
 std::string CheckSwitch(const std::string& value) {
   std::string left, right;
-  if (SplitPair(value, left, right) && FindSwitch(left) != nullptr && (right == "0" || right == "1")) {
+  if (SplitPair(value, left, right) && FindSwitch(left) != nullptr &&
+      (right == "0" || right == "1")) {
     return "";
   }
   return "takes KEY=0 or KEY=1 with KEY one of " + SwitchKeys() + "; not " + value;

@@ -43,8 +43,7 @@ std::vector<PendingChange> PendingChanges(const std::vector<RecordedFile>& recor
 int ReportPendingChanges(const std::vector<PendingChange>& changes, bool diff, std::ostream& out,
                          std::ostream& err) {
   for (const PendingChange& change : changes) {
-    err << "corvane-cli: would " << (change.before ? "change " : "create ") << change.name
-        << "\n";
+    err << "corvane-cli: would " << (change.before ? "change " : "create ") << change.name << "\n";
     if (diff) out << UnifiedDiff(change.name, change.before, change.after);
   }
   out.flush();

@@ -63,8 +63,7 @@ void FindOrphans(const std::string& project_dir, const char* file,
       const Text object = name.substr(prefix.size());
       if (object.empty() || kind.objects->count(UpperCase(object)) != 0) break;
       found.push_back(std::string(file) + ":" + std::to_string(i + 1) + ": " + ToUtf8(line) +
-                      "  (no " + kind.object_word + " " + ToUtf8(object) +
-                      " in the form code)");
+                      "  (no " + kind.object_word + " " + ToUtf8(object) + " in the form code)");
       break;
     }
   }

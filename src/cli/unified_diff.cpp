@@ -134,9 +134,9 @@ class Matcher {
     std::vector<size_t> tails;  // index into pairs of the smallest tail of each length
     std::vector<size_t> before(pairs.size(), SIZE_MAX);
     for (size_t k = 0; k < pairs.size(); ++k) {
-      const auto pos = std::lower_bound(
-          tails.begin(), tails.end(), pairs[k].second,
-          [&pairs](size_t t, size_t value) { return pairs[t].second < value; });
+      const auto pos =
+          std::lower_bound(tails.begin(), tails.end(), pairs[k].second,
+                           [&pairs](size_t t, size_t value) { return pairs[t].second < value; });
       if (pos != tails.begin()) before[k] = *(pos - 1);
       if (pos == tails.end()) {
         tails.push_back(k);

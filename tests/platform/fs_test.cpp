@@ -346,9 +346,8 @@ TEST(WriteRecorderTest, RecordsWritesAndLeavesTheDiskAlone) {
   {
     WriteRecorder recorder;
     EXPECT_TRUE(WriteFileAtomic(dir / "old.pb", "new\n"));
-    EXPECT_TRUE(WriteFileAtomicStream(dir / "made.pb", [](const ByteSink& sink) {
-      return sink("a\n") && sink("b\n");
-    }));
+    EXPECT_TRUE(WriteFileAtomicStream(
+        dir / "made.pb", [](const ByteSink& sink) { return sink("a\n") && sink("b\n"); }));
     EXPECT_TRUE(OpenOrCreate(dir / "empty.pb"));
     EXPECT_FALSE(CreateDirectory(dir / "Backup"));
     EXPECT_TRUE(CopyDirectory(dir.path(), dir / "Backup", "*.pb"));
