@@ -57,6 +57,12 @@ struct App {
   std::string UserListFile;
   // Program parameters (without the program's own name); the first names a project to open.
   std::vector<std::string> arguments;
+  // Set by --generate PROJECT (an IDE's tool): the program runs the generation at once with the
+  // project's switches and quits when the run ends, with exit_status telling how it ended.
+  bool generate_and_quit = false;
+  int exit_status = 0;
+  // The "Ready." or "Cancel." that ended the last run; empty before the first.
+  Text run_end;
 };
 
 }  // namespace corvane

@@ -21,6 +21,11 @@ namespace {
 
 constexpr int kSplitterDivider = 100;
 
+// The exit statuses of --generate, as corvane-cli's.
+constexpr int kExitRunReady = 0;
+constexpr int kExitRunCancelled = 1;
+constexpr int kExitNoProject = 2;
+
 // --- Guards: one run at a time.
 
 // True (after telling the user) while a run is active; the command is then not carried out.
@@ -166,9 +171,12 @@ bool ActOnRequest(App& app, int type, GuiRequest* request, int64_t& result) {
     case RequestCloseReplace:
       CloseReplaceDialog(app);
       return true;
-    case RequestLog:
-      AddLogLine(app, Text(*ParamAs<const Text>(request)));
+    case RequestLog: {
+      const Text& line = *ParamAs<const Text>(request);
+      if (line == kLogReady || line == kLogCancel) app.run_end = line;
+      AddLogLine(app, line);
       return true;
+    }
     case RequestEnableMain:
       app.tk.DisableWindow(kWindowMain, false);
       return true;
@@ -189,6 +197,10 @@ bool ActOnRequest(App& app, int type, GuiRequest* request, int64_t& result) {
     }
     case RequestRunEnded:
       app.run_active = false;
+      if (app.generate_and_quit) {
+        app.exit_status = app.run_end == kLogReady ? kExitRunReady : kExitRunCancelled;
+        app.ExitApplication = 1;
+      }
       return true;
     default:
       return true;
@@ -240,6 +252,19 @@ void PostApplicationMenuItem(App& app, int item) {
   app.tk.PostEvent(event);
 }
 
+// --generate: the run starts at once, without the start dialog; the end of the run ends the loop.
+// The settings are left as they were: a tool run does not change the program's last project.
+int GenerateAndQuit(App& app) {
+  if (app.arguments.empty() || app.state.ProjectHasFile == 0 ||
+      app.state.ProjectFile != FromUtf8(app.arguments.front())) {
+    ShowMessage(app, U"Error", U"Cannot read the project to generate.");
+    return kExitNoProject;
+  }
+  StartGenerationRun(app);
+  EventLoop(app);
+  return app.exit_status;
+}
+
 }  // namespace
 
 int Main(App& app) {
@@ -259,6 +284,7 @@ int Main(App& app) {
   LoadSettings(app);
   ResizeMain(app);
   app.tk.SetSplitterPosition(MainSplitter(app), kSplitterDivider);
+  if (app.generate_and_quit) return GenerateAndQuit(app);
   EventLoop(app);
   SaveSettings(app);
   return 0;

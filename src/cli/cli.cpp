@@ -12,7 +12,7 @@
 #include "analysis/generation_run.h"
 #include "cli/cli_host.h"
 #include "cli/dry_run.h"
-#include "cli/find_project.h"
+#include "project/find_project.h"
 #include "cli/help_texts.h"
 #include "cli/report.h"
 #include "platform/fs/fs.h"

@@ -523,6 +523,52 @@ TEST_F(RunTest, RunBlocksQuittingUntilItEnds) {
   EXPECT_EQ(f.app.ExitApplication, 1);
 }
 
+// --generate: no start dialog, the replace dialog when names vanished, and the run's end quits
+// with its status.
+TEST_F(RunTest, GenerateOptionRunsAtOnceAndQuitsWithTheRunsStatus) {
+  struct Case {
+    const char* what;
+    bool bind;  // bind the vanished window name, or cancel the dialog
+    int status;
+  };
+  for (const Case& c : {Case{"bound", true, 0}, Case{"cancelled", false, 1}}) {
+    AppFixture g;
+    std::filesystem::copy_file(f.dir / "Form.pb", g.dir / "Form.pb");
+    WriteBytes(g.dir / "project.pbm", Project("Form.pb\n", "Window_Old\n"));
+    g.app.arguments = {g.dir / "project.pbm"};
+    g.app.generate_and_quit = true;
+    const std::string settings = "[Path]\nLast = /kept/\n";
+    WriteBytes(g.app.SettingsFile, settings);
+    const size_t steps = g.Run({
+        [&] { return g.tk.IsWindow(kWindowReplace); },
+        Do([&] {
+          EXPECT_FALSE(g.tk.IsWindow(kWindowStart)) << c.what;
+          if (c.bind) {
+            g.tk.SelectListItem(kGadgetOldList, 0);
+            g.tk.SelectListItem(kGadgetNewList, 0);
+            g.tk.ClickGadget(kGadgetBind);
+            g.tk.ClickGadget(kGadgetContinue);
+          } else {
+            g.tk.ClickCloseBox(kWindowReplace);
+          }
+        }),
+        [] { return false; },  // the program quits by itself when the run ends
+    });
+    EXPECT_EQ(steps, 2u) << c.what;
+    EXPECT_EQ(g.exit_status, c.status) << c.what;
+    EXPECT_EQ(g.Items(kGadgetLog).end()[-2], c.bind ? U"Ready." : U"Cancel.") << c.what;
+    EXPECT_EQ(Exists(g.dir / "EventGadget.pb"), c.bind) << c.what;
+    EXPECT_EQ(ReadBytes(g.app.SettingsFile), settings) << c.what;
+  }
+}
+
+TEST_F(RunTest, GenerateOptionWithoutAReadableProjectEndsWithTwo) {
+  f.app.arguments = {f.dir / "project.pbm"};  // never written
+  f.app.generate_and_quit = true;
+  EXPECT_EQ(f.Run({Do([] { ADD_FAILURE() << "the loop ran"; })}), 0u);
+  EXPECT_EQ(f.exit_status, 2);
+}
+
 TEST_F(RunTest, CommandsAreRefusedDuringARun) {
   UseProject("");
   f.Run({Do([&] {

@@ -1,4 +1,4 @@
-#include "cli/find_project.h"
+#include "project/find_project.h"
 
 #include <vector>
 
