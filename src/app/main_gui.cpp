@@ -22,8 +22,9 @@ bool TakeGenerateOption(corvane::App& app) {
   std::vector<std::string>& args = app.arguments;
   if (args.empty() || args.front() != "--generate") return true;
   if (args.size() != 2) {
-    std::fprintf(stderr, "corvane: --generate takes one project (a .pbm file, its directory or a "
-                         "source file beside it)\n");
+    std::fprintf(stderr,
+                 "corvane: --generate takes one project (a .pbm file, its directory or a "
+                 "source file beside it)\n");
     return false;
   }
   const corvane::FoundProject found = corvane::FindProject(args[1]);

@@ -1,13 +1,12 @@
 #include "app/settings.h"
 
-#include "project/project_file.h"
-
 #include <string>
 
 #include "app/main_window.h"
 #include "platform/fs/fs.h"
 #include "platform/prefs/prefs.h"
 #include "project/project_commands.h"
+#include "project/project_file.h"
 #include "project/user_gadget_list.h"
 
 namespace corvane {

@@ -540,8 +540,7 @@ TEST_F(RunTest, GenerateOptionRunsAtOnceAndQuitsWithTheRunsStatus) {
     const std::string settings = "[Path]\nLast = /kept/\n";
     WriteBytes(g.app.SettingsFile, settings);
     const size_t steps = g.Run({
-        [&] { return g.tk.IsWindow(kWindowReplace); },
-        Do([&] {
+        [&] { return g.tk.IsWindow(kWindowReplace); }, Do([&] {
           EXPECT_FALSE(g.tk.IsWindow(kWindowStart)) << c.what;
           if (c.bind) {
             g.tk.SelectListItem(kGadgetOldList, 0);
