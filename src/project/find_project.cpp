@@ -1,5 +1,7 @@
 #include "project/find_project.h"
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/fs/fs.h"
@@ -39,7 +41,10 @@ FoundProject FindProject(const std::string& argument) {
   if (size == kPathIsDirectory) {
     return OnlyProjectIn(path.back() == '/' ? path : path + "/", argument);
   }
-  if (size == kPathMissing) return {"", "no such file or directory: " + argument};
+  if (size == kPathMissing) {
+    const std::string what = IsProjectName(path) ? "the project file " : "";
+    return {"", "cannot read " + what + path + ": " + std::strerror(ENOENT)};
+  }
   if (IsProjectName(path)) return {path, ""};
   return OnlyProjectIn(DirectoryPart(path), argument);
 }

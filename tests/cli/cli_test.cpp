@@ -96,7 +96,8 @@ TEST(CliTest, MissingOrUnreadableProjectWritesNothing) {
   const Result missing = RunCli({"generate", dir / "none.pbm"});
   EXPECT_EQ(missing.status, kExitUsage);
   EXPECT_TRUE(missing.out.empty());
-  EXPECT_NE(missing.err.find("no such file or directory"), std::string::npos);
+  EXPECT_NE(missing.err.find("cannot read the project file " + dir / "none.pbm" + ": No such"),
+            std::string::npos);
   const Result directory = RunCli({"generate", dir.path()});
   EXPECT_EQ(directory.status, kExitUsage);
   EXPECT_NE(directory.err.find("no project file (.pbm) in"), std::string::npos);

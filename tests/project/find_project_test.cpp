@@ -37,7 +37,9 @@ TEST(FindProjectTest, ProjectFileDirectoryOrSourceBesideIt) {
       {dir / "two/Main.pb", "", "holds more than one project file (A.pbm, B.PBM)"},
       {dir / "two", "", "holds more than one project file"},
       {dir / "none/Main.pb", "", "no project file (.pbm) in " + dir / "none/"},
-      {dir / "missing.pbm", "", "no such file or directory: " + dir / "missing.pbm"},
+      {dir / "missing.pbm", "",
+       "cannot read the project file " + dir / "missing.pbm" + ": No such"},
+      {dir / "missing.pb", "", "cannot read " + dir / "missing.pb" + ": No such file or directory"},
   };
   for (const Case& c : cases) {
     const FoundProject found = FindProject(c.argument);
