@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "test_util.h"
 
@@ -76,6 +79,90 @@ TEST(UnifiedDiffTest, AppliesWithPatchAndGitApply) {
       ASSERT_EQ(Apply(dir, diff, command), 0) << c.what << " / " << command << "\n" << diff;
       EXPECT_EQ(ReadBytes(dir / "sub/F.pb"), c.after) << c.what << " / " << command;
     }
+  }
+}
+
+// Applies a diff of UnifiedDiff to `before` strictly: every context and removed line must match
+// the old file byte for byte. Returns false on any mismatch or malformed line.
+bool ApplyStrictly(const std::string& before, const std::string& diff, std::string& after) {
+  auto split = [](const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+      const size_t nl = text.find('\n', at);
+      const size_t end = nl == std::string::npos ? text.size() : nl + 1;
+      lines.push_back(text.substr(at, end - at));
+      at = end;
+    }
+    return lines;
+  };
+  const std::vector<std::string> old_lines = split(before);
+  // The diff's lines with their marks; a "\" line takes the newline off the line before it.
+  std::vector<std::string> lines = split(diff);
+  std::vector<std::string> body;
+  for (const std::string& line : lines) {
+    if (line.starts_with("\\ No newline at end of file")) {
+      if (body.empty() || body.back().back() != '\n') return false;
+      body.back().pop_back();
+    } else {
+      body.push_back(line);
+    }
+  }
+  size_t next_old = 0;
+  after.clear();
+  for (const std::string& line : body) {
+    if (line.starts_with("--- ") || line.starts_with("+++ ")) continue;
+    if (line.starts_with("@@ -")) {
+      const size_t start = std::stoul(line.substr(4));
+      const size_t count = std::stoul(line.substr(line.find(',') + 1));
+      const size_t first = count == 0 ? start : start - 1;
+      if (first < next_old || first > old_lines.size()) return false;
+      for (; next_old < first; ++next_old) after += old_lines[next_old];
+      continue;
+    }
+    const char mark = line.empty() ? '?' : line[0];
+    const std::string text = line.substr(1);
+    if (mark == ' ' || mark == '-') {
+      if (next_old >= old_lines.size() || old_lines[next_old++] != text) return false;
+    } else if (mark != '+') {
+      return false;
+    }
+    if (mark != '-') after += text;
+  }
+  for (; next_old < old_lines.size(); ++next_old) after += old_lines[next_old];
+  return true;
+}
+
+// Random small files of repeated and unique lines (so anchoring, the small-gap search and the
+// trimming all run): the diff always turns the old bytes into the new ones.
+TEST(UnifiedDiffTest, RandomEditsRoundTrip) {
+  std::mt19937 random(13);
+  const std::vector<std::string> pool = {"a\n", "b\n", "EndProcedure\n", "\n", "c\n", "x"};
+  int unique = 0;
+  auto make = [&](size_t lines) {
+    std::string text;
+    for (size_t i = 0; i < lines; ++i) {
+      const std::string pick =
+          random() % 4 == 0 ? "u" + std::to_string(unique++) + "\n" : pool[random() % pool.size()];
+      text += pick;
+      if (pick.back() != '\n') break;  // a line without "\n" can only be the last
+    }
+    return text;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    const std::string before = make(random() % 30);
+    std::string after = before;
+    // A few edits of the old text, so the two share most lines.
+    for (int edit = random() % 4; edit > 0; --edit) {
+      const size_t at =
+          after.empty() ? std::string::npos : after.find('\n', random() % after.size());
+      const size_t cut = at == std::string::npos ? after.size() : at + 1;
+      after.insert(cut, make(random() % 3));
+    }
+    if (random() % 3 == 0) after = make(random() % 30);
+    std::string applied;
+    const std::string diff = UnifiedDiff("F", before, after);
+    ASSERT_TRUE(ApplyStrictly(before, diff, applied)) << before << "\n--\n" << diff;
+    ASSERT_EQ(applied, after) << before << "\n--\n" << diff;
   }
 }
 
