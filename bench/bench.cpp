@@ -4,7 +4,9 @@
 //
 // Every run and every floor runs in a process of its own. "second s" is the best of three runs over
 // the unchanged project, "floor s" the best of three copies of its files, "peak MiB" the largest
-// peak of those runs.
+// peak of those runs. "kept MiB" is what a process that stays open still holds after a second run
+// made as the desktop program makes it: on a thread of its own, the allocator untuned, the free
+// memory given back at the end.
 //
 //   corvane-bench [--quick]
 #include <sys/resource.h>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/cli.h"
@@ -98,6 +101,15 @@ double TimedFloor(const fs::path& dir, const fs::path& scratch, uint64_t& bytes)
   return Seconds(start);
 }
 
+// The resident memory of this process now.
+double ResidentMiB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
 double PeakMiB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -124,20 +136,21 @@ struct Figures {
   double floor = 0;
   uint64_t bytes = 0;
   double peak_mib = 0;
+  double kept_mib = 0;
 };
 
 // Runs `step` in a fresh process, as a user's corvane-cli runs, so that no run profits from the
 // memory an earlier one left behind and the peak memory is that run's own. The child's figures
 // come back through a pipe.
 template <typename Step>
-bool InChild(Step step, Figures& figures) {
+bool InChild(Step step, Figures& figures, bool tuned = true) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   const pid_t child = fork();
   if (child < 0) return false;
   if (child == 0) {
     close(fds[0]);
-    corvane::TuneAllocatorForLargeRuns();
+    if (tuned) corvane::TuneAllocatorForLargeRuns();
     Figures f = figures;
     step(f);
     f.peak_mib = PeakMiB();
@@ -174,6 +187,14 @@ bool MeasureSize(const Size& size, const fs::path& root, Figures& f) {
   }
   f.second = best;
   f.peak_mib = peak;
+  const auto kept = [&](Figures& g) {
+    std::thread worker([&] { TimedGenerate(project); });
+    worker.join();
+    corvane::ReturnFreeMemory();
+    g.kept_mib = ResidentMiB();
+  };
+  if (!InChild(kept, f, false)) return false;
+  f.peak_mib = peak;
   // Lines read and written by each of those runs: every file of the project after them.
   f.lines = CountLines(root);
   const fs::path scratch = fs::temp_directory_path() / "corvane-bench-floor";
@@ -194,9 +215,9 @@ int main(int argc, char** argv) {
   std::vector<Size> sizes = {{10, 100}, {32, 313}, {100, 1000}};
   if (quick) sizes = {{10, 100}, {32, 313}};
   const fs::path root = fs::temp_directory_path() / "corvane-bench";
-  std::printf("%8s %8s %10s %9s %9s %11s %7s %8s %7s %9s %9s\n", "windows", "gadgets", "form lines",
-              "first s", "second s", "lines/s", "growth", "floor s", "ratio", "text MiB",
-              "peak MiB");
+  std::printf("%8s %8s %10s %9s %9s %11s %7s %8s %7s %9s %9s %9s\n", "windows", "gadgets",
+              "form lines", "first s", "second s", "lines/s", "growth", "floor s", "ratio",
+              "text MiB", "peak MiB", "kept MiB");
   double previous = 0;
   for (const Size& size : sizes) {
     Figures f;
@@ -206,9 +227,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     const double growth = previous > 0 ? f.second / previous : 0;
-    std::printf("%8d %8d %10zu %9.3f %9.3f %11.0f %7.2f %8.3f %7.1f %9.1f %9.1f\n", size.windows,
-                size.windows * size.gadgets, f.form_lines, f.first, f.second, f.lines / f.second,
-                growth, f.floor, f.second / f.floor, f.bytes / 1048576.0, f.peak_mib);
+    std::printf("%8d %8d %10zu %9.3f %9.3f %11.0f %7.2f %8.3f %7.1f %9.1f %9.1f %9.1f\n",
+                size.windows, size.windows * size.gadgets, f.form_lines, f.first, f.second,
+                f.lines / f.second, growth, f.floor, f.second / f.floor, f.bytes / 1048576.0,
+                f.peak_mib, f.kept_mib);
     std::fflush(stdout);
     previous = f.second;
   }

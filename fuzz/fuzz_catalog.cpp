@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!key.empty());
     FUZZ_CHECK(map.Find(key) != nullptr && *map.Find(key) == value);
     if (!Writable(key) || !Writable(value)) return 0;
-    lines.push_back(U"\"" + key + U"\";\"" + (value == key ? Text() : value) + U"\"");
+    lines.emplace_back(U"\"" + key + U"\";\"" + (value == key ? Text() : value) + U"\"");
   }
   TextMap again;
   ParseCatalog(lines, again);

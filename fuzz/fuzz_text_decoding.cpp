@@ -35,7 +35,7 @@ LineList AsLatin1Read(const LineList& lines) {
     for (char32_t& c : text) {
       if (IsEscapedByte(c)) c -= kEscapedByteBase;
     }
-    read.push_back(text);
+    read.emplace_back(text);
   }
   return read;
 }

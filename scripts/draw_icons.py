@@ -7,6 +7,8 @@ written with zlib from the standard library, so the output is the same on every 
 
 Usage: scripts/draw_icons.py [output directory]   (default: src/resources/icons)
        scripts/draw_icons.py --sheet FILE          (an 8x contact sheet of all icons, for review)
+       scripts/draw_icons.py --app-icon DIRECTORY  (the program icon, DIRECTORY/NxN/corvane.png for
+                                                   the usual sizes; default packaging/icons)
 """
 
 import os
@@ -306,6 +308,54 @@ ICONS = [
 ]
 
 
+# The program icon: a form window with a lightning bolt, the event code written in a flash.
+APP_FORM = [
+    "................",
+    "kkkkkkkkkkkkkkk.",
+    "kBBBBBBBBBBwBwk.",
+    "kbbbbbbbbbbbbbk.",
+    "kkkkkkkkkkkkkkk.",
+    "kwwwwwwwwwwwwwk.",
+    "kwggggggwwwwwwk.",
+    "kwwwwwwwwwwwwwk.",
+    "kwggggwwwwwwwwk.",
+    "kwwwwwwwwwwwwwk.",
+    "kwgggggwwwwwwwk.",
+    "kwwwwwwwwwwwwwk.",
+    "kwggggwwwwwwwwk.",
+    "kwwwwwwwwwwwwwk.",
+    "kkkkkkkkkkkkkkk.",
+    "................",
+]
+
+APP_BOLT = [
+    "................",
+    "................",
+    "................",
+    "..........YYYYY.",
+    ".........YyyyY..",
+    "........YyyyY...",
+    ".......YyyyY....",
+    "......YyyyYYYYY.",
+    ".....YyyyyyyyyY.",
+    ".....YYYYYyyyY..",
+    "........YyyyY...",
+    ".......YyyyY....",
+    "......YyyY......",
+    ".....YyyY.......",
+    ".....YYY........",
+    "................",
+]
+
+APP_ICON_SIZES = [16, 32, 48, 64, 128, 256]
+
+
+def scaled(pixels, size):
+    """Nearest-neighbour scaling, so the bigger sizes keep the crisp pixels of the drawing."""
+    step = len(pixels) / size
+    return [[pixels[int(y * step)][int(x * step)] for x in range(size)] for y in range(size)]
+
+
 def render(layers, overrides):
     """Returns SIZE rows of SIZE (r, g, b, a) tuples."""
     colours = dict(COLOURS, **overrides)
@@ -348,11 +398,20 @@ def contact_sheet(images, scale=8, gap=8):
 
 def main(argv):
     images = [render(layers, overrides) for layers, overrides in ICONS]
+    here = os.path.dirname(os.path.abspath(__file__))
+    if len(argv) >= 2 and argv[1] == "--app-icon":
+        directory = argv[2] if len(argv) > 2 else os.path.join(here, "..", "packaging", "icons")
+        icon = render([APP_FORM, APP_BOLT], {})
+        for size in APP_ICON_SIZES:
+            target = os.path.join(directory, "%dx%d" % (size, size))
+            os.makedirs(target, exist_ok=True)
+            with open(os.path.join(target, "corvane.png"), "wb") as out:
+                out.write(encode_png(scaled(icon, size)))
+        return 0
     if len(argv) == 3 and argv[1] == "--sheet":
         with open(argv[2], "wb") as out:
             out.write(encode_png(contact_sheet(images)))
         return 0
-    here = os.path.dirname(os.path.abspath(__file__))
     directory = argv[1] if len(argv) > 1 else os.path.join(here, "..", "src", "resources", "icons")
     for i, pixels in enumerate(images):
         with open(os.path.join(directory, "icon%02d.png" % i), "wb") as out:

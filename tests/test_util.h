@@ -18,18 +18,21 @@ namespace corvane::testing {
 
 using Lines = std::vector<std::string>;
 
+inline Text AsText(const Line& line) { return line.text(); }
+inline const Text& AsText(const Text& text) { return text; }
+
 // Lines of text as UTF-8 strings, which gtest prints readably, and back.
 // Either kind of list: lines or names.
 template <typename List>
 Lines Utf8(const List& lines) {
   Lines out;
-  for (const auto& line : lines) out.push_back(ToUtf8(Text(line)));
+  for (const auto& line : lines) out.push_back(ToUtf8(AsText(line)));
   return out;
 }
 
 inline LineList FromLines(const Lines& lines) {
   LineList out;
-  for (const std::string& line : lines) out.push_back(FromUtf8(line));
+  for (const std::string& line : lines) out.emplace_back(FromUtf8(line));
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis/prefix.h"
+#include "analysis/scan.h"
 
 namespace corvane {
 namespace {
@@ -55,23 +56,24 @@ constexpr bool AllKeywordsEndWithCall() {
 }
 static_assert(AllKeywordsEndWithCall());
 
-// Keyword test on the line's upper-case form, which gives the same answer as FindNoCase while the
-// line is upper-cased once for all rules. `calls` holds the 0-based positions of every "(#".
-bool ContainsKeyword(TextView upper_line, const std::vector<size_t>& calls, TextView keyword) {
+// Whether the line holds `keyword`, letter case ignored. `calls` holds the 0-based positions of
+// every "(#", where any keyword ends.
+bool ContainsKeyword(TextView line, const std::vector<size_t>& calls, TextView keyword) {
   if (keyword.empty()) return false;
-  const TextView head = keyword.substr(0, keyword.size() - kGadgetCall.size());
+  const size_t head = keyword.size() - kGadgetCall.size();
   for (size_t call : calls) {
-    if (call >= head.size() && upper_line.substr(call - head.size(), head.size()) == head) {
-      return true;
-    }
+    if (call >= head && HasNoCaseAt(line, keyword, call - head + 1)) return true;
   }
   return false;
 }
 
-bool MatchesRule(TextView upper_line, const std::vector<size_t>& calls, const ObjectRule& rule) {
-  return ContainsKeyword(upper_line, calls, rule.keyword) ||
-         ContainsKeyword(upper_line, calls, rule.other_keyword);
+bool MatchesRule(TextView line, const std::vector<size_t>& calls, const ObjectRule& rule) {
+  return ContainsKeyword(line, calls, rule.keyword) ||
+         ContainsKeyword(line, calls, rule.other_keyword);
 }
+
+// An object created with #PB_Any has no constant: it is not collected, enumerated or handled.
+bool IsPbAny(TextView id) { return UpperCase(id) == U"PB_ANY"; }
 
 // 1-based position of the first `what`, 0 when absent.
 size_t FindFirst(TextView line, TextView what) {
@@ -120,24 +122,24 @@ class ObjectCollector {
 
   // False when the line repeats an identifier that stops the run.
   bool CollectLine(TextView line) {
-    UpperCaseInto(line, upper_);
-    const TextView upper = upper_;
     calls_.clear();
-    for (size_t at = upper.find(kGadgetCall); at != TextView::npos;
-         at = upper.find(kGadgetCall, at + 1)) {
+    for (size_t at = line.find(kGadgetCall); at != TextView::npos;
+         at = line.find(kGadgetCall, at + 1)) {
       calls_.push_back(at);
     }
     if (calls_.empty()) return true;  // no keyword, no gadget call
     for (const ObjectRule& rule : kObjectRules) {
-      if (MatchesRule(upper, calls_, rule)) return CollectByRule(line, rule);
+      if (MatchesRule(line, calls_, rule)) return CollectByRule(line, rule);
     }
-    CollectGadget(line, upper);
+    UpperCaseInto(line, upper_);
+    CollectGadget(line, upper_);
     return true;
   }
 
  private:
   bool CollectByRule(TextView line, const ObjectRule& rule) {
     const Text id = LineIdentifier(line, rule.list == kMenus);
+    if (IsPbAny(id)) return true;
     if (lists_[rule.list].Add(id)) return true;
     log_.WriteLog(Text(rule.message_head) + id + Text(rule.message_tail));
     return !rule.stops_on_repeat;
@@ -153,7 +155,8 @@ class ObjectCollector {
     if (model_.MapGadgetFunction.find(function) == model_.MapGadgetFunction.end()) return;
     const size_t first = FindFirst(line, U"(") + 2;
     const size_t stop = FindFirst(line, U",");
-    if (!gadgets_.emplace(IdentifierView(upper, first, stop)).second) return;
+    const TextView id = IdentifierView(upper, first, stop);
+    if (IsPbAny(id) || !gadgets_.emplace(id).second) return;
     model_.ListGadgetID.push_back(
         GadgetRecord{Text(IdentifierView(line, first, stop)), Text(function)});
   }

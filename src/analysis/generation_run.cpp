@@ -1,7 +1,11 @@
 #include "analysis/generation_run.h"
 
+#include <algorithm>
+
 #include "analysis/collect_objects.h"
+#include "analysis/file_names.h"
 #include "analysis/prefix.h"
+#include "analysis/project_check.h"
 #include "analysis/source_loading.h"
 #include "collect/form_conversion.h"
 #include "collect/images_fonts.h"
@@ -14,13 +18,16 @@
 #include "generate/update_sources.h"
 #include "generate/write_files.h"
 #include "platform/fs/fs.h"
-#include "platform/parallel.h"
 #include "project/project_file.h"
 #include "rename/constant_lists.h"
 
 namespace corvane {
 
 namespace {
+
+constexpr TextView kNoteNamesKept =
+    U" -> Note: not every source received the renames; the project file keeps the names of the "
+    U"last run, so the next run can apply them again";
 
 // Relative common-file paths are taken relative to the project directory, so a project can move.
 Text ResolveCommonFile(const Text& item, const std::string& project_dir) {
@@ -52,6 +59,44 @@ void CopyCurrentListsToOld(SourceModel& m) {
   m.ListOldToolBarID = m.ListToolBarID;
   m.ListOldGadgetID.clear();
   for (const GadgetRecord& gadget : m.ListGadgetID) m.ListOldGadgetID.push_back(gadget.Name);
+}
+
+// Says in the log that a file of the project was left alone because it could not be read.
+void NoteKeptFiles(RunContext& run, const std::vector<FsFailure>& refused) {
+  for (const FsFailure& file : refused) {
+    const std::string reason = file.error.Reason();
+    run.host.RecordFailure({file.path, FileAction::kRead, reason});
+    run.host.WriteLog(U" -> Note: " + FromUtf8(file.path) + U" not read (" + FromUtf8(reason) +
+                      U"), so it is not written in this run");
+    run.kept_files.push_back(file.path);
+  }
+}
+
+// True when a failure kept this run's renames from a file that holds user code: a common file
+// that was not read, or Main.pb, a handler file or an include file not read or not written.
+bool RenamesMissedAFile(const RunContext& run, const std::string& dir) {
+  std::vector<std::string> user_files = {dir + kMainFileName, dir + kEventMenuFileName,
+                                         dir + kEventGadgetFileName, dir + kEventWindowFileName};
+  for (const NameList* list : {&run.model.ListCommonFile, &run.model.ListIncludeFile}) {
+    for (const Text& path : *list) user_files.push_back(ToUtf8(path));
+  }
+  std::sort(user_files.begin(), user_files.end());
+  for (const FileFailure& failure : run.host.Failures()) {
+    if (failure.action != FileAction::kBackUp &&
+        std::binary_search(user_files.begin(), user_files.end(), failure.path)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The written project read back as the compiler would: each problem that keeps it from compiling
+// is a note, and the count tells the front end.
+void NoteProjectProblems(RunContext& run) {
+  const std::vector<Text> notes = ProjectProblemNotes(run.model, ProjectDirectory(run.state),
+                                                      run.state.switches.SwitchMultilang != 0);
+  for (const Text& note : notes) run.host.WriteLog(note);
+  run.project_problems = notes.size();
 }
 
 void EndCancelled(RunContext& run) {
@@ -88,18 +133,21 @@ bool GenerateStep1(RunContext& run) {
   for (const Text& item : run.host.ReadCommonFiles()) {
     m.ListCommonFile.push_back(ResolveCommonFile(item, dir));
   }
-  // The form code and the sources beside it are read at the same time: the first fills LinesSource,
-  // ListImage and ListFont (and logs), the second the main, handler and language lists.
-  RunSideBySide([&] { ConvertFormFiles(m, run.host); }, [&] { LoadSources(m, sw, dir); });
+  ConvertFormFiles(m, run.host);
+  const std::vector<FsFailure> refused = LoadSources(m, sw, dir);
+  for (const Text& path : m.ListUnmarkedUtf8) run.host.WriteLog(UnmarkedUtf8Note(path));
   if (m.ListCommonFile.empty()) {
     run.host.WriteLog(U"None Files to Generate.");
     run.host.EnableMainWindow();
     return false;
   }
-  ScanIncludeFiles(m, dir, U"Main.pb");
+  NoteKeptFiles(run, refused);
+  ScanIncludeFiles(m, dir, T(kMainFileName));
 
   run.host.WriteLog(U"- Interpret code...");
-  if (!PrefixIdentifiers(m, run.host) || !CollectObjects(m, run.host)) {
+  // PrefixIdentifiers fails only on a window opened with #PB_Any.
+  if (!PrefixIdentifiers(m, run.host)) run.stop = StopReason::kPbAnyWindow;
+  if (run.stop != StopReason::kNone || !CollectObjects(m, run.host)) {
     run.host.EnableMainWindow();
     return false;
   }
@@ -153,42 +201,54 @@ void GenerateStep4(RunContext& run) {
   const Switches& sw = run.state.switches;
   run.host.WriteLog(U"Generate Code Step 4 ...");
   run.host.WriteLog(U"- Create new code...");
-  // The gadget handlers (LinesEventGadget) are made beside the other files, which none of them
-  // reads.
-  RunSideBySide(
-      [&] {
-        UpdateMainProgram(m, sw);
-        BuildCommonFile(m, sw);
-        if (sw.SwitchUseCallFast) {
-          FillCallEventTables(m);
-        } else {
-          FillSelectDispatch(m);
-        }
-        if (sw.SwitchMacMenuEvents) AddMacMenuHandlers(m);
-        AddMenuHandlers(m);
-        AddSizeHandlers(m);
-        AddExitHandlers(m);
-      },
-      [&] { AddGadgetHandlers(m); });
+  UpdateMainProgram(m, sw);
+  BuildCommonFile(m, sw);
+  if (sw.SwitchUseCallFast) {
+    FillCallEventTables(m);
+  } else {
+    FillSelectDispatch(m);
+  }
+  if (sw.SwitchMacMenuEvents) AddMacMenuHandlers(m);
+  AddMenuHandlers(m);
+  AddSizeHandlers(m);
+  AddExitHandlers(m);
+  AddGadgetHandlers(m);
   LogCountLines(run);
 
   run.host.WriteLog(U"- Write Files...");
-  WriteGeneratedFiles(m, sw, ProjectDirectory(run.state), run.host);
-  run.host.WriteProjectFile(run.state.ProjectFile, kWriteCurrentLists);
-  CopyCurrentListsToOld(m);
+  const std::string dir = ProjectDirectory(run.state);
+  WriteGeneratedFiles(m, sw, dir, run.host, run.kept_files);
+  // When a file with user code missed this run's renames, the project keeps the names of the last
+  // run: the next run then sees the same vanished names and can apply the same renames.
+  const bool keep_names = RenamesMissedAFile(run, dir);
+  if (keep_names) run.host.WriteLog(Text(kNoteNamesKept));
+  if (run.host.WriteProjectFile(run.state.ProjectFile,
+                                keep_names ? kWriteOldLists : kWriteCurrentLists) == 0) {
+    run.host.RecordFailure(
+        {ToUtf8(run.state.ProjectFile), FileAction::kWrite, run.state.LastWriteError});
+  }
+  if (!keep_names) CopyCurrentListsToOld(m);
+  NoteProjectProblems(run);
   run.host.WriteLog(Text(kLogReady));
   run.host.WriteLog(Text());
   run.host.EnableMainWindow();
 }
 
-void GenerateThread(RunContext& run) {
+RunResult GenerateThread(RunContext& run) {
+  const size_t earlier = run.host.Failures().size();
   run.host.CloseStartDialog();
-  if (!GenerateStep1(run) || !GenerateStep2(run)) {
+  RunResult result;
+  result.ready = GenerateStep1(run) && GenerateStep2(run);
+  if (result.ready) {
+    GenerateStep3(run);
+    GenerateStep4(run);
+  } else {
     EndCancelled(run);
-    return;
   }
-  GenerateStep3(run);
-  GenerateStep4(run);
+  ReleaseRunText(run.model);
+  std::vector<FileFailure> failures = run.host.Failures();
+  result.failures.assign(failures.begin() + static_cast<std::ptrdiff_t>(earlier), failures.end());
+  return result;
 }
 
 }  // namespace corvane

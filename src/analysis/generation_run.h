@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "analysis/run_host.h"
 #include "analysis/source_model.h"
@@ -12,10 +13,26 @@
 
 namespace corvane {
 
+// Why a run stopped, where a front end can say more than the log line does.
+enum class StopReason { kNone, kPbAnyWindow };
+
 struct RunContext {
   SourceModel& model;
   ProjectState& state;
   RunHost& host;
+  StopReason stop = StopReason::kNone;
+  // Files of the project that exist but could not be read in step 1 (full paths): the run holds a
+  // template or nothing for them, so step 4 leaves them as they are.
+  std::vector<std::string> kept_files = {};
+  // Problems found in the written project that keep it from compiling (each one a note in the
+  // log); a front end reports a run with any as finished with failures.
+  size_t project_problems = 0;
+};
+
+// How a run ended: with "Ready." or "Cancel.", and every file operation that failed on the way.
+struct RunResult {
+  bool ready = false;
+  std::vector<FileFailure> failures;
 };
 
 // The directory of the current project file, absolute, with a trailing "/".
@@ -31,8 +48,8 @@ void GenerateStep3(RunContext& run);
 void GenerateStep4(RunContext& run);
 
 // The whole run, on the desktop program's worker thread or corvane-cli's one thread: every step in
-// order, ending the log with "Ready." or "Cancel."
-// and an empty line.
-void GenerateThread(RunContext& run);
+// order, ending the log with "Ready." or "Cancel." and an empty line; then the run's working text
+// is freed (ReleaseRunText).
+RunResult GenerateThread(RunContext& run);
 
 }  // namespace corvane

@@ -10,6 +10,7 @@ bool ReadIncludeFile(SourceModel& model, const Text& path, RunLog& log, TextForm
   const std::string file = ToUtf8(path);
   TextFile text;
   if (!OpenOrCreate(file) || !ReadTextFile(file, text, Unmarked::kLatin1)) {
+    log.RecordFailure({file, FileAction::kRead, LastFsError().Reason()});
     log.WriteLog(U" -> Error OpenFile " + path + U" / " + ErrorText(LastErrorCode()));
     return false;
   }

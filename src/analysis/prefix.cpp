@@ -31,32 +31,36 @@ size_t FindText(TextView line, TextView what, size_t start = 1) {
   return at == TextView::npos ? 0 : at + 1;
 }
 
-// A line of LinesSource with its upper-case form. A plain search of an upper-case keyword in the
-// upper-case form gives the same position as FindNoCase, while the line is upper-cased once
-// instead of once per comparison; the pass runs a dozen keyword tests on every line.
+// Whether "PB_Any" stands as a whole word at the 0-based index `at` of the line, letter case
+// ignored.
+bool IsPbAnyAt(TextView text, size_t at) {
+  constexpr TextView kPbAny = U"PB_ANY";
+  if (at >= text.size() || !HasNoCaseAt(text, kPbAny, at + 1)) return false;
+  return at + kPbAny.size() == text.size() || !IsWordChar(text[at + kPbAny.size()]);
+}
+
+// A line of LinesSource being prefixed. Keywords are written in upper case and found with letter
+// case ignored.
 class SourceLine {
  public:
-  // `upper` is a buffer for the upper-case form, kept from line to line.
-  SourceLine(Text& text, Text& upper) : text_(text), upper_(upper) { UpperCaseInto(text_, upper_); }
+  explicit SourceLine(Text& text) : text_(text) {}
 
-  TextView upper() const { return upper_; }
   TextView text() const { return text_; }
   // Position of the upper-case `keyword`, letter case of the line ignored; 0 when absent.
   size_t FindKeyword(TextView keyword, size_t start = 1) const {
-    return FindText(upper_, keyword, start);
+    return FindNoCase(text_, keyword, start);
   }
   // Position of `what` (punctuation such as "(", "," or "(#"), 0 when absent.
   size_t Find(TextView what, size_t start = 1) const { return FindText(text_, what, start); }
-  // Inserts the prefix after the first `position` characters of the line.
+  // Inserts the prefix after the first `position` characters of the line (just after a "#"),
+  // unless #PB_Any stands there: an object created with it has no constant to make unique.
   void InsertPrefixAfter(size_t position, const Text& prefix) {
-    if (position > text_.size()) return;
+    if (position > text_.size() || IsPbAnyAt(text_, position)) return;
     text_.insert(position, prefix);
-    upper_.insert(position, UpperCase(prefix));
   }
 
  private:
   Text& text_;
-  Text& upper_;
 };
 
 // Comment filter: only a ";" in the first nine columns excludes the line; one at column 10 or later
@@ -147,14 +151,12 @@ TextView FunctionNameBefore(TextView line, size_t call) {
 
 // The first call with an identifier argument; only the first "(#" of the line is looked at, so
 // SetGadgetText(#A, GetGadgetText(#B)) prefixes #A alone.
-void PrefixFirstCall(SourceLine& line, const Text& prefix, const KeySet& keywords) {
+// `name` is a buffer for the upper-case name, kept from line to line.
+void PrefixFirstCall(SourceLine& line, const Text& prefix, const KeySet& keywords, Text& name) {
   const size_t call = line.Find(U"(#");
   if (call == 0 || IsPrefixedHeightCall(line, call)) return;
-  // Read from the upper-case form, whose positions are the line's: the name comes out in upper
-  // case.
-  if (keywords.find(FunctionNameBefore(line.upper(), call)) != keywords.end()) {
-    line.InsertPrefixAfter(call + 1, prefix);
-  }
+  UpperCaseInto(FunctionNameBefore(line.text(), call), name);  // the keywords are in upper case
+  if (keywords.find(name) != keywords.end()) line.InsertPrefixAfter(call + 1, prefix);
 }
 
 // Second arguments: the "#" after the first "," of ToolBarToolTip(#T, #Item, ...) and its
@@ -191,13 +193,29 @@ void PrefixSplitterAndMdiChildren(SourceLine& line, const Text& prefix) {
 }
 
 // The object rules for a line that opens no window and selects no gadget list.
-void PrefixObjectLine(SourceLine& line, Text& prefix, const KeySet& keywords) {
+void PrefixObjectLine(SourceLine& line, Text& prefix, const KeySet& keywords, Text& name) {
   SetPrefixFromBarCreation(line, prefix);
   if (IsGadgetListOrStatusField(line)) return;
   PrefixHeightCalls(line, prefix);
-  PrefixFirstCall(line, prefix, keywords);
+  PrefixFirstCall(line, prefix, keywords, name);
   PrefixSecondArguments(line, prefix);
   PrefixSplitterAndMdiChildren(line, prefix);
+}
+
+// Every rule for one line; false when the line opens a window with #PB_Any.
+bool PrefixLine(SourceLine& line, Text& prefix, const KeySet& keywords, Text& name) {
+  if (IsCommentLine(line)) return true;
+  switch (SetPrefixFromOpenWindow(line, prefix)) {
+    case WindowOpening::kPbAny:
+      return false;
+    case WindowOpening::kNamed:
+      return true;
+    case WindowOpening::kNone:
+      break;
+  }
+  if (SetPrefixFromGadgetList(line, prefix)) return true;
+  PrefixObjectLine(line, prefix, keywords, name);
+  return true;
 }
 
 }  // namespace
@@ -218,22 +236,16 @@ Text IdentifierBetween(TextView line, size_t first, size_t stop) {
 bool PrefixIdentifiers(SourceModel& model, RunLog& log) {
   Text prefix;
   Text buffer;
-  Text upper;
+  Text name;
   for (Line& stored : model.LinesSource) {
-    LineEdit edit(stored, buffer);
-    SourceLine line(edit.text(), upper);
-    if (IsCommentLine(line)) continue;
-    switch (SetPrefixFromOpenWindow(line, prefix)) {
-      case WindowOpening::kPbAny:
-        log.WriteLog(Text(kPbAnyError));
-        return false;
-      case WindowOpening::kNamed:
-        continue;
-      case WindowOpening::kNone:
-        break;
+    const bool named = EditLine(stored, buffer, [&](Text& text) {
+      SourceLine line(text);
+      return PrefixLine(line, prefix, model.MapKeyword, name);
+    });
+    if (!named) {
+      log.WriteLog(Text(kPbAnyError));
+      return false;
     }
-    if (SetPrefixFromGadgetList(line, prefix)) continue;
-    PrefixObjectLine(line, prefix, model.MapKeyword);
   }
   return true;
 }

@@ -3,20 +3,12 @@
 namespace corvane {
 namespace {
 
-bool IsWordChar(char32_t c) {
-  c = UpperChar(c);
-  return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || c == U'_';
-}
-
-// The character at `i` of a text or of a narrow line's bytes.
-char32_t CharAt(TextView text, size_t i) { return text[i]; }
-char32_t CharAt(std::string_view bytes, size_t i) { return static_cast<unsigned char>(bytes[i]); }
-
 // Whether `search` stands in `text` at the 0-based index `at` (which must leave room for it).
+// `View` is TextView or another view of characters indexed alike (a stored line read in place).
 template <typename View>
 bool MatchesNoCase(View text, TextView search, size_t at) {
   for (size_t k = 0; k < search.size(); ++k) {
-    if (UpperChar(CharAt(text, at + k)) != UpperChar(search[k])) return false;
+    if (UpperChar(text[at + k]) != UpperChar(search[k])) return false;
   }
   return true;
 }
@@ -30,7 +22,7 @@ size_t IndexNoCase(View text, TextView search, size_t from) {
   const char32_t lower = (upper >= U'A' && upper <= U'Z') ? upper + 32 : upper;
   const size_t last = text.size() - search.size();
   for (size_t i = from; i <= last; ++i) {
-    const char32_t c = CharAt(text, i);
+    const char32_t c = text[i];
     if ((c == upper || c == lower) && MatchesNoCase(text, search, i)) return i;
   }
   return TextView::npos;
@@ -68,9 +60,22 @@ size_t FindNoCase(TextView text, TextView search, size_t start) {
   return at == TextView::npos ? 0 : at + 1;
 }
 
+bool IsWordChar(char32_t c) {
+  c = UpperChar(c);
+  return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || c == U'_';
+}
+
+bool HasNoCaseAt(TextView text, TextView search, size_t position) {
+  if (search.empty() || position < 1 || position - 1 > text.size() ||
+      search.size() > text.size() - (position - 1)) {
+    return false;
+  }
+  return MatchesNoCase(text, search, position - 1);
+}
+
 bool LineHasNoCase(const Line& line, TextView search) {
-  if (line.narrow()) return IndexNoCase(line.bytes(), search, 0) != TextView::npos;
-  return IndexNoCase(line.wide(), search, 0) != TextView::npos;
+  return line.ReadChars(
+      [search](auto chars) { return IndexNoCase(chars, search, 0) != TextView::npos; });
 }
 
 size_t FindReverse(TextView text, TextView search, size_t start) {

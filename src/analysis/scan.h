@@ -13,6 +13,9 @@ namespace corvane {
 // (a-z equal A-Z). A start below 1 counts as 1; a start beyond the end, an empty text or an empty
 // search text gives 0.
 size_t FindNoCase(TextView text, TextView search, size_t start);
+// Whether `search` stands in `text` at the 1-based `position`, letter case ignored; false when it
+// is empty or does not fit there.
+bool HasNoCaseAt(TextView text, TextView search, size_t position);
 // Whether FindNoCase finds `search` in the line, read without copying it out.
 bool LineHasNoCase(const Line& line, TextView search);
 
@@ -22,11 +25,12 @@ template <typename Edit>
 void EditLinesHolding(LineList& lines, TextView key, Edit edit) {
   Text buffer;
   for (Line& stored : lines) {
-    if (!LineHasNoCase(stored, key)) continue;
-    LineEdit line(stored, buffer);
-    edit(line.text());
+    if (LineHasNoCase(stored, key)) EditLine(stored, buffer, edit);
   }
 }
+
+// Word characters of the whole-word rule: 0-9, A-Z, a-z and "_".
+bool IsWordChar(char32_t c);
 
 // Position of the last occurrence of `search` in `text` that begins at or before `start` (0 = from
 // the end), letter case respected. The occurrence may extend beyond `start`. Empty search gives 0.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "analysis/file_names.h"
 #include "analysis/scan.h"
 #include "generate/templates.h"
 #include "platform/fs/fs.h"
@@ -10,27 +11,40 @@
 namespace corvane {
 namespace {
 
-constexpr char kMainFile[] = "Main.pb";
-constexpr char kEventMenuFile[] = "EventMenu.pb";
-constexpr char kEventGadgetFile[] = "EventGadget.pb";
-constexpr char kEventWindowFile[] = "EventWindow.pb";
-constexpr char kLoadLanguageFile[] = "LoadLanguage.pb";
-constexpr char kCatalogFile[] = "Catalog";
-
 // Include names of the generated files, which the scan never lists.
 constexpr std::array<TextView, 5> kGeneratedIncludes = {
     U"COMMONFILE.PB", U"EVENTMAIN.PB", U"EVENTMENU.PB", U"EVENTGADGET.PB", U"EVENTWINDOW.PB"};
 
-// Every file is decoded in the format its mark names; a file without a mark is single-byte text.
-bool ReadLines(const std::string& path, TextList& lines) {
+// Every file is decoded in the format its mark names; a file without a mark is single-byte text,
+// as the compiler reads it. Such a file whose bytes look like UTF-8 is added to `unmarked_utf8`
+// when one is given, so the run can advise a mark.
+bool ReadLines(const std::string& path, TextList& lines, NameList* unmarked_utf8 = nullptr) {
   TextFile file;
   if (!ReadTextFile(path, file, Unmarked::kLatin1)) return false;
   lines = std::move(file.lines);
+  if (file.unmarked_utf8 && unmarked_utf8 != nullptr) unmarked_utf8->push_back(FromUtf8(path));
   return true;
 }
 
-void ReadOrTemplate(const std::string& path, Template fallback, TextList& lines) {
-  if (!ReadLines(path, lines)) lines = TemplateLines(fallback);
+// What loading found out besides the lines: files that exist but were not read, and files read
+// without a byte order mark whose bytes look like UTF-8.
+struct LoadFindings {
+  std::vector<FsFailure>& refused;
+  NameList& unmarked_utf8;
+};
+
+// Reads a project file of LoadSources; false when it is missing or not read. A file that exists
+// but was not read is added to the refused ones.
+bool ReadProjectSource(const std::string& path, TextList& lines, LoadFindings& found) {
+  if (ReadLines(path, lines, &found.unmarked_utf8)) return true;
+  const FsError error = LastFsError();
+  if (!error.missing()) found.refused.push_back({path, error});
+  return false;
+}
+
+void ReadOrTemplate(const std::string& path, Template fallback, TextList& lines,
+                    LoadFindings& found) {
+  if (!ReadProjectSource(path, lines, found)) lines = TemplateLines(fallback);
 }
 
 // Drops the comment block an editor appends at the end of a file: trailing lines with ";" in the
@@ -39,8 +53,8 @@ void TrimCommentTail(TextList& lines) {
   while (!lines.empty() && !lines.back().empty() && lines.back()[0] == U';') lines.pop_back();
 }
 
-void LoadHandlerFile(const std::string& path, TextList& lines) {
-  if (ReadLines(path, lines)) TrimCommentTail(lines);
+void LoadHandlerFile(const std::string& path, TextList& lines, LoadFindings& found) {
+  if (ReadProjectSource(path, lines, found)) TrimCommentTail(lines);
 }
 
 Text StripQuotes(TextView field) { return Trim(field, U"\""); }
@@ -59,9 +73,9 @@ void AddCatalogEntry(TextView line, TextMap& language) {
   language.Set(key, value.empty() ? key : value);
 }
 
-void LoadCatalog(const std::string& path, TextMap& language) {
+void LoadCatalog(const std::string& path, TextMap& language, LoadFindings& found) {
   TextList lines;
-  if (ReadLines(path, lines)) ParseCatalog(lines, language);
+  if (ReadProjectSource(path, lines, found)) ParseCatalog(lines, language);
 }
 
 // The name a keyword's occurrence in `line` includes, or nothing when the occurrence does not
@@ -99,15 +113,16 @@ bool IsSkippedInclude(const Text& name) {
   return false;
 }
 
-// A name beginning with "/" is taken as relative to the project directory; any other name,
-// with or without a directory part, is resolved against the project directory as the compiler
-// resolves an IncludeFile.
+// "/lib/x.pbi", or "C:\lib\x.pbi" / "C:/lib/x.pbi" as written on Windows.
+bool IsAbsoluteName(TextView name) {
+  if (!name.empty() && name[0] == U'/') return true;
+  return name.size() > 2 && name[1] == U':' && (name[2] == U'\\' || name[2] == U'/');
+}
+
+// An absolute name is used as it is; any other name, with or without a directory part, is
+// resolved against the project directory as the compiler resolves an IncludeFile.
 Text ResolveInclude(const Text& project_dir, const Text& name) {
-  if (!name.empty() && name[0] == U'/') {
-    TextView dir = project_dir;
-    if (!dir.empty() && dir.back() == U'/') dir.remove_suffix(1);
-    return Text(dir) + name;
-  }
+  if (IsAbsoluteName(name)) return name;
   return project_dir + name;
 }
 
@@ -121,7 +136,7 @@ void ParseCatalog(const LineList& lines, TextMap& map) {
 MainFormat CheckMainFormat(const std::string& project_dir) {
   // The longest byte order mark has four bytes; the file itself is read by LoadSources.
   std::string bytes;
-  if (!ReadFileBytes(project_dir + kMainFile, bytes, 4)) return MainFormat::kCannotOpen;
+  if (!ReadFileBytes(project_dir + kMainFileName, bytes, 4)) return MainFormat::kCannotOpen;
   switch (DetectBom(bytes)) {
     case TextFormat::kNone:
       return MainFormat::kNone;
@@ -159,16 +174,21 @@ Text MainFormatLogLine(MainFormat format) {
   return {};
 }
 
-void LoadSources(SourceModel& model, const Switches& switches, const std::string& project_dir) {
-  ReadOrTemplate(project_dir + kMainFile, Template::kMain, model.LinesMain);
+std::vector<FsFailure> LoadSources(SourceModel& model, const Switches& switches,
+                                   const std::string& project_dir) {
+  std::vector<FsFailure> refused;
+  LoadFindings found{refused, model.ListUnmarkedUtf8};
+  ReadOrTemplate(project_dir + kMainFileName, Template::kMain, model.LinesMain, found);
   // EventMain.pb is rebuilt on every run, so it always starts from its template.
   model.LinesEventMain = TemplateLines(
       EventMainTemplate(switches.SwitchUseCallFast != 0, switches.SwitchMacMenuEvents != 0));
-  ReadOrTemplate(project_dir + kLoadLanguageFile, Template::kLoadLanguage, model.LinesLoadLanguage);
-  LoadHandlerFile(project_dir + kEventMenuFile, model.LinesEventMenu);
-  LoadHandlerFile(project_dir + kEventGadgetFile, model.LinesEventGadget);
-  LoadHandlerFile(project_dir + kEventWindowFile, model.LinesEventWindow);
-  LoadCatalog(project_dir + kCatalogFile, model.MapLanguage);
+  ReadOrTemplate(project_dir + kLoadLanguageFileName, Template::kLoadLanguage,
+                 model.LinesLoadLanguage, found);
+  LoadHandlerFile(project_dir + kEventMenuFileName, model.LinesEventMenu, found);
+  LoadHandlerFile(project_dir + kEventGadgetFileName, model.LinesEventGadget, found);
+  LoadHandlerFile(project_dir + kEventWindowFileName, model.LinesEventWindow, found);
+  LoadCatalog(project_dir + kCatalogFileName, model.MapLanguage, found);
+  return refused;
 }
 
 void ScanIncludeFiles(SourceModel& model, const std::string& project_dir, TextView file_name) {

@@ -7,6 +7,7 @@
 
 #include "analysis/source_model.h"
 #include "analysis/switches.h"
+#include "platform/fs/fs.h"
 #include "platform/text/text.h"
 
 namespace corvane {
@@ -20,8 +21,12 @@ MainFormat CheckMainFormat(const std::string& project_dir);
 Text MainFormatLogLine(MainFormat format);
 
 // Fills LinesMain, LinesEventMain, LinesLoadLanguage, the three handler line lists and MapLanguage
-// (expected empty) from the project directory, using the templates for missing files.
-void LoadSources(SourceModel& model, const Switches& switches, const std::string& project_dir);
+// (expected empty) from the project directory, using the templates for missing files. The paths of
+// the sources read without a byte order mark whose bytes look like UTF-8 go to ListUnmarkedUtf8. A
+// file that exists but is refused (not a regular file, too large) or cannot be read is treated like
+// a missing one in memory and returned, so that the run leaves it as it is on disk.
+std::vector<FsFailure> LoadSources(SourceModel& model, const Switches& switches,
+                                   const std::string& project_dir);
 
 // Adds the entries of the catalog's lines to `map`: the first line is a header; each other line
 // maps the key before its first ";" to the value up to the second ";" (quotes stripped; an empty

@@ -55,6 +55,10 @@ void ResetSourceModel(SourceModel& m) {
   m.ListGadgetID.clear();
   m.ListImage.clear();
   m.ListFont.clear();
+  m.ListUnnamedImage.clear();
+  m.LinesUnnamedFonts.clear();
+  m.LinesGlobals.clear();
+  m.ListUnmarkedUtf8.clear();
   m.LinesCommonFile.clear();
   m.LinesMain.clear();
   m.LinesEventMain.clear();
@@ -64,6 +68,15 @@ void ResetSourceModel(SourceModel& m) {
   m.LinesLoadLanguage.clear();
   m.LinesInclude.clear();
   m.MapLanguage.Clear();
+}
+
+void ReleaseRunText(SourceModel& m) {
+  for (TextList* lines :
+       {&m.LinesSource, &m.LinesMain, &m.LinesEventMain, &m.LinesEventMenu, &m.LinesEventGadget,
+        &m.LinesEventWindow, &m.LinesLoadLanguage, &m.LinesInclude, &m.LinesConstants,
+        &m.LinesImages, &m.LinesFonts, &m.LinesCommonFile}) {
+    TextList().swap(*lines);
+  }
 }
 
 void ClearProjectLists(SourceModel& m, bool with_project_lines) {

@@ -29,6 +29,12 @@ struct ImageRecord {
   Text File;  // file name as written between the quotes
 };
 
+// An image loaded with #PB_Any or a number: its loading line stays as written.
+struct UnnamedImage {
+  Text File;  // file name as written between the quotes (it selects the decoder)
+  Text Line;  // the whole loading line
+};
+
 struct FontRecord {
   Text Name;  // font constant as written, "#" included
   Text Line;  // the whole font-loading line
@@ -94,6 +100,16 @@ struct SourceModel {
   // Resources.
   std::vector<ImageRecord> ListImage;
   std::vector<FontRecord> ListFont;
+  // Loading lines of images and fonts outside procedures whose object has no constant of its own
+  // (#PB_Any or a number): neither enumerated nor counted, copied unchanged after the enumerated
+  // ones' lines.
+  std::vector<UnnamedImage> ListUnnamedImage;
+  TextList LinesUnnamedFonts;
+  // The Global lines of the form files, outside procedures (the designer declares the variables of
+  // its #PB_Any objects with them).
+  TextList LinesGlobals;
+  // Sources read without a byte order mark whose bytes look like UTF-8 (filled by LoadSources).
+  NameList ListUnmarkedUtf8;
 
   // Generated fragments and output.
   TextList LinesConstants;
@@ -139,6 +155,11 @@ SourceModel& GlobalSourceModel();
 
 // Empties the lists a run starts without (see the implementation for the exact set and order).
 void ResetSourceModel(SourceModel& model);
+
+// Frees the working text of a run (every line list but LinesProject) once the run has ended:
+// nothing reads it before the next run empties it, and a program that stays open gives the memory
+// of a large project back.
+void ReleaseRunText(SourceModel& model);
 
 // Empties the previous-run lists, the step-2 work lists and the rename list (project load and new
 // project); `with_project_lines` also empties LinesProject.

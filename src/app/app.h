@@ -51,6 +51,8 @@ struct App {
   std::atomic<bool> run_active{false};
   // The main window's splitter (its number is chosen by the toolkit).
   int main_splitter = kNoObject;
+  // The licence window while it is open (its number is chosen by the toolkit).
+  int licence_window = kNoObject;
 
   // Files beside the executable.
   std::string SettingsFile;
@@ -61,8 +63,9 @@ struct App {
   // project's switches and quits when the run ends, with exit_status telling how it ended.
   bool generate_and_quit = false;
   int exit_status = 0;
-  // The "Ready." or "Cancel." that ended the last run; empty before the first.
-  Text run_end;
+  // The problems the last run found in the project it wrote (set by the worker before its last
+  // request).
+  size_t run_problems = 0;
 };
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include <memory>
 #include <vector>
 
 #include "analysis/generation_run.h"
@@ -9,6 +10,8 @@
 #include "dialogs/info_licence.h"
 #include "dialogs/start_dialog.h"
 #include "dialogs/user_gadget_dialog.h"
+#include "platform/fs/fs.h"
+#include "platform/memory.h"
 #include "platform/thread/thread.h"
 #include "project/project_commands.h"
 #include "project/project_file.h"
@@ -25,6 +28,7 @@ constexpr int kSplitterDivider = 100;
 constexpr int kExitRunReady = 0;
 constexpr int kExitRunCancelled = 1;
 constexpr int kExitNoProject = 2;
+constexpr int kExitRunFailures = 3;
 
 // --- Guards: one run at a time.
 
@@ -153,6 +157,19 @@ T* ParamAs(const GuiRequest* request) {
 
 bool IsRequestType(int type) { return type >= RequestCloseStart && type <= RequestRunEnded; }
 
+// One message box for every file a run could not read, back up or write, and why.
+void ShowRunFailures(App& app, const std::vector<FileFailure>& failures) {
+  Text text = U"Not every file could be read or written:";
+  for (const FileFailure& failure : failures) text += U"\n" + FromUtf8(DescribeFailure(failure));
+  ShowMessage(app, U"Error", text);
+}
+
+// How a run ended, as corvane-cli's exit status says it.
+int RunExitStatus(const App& app, const RunResult* ended) {
+  if (ended == nullptr || !ended->ready) return kExitRunCancelled;
+  return ended->failures.empty() && app.run_problems == 0 ? kExitRunReady : kExitRunFailures;
+}
+
 void ReplyPending(App& app, int64_t result) {
   app.pending_answered = true;
   ReplyGuiRequest(app.PendingRequest, result);
@@ -171,14 +188,11 @@ bool ActOnRequest(App& app, int type, GuiRequest* request, int64_t& result) {
     case RequestCloseReplace:
       CloseReplaceDialog(app);
       return true;
-    case RequestLog: {
-      const Text& line = *ParamAs<const Text>(request);
-      if (line == kLogReady || line == kLogCancel) app.run_end = line;
-      AddLogLine(app, line);
+    case RequestLog:
+      AddLogLine(app, Text(*ParamAs<const Text>(request)));
       return true;
-    }
     case RequestEnableMain:
-      app.tk.DisableWindow(kWindowMain, false);
+      EnableMainWindow(app);
       return true;
     case RequestReadCommonFiles:
       *ParamAs<std::vector<Text>>(request) = app.tk.GetListItems(kGadgetCommonFiles);
@@ -195,25 +209,34 @@ bool ActOnRequest(App& app, int type, GuiRequest* request, int64_t& result) {
       result = WriteProject(host, app.model, app.state, write.path, write.mode);
       return true;
     }
-    case RequestRunEnded:
+    case RequestRunEnded: {
       app.run_active = false;
+      const RunResult* ended = ParamAs<const RunResult>(request);
+      if (ended != nullptr && ended->ready && !ended->failures.empty()) {
+        ShowRunFailures(app, ended->failures);
+      }
       if (app.generate_and_quit) {
-        app.exit_status = app.run_end == kLogReady ? kExitRunReady : kExitRunCancelled;
+        app.exit_status = RunExitStatus(app, ended);
         app.ExitApplication = 1;
       }
       return true;
+    }
     default:
       return true;
   }
 }
 
-// The worker: the run, then the request that ends it on the GUI thread. After that reply the
-// worker touches nothing but its own stack.
-void RunWorker(App* app) {
+// The worker: the run, then the request that ends it on the GUI thread (which lists the files
+// that failed). The project's lock is let go before that, so a run started right after finds it
+// free. After that reply the worker touches nothing but its own stack.
+void RunWorker(App* app, DirectoryLock* lock) {
   ChannelRunHost host(app->channel);
   RunContext run{app->model, app->state, host};
-  GenerateThread(run);
-  app->channel.SendGuiRequest(RequestRunEnded, 0);
+  const RunResult result = GenerateThread(run);
+  app->run_problems = run.project_problems;
+  lock->Unlock();
+  ReturnFreeMemory();  // the program stays open: a large run's memory goes back to the system
+  app->channel.SendGuiRequest(RequestRunEnded, reinterpret_cast<intptr_t>(&result));
 }
 
 // --- Start-up.
@@ -232,6 +255,16 @@ void AddShortcuts(App& app) {
   app.tk.AddKeyboardShortcut(kWindowMain, kShortcutControl | 'N', kMenuProjectNew);
   app.tk.AddKeyboardShortcut(kWindowMain, kShortcutControl | 'L', kMenuProjectLoad);
   app.tk.AddKeyboardShortcut(kWindowMain, kShortcutControl | 'S', kMenuProjectSave);
+}
+
+// A message box or requester runs a loop of its own; the worker's requests are served there too,
+// so that a box the user leaves open never holds a run up.
+void ServeRequestsUnderRequesters(App& app) {
+  App* const shared = &app;
+  app.tk.SetModalEventHandler(IsRequestEvent, [shared](const Event& event) {
+    shared->event_data = event.data;
+    EventGadget_Cmd(*shared, event.type);
+  });
 }
 
 void EventLoop(App& app) {
@@ -281,11 +314,13 @@ int Main(App& app) {
   app.tk.AddStatusBarField(kFieldFullWidth);
   CreateMainSplitter(app);
   AddShortcuts(app);
+  ServeRequestsUnderRequesters(app);
   LoadSettings(app);
   ResizeMain(app);
   app.tk.SetSplitterPosition(MainSplitter(app), kSplitterDivider);
   if (app.generate_and_quit) return GenerateAndQuit(app);
   EventLoop(app);
+  app.tk.SetModalEventHandler(nullptr, nullptr);
   SaveSettings(app);
   return 0;
 }
@@ -339,6 +374,11 @@ int MenuStartGenerate(App& app) {
   return 0;
 }
 
+bool IsRequestEvent(const Event& event) {
+  return event.kind == EventKind::kGadget && event.window == kWindowMain &&
+         event.object == kGadgetCommand;
+}
+
 int EventGadget_Cmd(App& app, int event_type) {
   if (!IsRequestType(event_type)) return 0;
   auto* request = reinterpret_cast<GuiRequest*>(app.event_data);
@@ -352,9 +392,18 @@ int EventGadget_Cmd(App& app, int event_type) {
 
 void StartGenerationRun(App& app) {
   if (RefusedDuringRun(app)) return;
+  // Another process (corvane-cli, a second corvane) may be generating the same project.
+  auto lock = std::make_shared<DirectoryLock>();
+  if (app.state.ProjectHasFile != 0 &&
+      lock->TryLock(ProjectDirectory(app.state)) == DirectoryLock::Status::kBusy) {
+    ShowMessage(app, U"Info",
+                U"Another program is generating this project. Please wait until it has finished.");
+    app.tk.DisableGadget(kGadgetStart, false);
+    return;
+  }
   app.run_active = true;
   App* const shared = &app;
-  StartDetachedThread([shared] { RunWorker(shared); });
+  StartDetachedThread([shared, lock] { RunWorker(shared, lock.get()); });
 }
 
 }  // namespace corvane

@@ -23,11 +23,16 @@ int QueryExit(App& app);
 // The start command (menu item 9, toolbar button 9).
 int MenuStartGenerate(App& app);
 
+// True for a request of the worker: a gadget event for the hidden command button.
+bool IsRequestEvent(const Event& event);
+
 // The GUI side of the request channel: the handler of the hidden command button. Reads the
 // request's record from app.event_data.
 int EventGadget_Cmd(App& app, int event_type);
 
-// Starts a generation run on a worker thread (the "Start" button); refused while a run is active.
+// Starts a generation run on a worker thread (the "Start" button). Refused, with a message box,
+// while a run is active or another process holds the project's lock (the start dialog then stays
+// open for another try).
 void StartGenerationRun(App& app);
 
 }  // namespace corvane

@@ -7,7 +7,6 @@
 #include "analysis/source_model.h"
 #include "app/app.h"
 #include "app/application.h"
-#include "platform/memory.h"
 #include "platform/toolkit/wx/wx_toolkit.h"
 #include "project/find_project.h"
 #include "project/project_state.h"
@@ -40,7 +39,6 @@ bool TakeGenerateOption(corvane::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  corvane::TuneAllocatorForLargeRuns();
   std::unique_ptr<corvane::Toolkit> toolkit = corvane::CreateWxToolkit(argc, argv);
   if (toolkit == nullptr) {
     std::fprintf(stderr, "corvane: cannot open the display (is DISPLAY set?)\n");

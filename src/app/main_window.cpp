@@ -136,6 +136,13 @@ int AddLogLine(App& app, const Text& text) {
   return 0;
 }
 
+void EnableMainWindow(App& app, int closing) {
+  for (int dialog : {kWindowStart, kWindowReplace, kWindowUserGadget, app.licence_window}) {
+    if (dialog != closing && dialog != kNoObject && app.tk.IsWindow(dialog)) return;
+  }
+  app.tk.DisableWindow(kWindowMain, false);
+}
+
 int MainSplitter(const App& app) { return app.main_splitter; }
 
 }  // namespace corvane

@@ -15,6 +15,10 @@ int SetStatusText(App& app, const Text& text);
 int ShowMessage(App& app, const Text& title, const Text& text);
 // Appends a log line, selects it (scrolling it into view) and clears the selection again.
 int AddLogLine(App& app, const Text& text);
+// Enables the main window unless a dialog other than `closing` still holds it disabled (start
+// dialog, search-and-replace dialog, user gadget window, licence window): a modal dialog stays
+// modal whatever ends around it.
+void EnableMainWindow(App& app, int closing = kNoObject);
 // The splitter's number (chosen by the toolkit).
 int MainSplitter(const App& app);
 

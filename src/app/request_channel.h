@@ -26,7 +26,8 @@ enum RequestType : int {
   RequestReadTodoList = 0x408,     // Param = std::vector<Text>* to fill with the "Todo List" items
   RequestWriteProject = 0x409,     // Param = WriteProjectRequest*; Result = WriteProject's result
   // The worker's last request, after the run has ended whichever way: the GUI thread gives the
-  // commands held back during the run back.
+  // commands held back during the run back and, after "Ready.", lists the files that failed in
+  // one message box. Param = const RunResult* (or 0).
   RequestRunEnded = 0x40A,
 };
 

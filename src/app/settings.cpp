@@ -2,11 +2,14 @@
 
 #include <string>
 
+#include "analysis/file_names.h"
 #include "app/main_window.h"
 #include "platform/fs/fs.h"
 #include "platform/prefs/prefs.h"
+#include "platform/text/textfile.h"
 #include "project/project_commands.h"
 #include "project/project_file.h"
+#include "project/settings_location.h"
 #include "project/user_gadget_list.h"
 
 namespace corvane {
@@ -20,8 +23,10 @@ constexpr TextView kDefaultGroup = U"Default";
 
 void SetSettingsPaths(App& app) {
   // Paths a caller has chosen already (tests, a front end) are kept.
-  if (app.SettingsFile.empty()) app.SettingsFile = ExecutableDirectory() + "CV4.INI";
-  if (app.UserListFile.empty()) app.UserListFile = ExecutableDirectory() + "UserList.INI";
+  if (!app.SettingsFile.empty() && !app.UserListFile.empty()) return;
+  const SettingsPaths found = FindSettingsPaths(/*create=*/true);
+  if (app.SettingsFile.empty()) app.SettingsFile = found.settings_file;
+  if (app.UserListFile.empty()) app.UserListFile = found.user_list_file;
 }
 
 // Opens the user gadget list, creating it with its header when missing or empty, and reads its
@@ -34,7 +39,7 @@ void LoadUserGadgetList(App& app) {
   }
   if (FileSize(path) == 0) {
     // A fresh file holds only its header, so no name is read from it.
-    WriteFileAtomic(path, ToUtf8(kUserGadgetHeader) + "\n");
+    WriteFileAtomic(path, EncodeLines(UserGadgetFileLines({}), WriteEncoding::kUtf8));
     return;
   }
   std::vector<Text> names;

@@ -1,22 +1,24 @@
 #include "cli/cli.h"
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
-#include <cstring>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <streambuf>
+#include <thread>
 
+#include "analysis/file_names.h"
 #include "analysis/generation_run.h"
 #include "cli/cli_host.h"
 #include "cli/dry_run.h"
-#include "project/find_project.h"
 #include "cli/help_texts.h"
 #include "cli/report.h"
 #include "platform/fs/fs.h"
 #include "platform/fs/write_recorder.h"
+#include "project/find_project.h"
+#include "project/settings_location.h"
 #include "project/user_gadget_list.h"
 
 namespace corvane {
@@ -33,6 +35,7 @@ struct GenerateArgs {
   bool diff = false;
   bool quiet = false;
   std::optional<std::string> log_file;
+  int wait_seconds = kDefaultLockWaitSeconds;
 };
 
 struct InitArgs {
@@ -95,6 +98,7 @@ void AddGenerate(CLI::App& app, GenerateArgs& args) {
   generate->add_flag("--diff", args.diff);
   generate->add_flag("-q,--quiet", args.quiet);
   SingleValue(generate->add_option("--log", args.log_file));
+  SingleValue(generate->add_option("--wait", args.wait_seconds))->check(CLI::Range(0, 999999));
 }
 
 void AddInit(CLI::App& app, InitArgs& args) {
@@ -103,11 +107,11 @@ void AddInit(CLI::App& app, InitArgs& args) {
   init->add_option("COMMONFILE", args.files)->required();
 }
 
-// The user gadget names from the named file (which must exist) or from UserList.INI beside the
-// program (when it exists).
+// The user gadget names from the named file (which must exist) or from the desktop program's
+// UserList.INI (when it exists).
 bool LoadUserGadgets(const std::optional<std::string>& named, SourceModel& model,
                      std::ostream& err) {
-  const std::string path = named.value_or(ExecutableDirectory() + "UserList.INI");
+  const std::string path = named.value_or(FindSettingsPaths(/*create=*/false).user_list_file);
   if (!named && FileSize(path) < 0) return true;
   if (!ReadUserGadgetFile(path, model.ListUserGadget)) {
     err << "corvane-cli: cannot read the user gadget list " << path << "\n";
@@ -140,20 +144,53 @@ class TeeBuffer : public std::streambuf {
   std::vector<std::ostream*> targets_;
 };
 
+// Takes the lock of the project directory, waiting up to `wait_seconds` while another run holds
+// it. False (after saying so) when the other run did not end in time. A directory that cannot be
+// locked at all is run without the lock; a missing one is reported by the reading that follows.
+// The lock is taken on the directory itself, so it creates no file, in a dry run neither.
+bool LockProject(const std::string& dir, int wait_seconds, DirectoryLock& lock, std::ostream& err) {
+  using Clock = std::chrono::steady_clock;
+  DirectoryLock::Status status = lock.TryLock(dir);
+  if (status == DirectoryLock::Status::kBusy) {
+    err << "corvane-cli: waiting for another run on " << dir << " to end\n" << std::flush;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(wait_seconds);
+    while (status == DirectoryLock::Status::kBusy && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      status = lock.TryLock(dir);
+    }
+  }
+  if (status == DirectoryLock::Status::kBusy) {
+    err << "corvane-cli: another run on " << dir << " did not end within " << wait_seconds
+        << " s\n";
+    return false;
+  }
+  if (status == DirectoryLock::Status::kFailed && !LastFsError().missing()) {
+    err << "corvane-cli: cannot lock " << dir << ": " << LastFsError().Reason()
+        << "; running without the lock\n";
+  }
+  return true;
+}
+
 // Finds and reads the project named by `argument` and the user gadget list; 0, or the exit
 // status after telling why not.
+// With `lock`, the project directory's lock is taken first and held by `lock` to the end of the
+// run: a second run on the project waits, and reads the project file only once this one has
+// written it.
 int OpenProject(const std::string& argument, const std::optional<std::string>& user_gadgets,
                 SourceModel& model, ProjectState& state, PlainProjectHost& project_host,
-                std::ostream& err) {
+                std::ostream& err, DirectoryLock* lock = nullptr, int wait_seconds = 0) {
   const FoundProject found = FindProject(argument);
   if (found.path.empty()) {
     err << "corvane-cli: " << found.error << "\n";
     return kExitUsage;
   }
+  if (lock != nullptr && !LockProject(DirectoryPart(found.path), wait_seconds, *lock, err)) {
+    return kExitUsage;
+  }
   std::string bytes;
   if (!ReadFileBytes(found.path, bytes)) {
     err << "corvane-cli: cannot read the project file " << found.path << ": "
-        << std::strerror(errno) << "\n";
+        << LastFsError().Reason() << "\n";
     return kExitUsage;
   }
   if (!LoadUserGadgets(user_gadgets, model, err)) return kExitUsage;
@@ -177,7 +214,7 @@ int Generate(const GenerateArgs& args, std::ostream& out, std::ostream& err) {
     log_file.open(*args.log_file, std::ios::binary | std::ios::trunc);
     if (!log_file) {
       err << "corvane-cli: cannot write the log file " << *args.log_file << ": "
-          << std::strerror(errno) << "\n";
+          << LastSystemErrorText() << "\n";
       return kExitUsage;
     }
     log_targets.push_back(&log_file);
@@ -197,8 +234,9 @@ int Generate(const GenerateArgs& args, std::ostream& out, std::ostream& err) {
   SourceModel model;
   ProjectState state;
   PlainProjectHost project_host;
-  if (const int status =
-          OpenProject(args.project, args.user_gadgets, model, state, project_host, err)) {
+  DirectoryLock lock;
+  if (const int status = OpenProject(args.project, args.user_gadgets, model, state, project_host,
+                                     err, &lock, args.wait_seconds)) {
     return status;
   }
   for (const std::string& pair : args.switches) {
@@ -211,20 +249,37 @@ int Generate(const GenerateArgs& args, std::ostream& out, std::ostream& err) {
   CliHost host(model, state, project_host, options, log, err);
   RunContext run{model, state, host};
   std::vector<RecordedFile> recorded;
+  RunResult result;
   if (dry_run) {
     WriteRecorder recorder;
-    GenerateThread(run);
+    result = GenerateThread(run);
     recorded = recorder.Files();
   } else {
-    GenerateThread(run);
+    result = GenerateThread(run);
   }
   log.flush();
-  if (host.ready()) host.ReportUnusedBindings();
-  if (!dry_run) return host.ready() ? kExitReady : kExitCancel;
-  if (!host.ready()) {
-    err << "corvane-cli: the run would end with \"Cancel.\"" << host.CancelReason() << "\n";
+  if (run.stop == StopReason::kPbAnyWindow) {
+    err << "corvane-cli: a window opened with #PB_Any has no constant; give it one (e.g. "
+           "#Window_0) in the form designer\n";
+  }
+  for (const FileFailure& failure : result.failures) {
+    err << "corvane-cli: " << DescribeFailure(failure) << "\n";
+  }
+  if (!result.ready) {
+    if (dry_run) {
+      err << "corvane-cli: the run would end with \"Cancel.\"" << host.CancelReason() << "\n";
+    }
     return kExitCancel;
   }
+  host.ReportUnusedBindings();
+  if (run.project_problems > 0) {
+    err << "corvane-cli: the written project will not compile: " << run.project_problems
+        << (run.project_problems == 1 ? " problem" : " problems")
+        << ", each named in a note of the log\n";
+    return kExitFailures;
+  }
+  if (!result.failures.empty()) return kExitFailures;
+  if (!dry_run) return kExitReady;
   return ReportPendingChanges(PendingChanges(recorded, ProjectDirectory(state)), args.diff, out,
                               err);
 }
@@ -265,13 +320,17 @@ int Init(const InitArgs& args, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
   PlainProjectHost host;
-  for (const std::string& file : args.files) {
-    const std::string path = AbsolutePath(file);
-    if (FileSize(path) < 0) {
-      err << "corvane-cli: no such common file: " << path << "\n";
+  for (const std::string& argument : args.files) {
+    // Relative to the working directory, as a shell user means it; the project file stores it
+    // relative to itself when it lies in the project's directory.
+    const std::string file = AbsolutePath(argument);
+    const int64_t size = FileSize(file);
+    if (size < 0) {
+      err << "corvane-cli: " << file << ": "
+          << (size == kPathIsDirectory ? "is a directory" : LastSystemErrorText()) << "\n";
       return kExitUsage;
     }
-    host.files.push_back(FromUtf8(path));
+    host.files.push_back(FromUtf8(file));
   }
   SourceModel model;
   ProjectState state;

@@ -54,7 +54,7 @@ void FindOrphans(const std::string& project_dir, const char* file,
   const std::string path = project_dir + file;
   if (FileSize(path) < 0 || !ReadTextFile(path, text)) return;
   for (size_t i = 0; i < text.lines.size(); ++i) {
-    const Text line = text.lines[i];
+    const Text line = text.lines[i].text();
     const Text name = ProcedureName(line);
     const Text upper = UpperCase(name);
     for (const HandlerKind& kind : kinds) {

@@ -75,39 +75,246 @@ bool QuotedText(const Text& line, Text& text) {
   return true;
 }
 
+// A loading call whose object is #PB_Any or a plain number gives the object no constant of its own.
+bool IsUnnamedObject(TextView name) {
+  const TextView trimmed = TrimView(TrimView(name), U"\t");
+  if (UpperCase(trimmed) == U"#PB_ANY") return true;
+  if (trimmed.empty()) return false;
+  for (char32_t c : trimmed) {
+    if (c < U'0' || c > U'9') return false;
+  }
+  return true;
+}
+
 // Image and font loading outside procedures is recorded; a line whose constant or file name
-// cannot be cut out gives no record.
+// cannot be cut out gives no record. Objects without a constant keep their loading line as written.
 void RecordResources(const Text& line, SourceModel& model) {
   if (UncommentedCall(line, U"LOADIMAGE(") != 0) {
     ImageRecord image;
     if (ConstantArgument(line, image.Name) && QuotedText(line, image.File)) {
-      model.ListImage.push_back(std::move(image));
+      if (IsUnnamedObject(image.Name)) {
+        model.ListUnnamedImage.push_back({std::move(image.File), line});
+      } else {
+        model.ListImage.push_back(std::move(image));
+      }
     }
   }
   if (UncommentedCall(line, U"LOADFONT(") != 0) {
     FontRecord font;
     if (ConstantArgument(line, font.Name)) {
-      font.Line = line;
-      model.ListFont.push_back(std::move(font));
+      if (IsUnnamedObject(font.Name)) {
+        model.LinesUnnamedFonts.emplace_back(line);
+      } else {
+        font.Line = line;
+        model.ListFont.push_back(std::move(font));
+      }
     }
   }
 }
 
-// "Procedure " with its blank: "Procedure.i" and "ProcedureReturn" do not open a procedure.
-void ConvertLines(const TextList& lines, bool form_file, SourceModel& model) {
-  bool in_procedure = false;
+bool IsWordChar(char32_t c) {
+  return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') ||
+         c == U'_';
+}
+
+bool IsBlank(char32_t c) { return c == U' ' || c == U'\t'; }
+
+// `line` without its leading blanks and tabs.
+TextView LeftTrimmed(TextView line) {
+  size_t first = 0;
+  while (first < line.size() && IsBlank(line[first])) ++first;
+  return line.substr(first);
+}
+
+// Whether `line` begins (after blanks) with the keyword `upper_word` as a whole word.
+bool StartsWithWord(TextView line, TextView upper_word) {
+  const TextView rest = LeftTrimmed(line);
+  if (rest.size() < upper_word.size()) return false;
+  if (UpperCase(rest.substr(0, upper_word.size())) != upper_word) return false;
+  return rest.size() == upper_word.size() || !IsWordChar(rest[upper_word.size()]);
+}
+
+// A procedure head or declaration: its name and the text between its parentheses.
+struct ProcedureHead {
+  TextView name;
+  TextView parameters;
+};
+
+// Reads `Procedure[C][DLL][.type] Name(parameters)` and the same with Declare; false for any other
+// line (ProcedureReturn among them).
+bool ReadProcedureHead(TextView line, ProcedureHead& head) {
+  constexpr TextView kKeywords[] = {U"PROCEDURECDLL", U"PROCEDUREDLL", U"PROCEDUREC", U"PROCEDURE",
+                                    U"DECLARECDLL",   U"DECLAREDLL",   U"DECLAREC",   U"DECLARE"};
+  const TextView rest = LeftTrimmed(line);
+  // Most lines begin with neither keyword; they are turned away before any upper-casing.
+  if (rest.empty() || (rest[0] != U'P' && rest[0] != U'p' && rest[0] != U'D' && rest[0] != U'd')) {
+    return false;
+  }
+  size_t at = 0;
+  for (TextView keyword : kKeywords) {
+    if (rest.size() > keyword.size() && UpperCase(rest.substr(0, keyword.size())) == keyword) {
+      at = keyword.size();
+      break;
+    }
+  }
+  if (at == 0) return false;
+  if (rest[at] == U'.') {
+    ++at;
+    while (at < rest.size() && IsWordChar(rest[at])) ++at;
+  }
+  if (at >= rest.size() || !IsBlank(rest[at])) return false;
+  while (at < rest.size() && IsBlank(rest[at])) ++at;
+  const size_t name_start = at;
+  while (at < rest.size() && IsWordChar(rest[at])) ++at;
+  const size_t name_end = at;
+  while (at < rest.size() && IsBlank(rest[at])) ++at;
+  if (name_end == name_start || at >= rest.size() || rest[at] != U'(') return false;
+  const size_t close = rest.find(U')', at);
+  if (close == TextView::npos) return false;
+  head.name = rest.substr(name_start, name_end - name_start);
+  head.parameters = rest.substr(at + 1, close - at - 1);
+  return true;
+}
+
+// The names (upper case) of the procedures called in `line`: words followed by "(", outside
+// strings and before a comment. Constants ("#Name(") are not calls.
+template <typename Found>
+void ForEachCall(TextView line, Found found) {
+  size_t i = 0;
+  while (i < line.size()) {
+    const char32_t c = line[i];
+    if (c == U';') return;
+    if (c == U'"') {
+      const size_t close = line.find(U'"', i + 1);
+      if (close == TextView::npos) return;
+      i = close + 1;
+      continue;
+    }
+    if (!IsWordChar(c) || (c >= U'0' && c <= U'9')) {
+      ++i;
+      continue;
+    }
+    const bool constant = i > 0 && line[i - 1] == U'#';
+    const size_t start = i;
+    while (i < line.size() && IsWordChar(line[i])) ++i;
+    size_t next = i;
+    while (next < line.size() && IsBlank(line[next])) ++next;
+    if (!constant && next < line.size() && line[next] == U'(') found(line.substr(start, i - start));
+  }
+}
+
+// What the designer's own event procedure of a form file needs to know about the file: its
+// windows and the procedures it defines or declares, all in upper case.
+struct FormFacts {
+  KeySet windows;
+  KeySet procedures;
+};
+
+FormFacts ReadFormFacts(const TextList& lines) {
+  FormFacts facts;
   Text line;
   for (const Line& stored : lines) {
     stored.CopyTo(line);
-    if (FindNoCase(line, U"PROCEDURE ", 1) != 0) in_procedure = true;
-    if (in_procedure) model.LinesSource.push_back(form_file ? ConvertFormLine(line) : line);
-    if (FindNoCase(line, U"ENDPROCEDURE", 1) != 0) {
-      in_procedure = false;
-      AddSeparatorBlock(model.LinesSource);
+    const size_t open = FindNoCase(line, U"OPENWINDOW(#", 1);
+    if (open != 0) {
+      const size_t first = open + 11;  // just after the "#"
+      const size_t comma = line.find(U',', first);
+      const Text window =
+          Trim(TextView(line).substr(first, comma == Text::npos ? Text::npos : comma - first));
+      if (!window.empty()) facts.windows.insert(UpperCase(window));
     }
-    if (!in_procedure) RecordResources(line, model);
+    ProcedureHead head;
+    if (ReadProcedureHead(line, head)) facts.procedures.insert(UpperCase(head.name));
   }
+  return facts;
 }
+
+constexpr TextView kEventsSuffix = U"_EVENTS";
+
+// `Procedure <window>_Events(event)` of one of the file's windows: the designer's dispatcher,
+// which a project of ours replaces by EventMain.pb.
+bool IsDesignerEventProcedure(const Text& line, const FormFacts& facts, Text& name) {
+  ProcedureHead head;
+  if (!ReadProcedureHead(line, head) || !StartsWithWord(line, U"PROCEDURE")) return false;
+  if (UpperCase(Trim(head.parameters)) != U"EVENT") return false;
+  const Text upper = UpperCase(head.name);
+  if (upper.size() <= kEventsSuffix.size() || !upper.ends_with(kEventsSuffix)) return false;
+  if (facts.windows.count(upper.substr(0, upper.size() - kEventsSuffix.size())) == 0) return false;
+  name = Text(head.name);
+  return true;
+}
+
+// Converts one common file's lines into the model; `path` names it in the notes.
+class FileConverter {
+ public:
+  FileConverter(const Text& path, bool form_file, SourceModel& model, RunLog& log)
+      : path_(path), form_file_(form_file), model_(model), log_(log) {}
+
+  // "Procedure " with its blank: "Procedure.i" and "ProcedureReturn" do not open a procedure.
+  void Convert(const TextList& lines) {
+    if (form_file_) facts_ = ReadFormFacts(lines);
+    Text line;
+    for (const Line& stored : lines) {
+      stored.CopyTo(line);
+      if (FindNoCase(line, U"PROCEDURE ", 1) != 0) {
+        if (!in_procedure_ && form_file_) {
+          skipping_ = IsDesignerEventProcedure(line, facts_, skipped_name_);
+        }
+        in_procedure_ = true;
+      }
+      if (skipping_) {
+        NoteCalls(line);
+      } else if (in_procedure_) {
+        model_.LinesSource.emplace_back(form_file_ ? ConvertFormLine(line) : line);
+      }
+      if (FindNoCase(line, U"ENDPROCEDURE", 1) != 0) EndProcedure();
+      if (!in_procedure_) {
+        RecordResources(line, model_);
+        if (form_file_ && StartsWithWord(line, U"GLOBAL")) model_.LinesGlobals.emplace_back(line);
+      }
+    }
+  }
+
+ private:
+  void EndProcedure() {
+    in_procedure_ = false;
+    if (!skipping_) {
+      AddSeparatorBlock(model_.LinesSource);
+      return;
+    }
+    skipping_ = false;
+    Text note = U" -> Note: Procedure " + skipped_name_ + U"(event) of " + path_ +
+                U" left out of the form code, EventMain.pb dispatches the events";
+    if (!called_.empty()) {
+      note += U"; it called ";
+      for (size_t i = 0; i < called_.size(); ++i) note += (i == 0 ? U"" : U", ") + called_[i];
+      note += U": call them from the handlers";
+    }
+    log_.WriteLog(note);
+    called_.clear();
+    called_seen_.clear();
+  }
+
+  // Procedures of the file called in the skipped procedure, in the order of their first call.
+  void NoteCalls(const Text& line) {
+    ForEachCall(line, [&](TextView name) {
+      const Text upper = UpperCase(name);
+      if (facts_.procedures.count(upper) == 0 || upper == UpperCase(skipped_name_)) return;
+      if (called_seen_.insert(upper).second) called_.push_back(Text(name));
+    });
+  }
+
+  const Text& path_;
+  const bool form_file_;
+  SourceModel& model_;
+  RunLog& log_;
+  FormFacts facts_;
+  bool in_procedure_ = false;
+  bool skipping_ = false;
+  Text skipped_name_;
+  NameList called_;
+  KeySet called_seen_;
+};
 
 }  // namespace
 
@@ -115,11 +322,19 @@ void ConvertFormFiles(SourceModel& model, RunLog& log) {
   for (const Text& path : model.ListCommonFile) {
     TextFile file;
     if (!ReadTextFile(ToUtf8(path), file, Unmarked::kLatin1)) {
+      log.RecordFailure({ToUtf8(path), FileAction::kRead, LastFsError().Reason()});
       log.WriteLog(U"Error " + path + U": " + ErrorText(LastErrorCode()));
       continue;
     }
-    ConvertLines(file.lines, IsFormFile(path), model);
+    if (file.unmarked_utf8) log.WriteLog(UnmarkedUtf8Note(path));
+    FileConverter(path, IsFormFile(path), model, log).Convert(file.lines);
   }
+}
+
+Text UnmarkedUtf8Note(TextView path) {
+  return U" -> Note: " + Text(path) +
+         U" has no byte order mark but reads as UTF-8; save it with a byte order mark (UTF-8 "
+         U"with BOM) so that its text is read as written";
 }
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "analysis/scan.h"
+#include "collect/call_arguments.h"
 #include "platform/fs/fs.h"
 
 namespace corvane {
@@ -58,16 +59,26 @@ struct Decoders {
   bool Any() const { return jpeg || png || tiff || tga; }
 };
 
-Decoders NeededDecoders(const std::vector<ImageRecord>& images) {
+void NeedDecoderFor(const Text& file, Decoders& needed) {
+  const Text ext = UpperCase(FromUtf8(ExtensionPart(ToUtf8(file))));
+  if (ext == U"JPG" || ext == U"JPEG") needed.jpeg = true;
+  if (ext == U"PNG") needed.png = true;
+  if (ext == U"TIF" || ext == U"TIFF") needed.tiff = true;
+  if (ext == U"TGA") needed.tga = true;
+}
+
+// Images without a constant of their own are loaded by their own lines and need decoders too.
+Decoders NeededDecoders(const SourceModel& model) {
   Decoders needed;
-  for (const ImageRecord& image : images) {
-    Text ext = UpperCase(FromUtf8(ExtensionPart(ToUtf8(image.File))));
-    if (ext == U"JPG" || ext == U"JPEG") needed.jpeg = true;
-    if (ext == U"PNG") needed.png = true;
-    if (ext == U"TIF" || ext == U"TIFF") needed.tiff = true;
-    if (ext == U"TGA") needed.tga = true;
-  }
+  for (const ImageRecord& image : model.ListImage) NeedDecoderFor(image.File, needed);
+  for (const UnnamedImage& image : model.ListUnnamedImage) NeedDecoderFor(image.File, needed);
   return needed;
+}
+
+// Images loaded with #PB_Any or a number keep their loading lines: they are loaded from disk under
+// every switch, and they have no constant a data label could be made from.
+void AddUnnamedImages(const std::vector<UnnamedImage>& images, TextList& out) {
+  for (const UnnamedImage& image : images) out.emplace_back(image.Line);
 }
 
 void AddDecoderLines(const Decoders& needed, TextList& out) {
@@ -78,7 +89,7 @@ void AddDecoderLines(const Decoders& needed, TextList& out) {
   if (needed.png) out.push_back(U"UsePNGImageDecoder()");
   if (needed.tiff) out.push_back(U"UseTIFFImageDecoder()");
   if (needed.tga) out.push_back(U"UseTGAImageDecoder()");
-  if (needed.Any()) out.push_back(Text());
+  if (needed.Any()) out.emplace_back(Text());
 }
 
 // The data label of an image: its Name without the first character ("#").
@@ -88,38 +99,37 @@ Text ImageLabel(const ImageRecord& image) {
 
 Text Quoted(const Text& text) { return kQuote + text + kQuote; }
 
-void AddCatchImages(const std::vector<ImageRecord>& images, TextList& out) {
+void AddCatchImages(const SourceModel& model, TextList& out) {
+  const std::vector<ImageRecord>& images = model.ListImage;
   out.push_back(U";- Catch Images");
   for (const ImageRecord& image : images) {
-    out.push_back(U"CatchImage(" + image.Name + U", ?" + ImageLabel(image) + U")");
+    out.emplace_back(U"CatchImage(" + image.Name + U", ?" + ImageLabel(image) + U")");
   }
-  out.push_back(Text());
+  AddUnnamedImages(model.ListUnnamedImage, out);
+  out.emplace_back(Text());
   out.push_back(U";- Images");
   out.push_back(U"DataSection");
   for (const ImageRecord& image : images) {
-    out.push_back(U"  " + ImageLabel(image) + U":");
-    out.push_back(U"  IncludeBinary " + Quoted(image.File));
+    out.emplace_back(U"  " + ImageLabel(image) + U":");
+    out.emplace_back(U"  IncludeBinary " + Quoted(image.File));
   }
   out.push_back(U"EndDataSection");
 }
 
-void AddLoadImages(const std::vector<ImageRecord>& images, TextList& out) {
+void AddLoadImages(const SourceModel& model, TextList& out) {
   out.push_back(U";- Load Images");
-  for (const ImageRecord& image : images) {
-    out.push_back(U"LoadImage(" + image.Name + U", " + Quoted(image.File) + U")");
+  for (const ImageRecord& image : model.ListImage) {
+    out.emplace_back(U"LoadImage(" + image.Name + U", " + Quoted(image.File) + U")");
   }
-  out.push_back(Text());
+  AddUnnamedImages(model.ListUnnamedImage, out);
+  out.emplace_back(Text());
 }
 
-// Index just past the part of an ImageGadget line that is kept: the fifth comma after the call and
-// the blank after it. npos when the line has fewer commas.
-size_t ImageArgumentStart(const Text& line, size_t call) {
-  size_t comma = call;
-  for (size_t k = 0; k < kImageArgumentComma; ++k) {
-    comma = line.find(U',', k == 0 ? call : comma + 1);
-    if (comma == Text::npos) return Text::npos;
-  }
-  size_t end = comma + 1;
+// Index just past the part of an ImageGadget call that is kept: the call's fifth comma and the
+// blank after it. npos when the call has fewer commas.
+size_t ImageArgumentStart(const Text& line, const CallArguments& call) {
+  if (call.commas.size() < kImageArgumentComma) return Text::npos;
+  size_t end = call.commas[kImageArgumentComma - 1] + 1;
   // Without a blank after the comma the next character belongs to the image argument.
   if (end < line.size() && (line[end] == U' ' || line[end] == U'\t')) ++end;
   return end;
@@ -130,8 +140,9 @@ size_t ImageArgumentStart(const Text& line, size_t call) {
 void BuildFontSection(SourceModel& model) {
   model.LinesFonts.clear();
   model.LinesFonts.push_back(U";- Load Font");
-  for (const FontRecord& font : model.ListFont) model.LinesFonts.push_back(font.Line);
-  model.LinesFonts.push_back(Text());
+  for (const FontRecord& font : model.ListFont) model.LinesFonts.emplace_back(font.Line);
+  for (const Line& line : model.LinesUnnamedFonts) model.LinesFonts.emplace_back(line);
+  model.LinesFonts.emplace_back(Text());
 }
 
 void ReplaceLoadImageCalls(SourceModel& model) {
@@ -151,20 +162,25 @@ void BuildImageSection(SourceModel& model, const Switches& switches) {
   TextList& out = model.LinesImages;
   out.clear();
   out.push_back(U";- Image Plugin");
-  out.push_back(Text());
-  AddDecoderLines(NeededDecoders(model.ListImage), out);
+  out.emplace_back(Text());
+  AddDecoderLines(NeededDecoders(model), out);
   if (switches.SwitchImageInclude != 0) {
-    AddCatchImages(model.ListImage, out);
+    AddCatchImages(model, out);
   } else {
-    AddLoadImages(model.ListImage, out);
+    AddLoadImages(model, out);
   }
 }
 
 void ClearImageGadgetImages(SourceModel& model) {
   EditLinesHolding(model.LinesSource, kImageGadgetKey, [](Text& line) {
-    const size_t keep = ImageArgumentStart(line, FindNoCase(line, kImageGadgetKey, 1) - 1);
+    const size_t open = FindNoCase(line, kImageGadgetKey, 1) - 1 + kImageGadgetKey.size() - 2;
+    const CallArguments call = ReadCallArguments(line, open);
+    const size_t keep = ImageArgumentStart(line, call);
     if (keep == Text::npos) return;
-    line = line.substr(0, keep) + U"0)";
+    // The image argument and the flags go; what follows the call stays (an Else, an EndIf, a
+    // comment). A call without its own ")" loses the rest of the line, as it has no end to keep.
+    const Text rest = call.close == Text::npos ? Text() : line.substr(call.close + 1);
+    line = line.substr(0, keep) + U"0)" + rest;
   });
 }
 

@@ -50,8 +50,9 @@ Text WrapFirstText(const Text& line, size_t q1, size_t q2) {
 // line before it (all of them when there is no such line).
 size_t SetMaxLanguage(TextList& lines, size_t count) {
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (Contains(lines[i], kMaxLanguageLine)) lines[i] = Text(kMaxLanguagePrefix) + Decimal(count);
-    if (Contains(lines[i], kDefaultLanguageLabel)) return i;
+    if (Contains(lines[i].text(), kMaxLanguageLine))
+      lines[i] = Text(kMaxLanguagePrefix) + Decimal(count);
+    if (Contains(lines[i].text(), kDefaultLanguageLabel)) return i;
   }
   return Text::npos;
 }
@@ -60,7 +61,8 @@ size_t SetMaxLanguage(TextList& lines, size_t count) {
 // nothing) when no line does, so the user's lines to the end of the file are never lost.
 size_t EndOfDefaultBlock(const TextList& lines, size_t label) {
   for (size_t i = label + 1; i < lines.size(); ++i) {
-    if (Contains(lines[i], kEndDefaultLanguageLabel) || Contains(lines[i], kEndDataSection)) {
+    if (Contains(lines[i].text(), kEndDefaultLanguageLabel) ||
+        Contains(lines[i].text(), kEndDataSection)) {
       return i;
     }
   }
@@ -77,12 +79,12 @@ void ExpandMenuItemTab(SourceModel& model) {
 void WrapLanguageTexts(SourceModel& model) {
   Text buffer;
   for (Line& stored : model.LinesSource) {
-    LineEdit edit(stored, buffer);
-    Text& line = edit.text();
-    size_t q1 = 0;
-    size_t q2 = 0;
-    if (IsNeverWrapped(line) || !FirstQuotedText(line, q1, q2)) continue;
-    line = WrapFirstText(line, q1, q2);
+    EditLine(stored, buffer, [](Text& line) {
+      size_t q1 = 0;
+      size_t q2 = 0;
+      if (IsNeverWrapped(line) || !FirstQuotedText(line, q1, q2)) return;
+      line = WrapFirstText(line, q1, q2);
+    });
   }
 }
 
@@ -118,7 +120,7 @@ void UpdateLoadLanguage(SourceModel& model) {
   updated.reserve(lines.size() + model.MapLanguage.Count());
   updated.insert(updated.end(), lines.begin(), lines.begin() + label + 1);
   for (const auto& entry : model.MapLanguage.Entries()) {
-    updated.push_back(Text(kDataLinePrefix) + kQuote + entry.first + kQuote);
+    updated.emplace_back(Text(kDataLinePrefix) + kQuote + entry.first + kQuote);
   }
   updated.insert(updated.end(), lines.begin() + end, lines.end());
   lines = std::move(updated);

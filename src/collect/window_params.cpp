@@ -3,6 +3,7 @@
 #include <array>
 
 #include "analysis/scan.h"
+#include "collect/call_arguments.h"
 
 namespace corvane {
 namespace {
@@ -15,26 +16,31 @@ constexpr TextView kIgnorePosition = U" #PB_Ignore, #PB_Ignore,";
 // Fields 1 to 7 of the argument list are all a rewrite keeps.
 constexpr size_t kKeptFields = 7;
 
-// The first window's name: from its first "(" to the next "," (or, failing that, the next ")" or
-// the end of the line), blanks trimmed.
-Text ParentName(const Text& line) {
-  size_t open = line.find(U'(');
-  size_t from = open + 1;
-  size_t end = line.find(U',', from);
-  if (end == Text::npos) end = line.find(U')', from);
-  if (end == Text::npos) end = line.size();
-  return Trim(TextView(line).substr(from, end - from));
+// 0-based index of the "(" of the line's OpenWindow call (the line holds the key).
+size_t OpenWindowParen(const Text& line) {
+  return FindNoCase(line, kOpenWindowKey, 1) - 1 + kOpenWindowKey.size() - 2;
 }
 
-// Fields 1 to 7 of `args` split at every "," regardless of quotes; missing fields are empty.
-std::array<Text, kKeptFields> SplitArguments(TextView args) {
+// The first window's name: from its call's "(" to the call's first "," (or, failing that, its ")"
+// or the end of the line), blanks trimmed.
+Text ParentName(const Text& line) {
+  const size_t open = OpenWindowParen(line);
+  const CallArguments call = ReadCallArguments(line, open);
+  size_t end = call.commas.empty() ? call.close : call.commas.front();
+  if (end == Text::npos) end = line.size();
+  return Trim(TextView(line).substr(open + 1, end - open - 1));
+}
+
+// Fields 1 to 7 of the call's arguments; missing fields are empty. Commas in strings and nested
+// calls belong to their field.
+std::array<Text, kKeptFields> SplitArguments(const Text& line, size_t open,
+                                             const CallArguments& call) {
   std::array<Text, kKeptFields> fields;
-  size_t from = 0;
-  for (size_t k = 0; k < kKeptFields && from <= args.size(); ++k) {
-    size_t comma = args.find(U',', from);
-    if (comma == TextView::npos) comma = args.size();
-    fields[k] = Text(args.substr(from, comma - from));
-    from = comma + 1;
+  size_t from = open + 1;
+  for (size_t k = 0; k < kKeptFields && k <= call.commas.size(); ++k) {
+    const size_t end = k < call.commas.size() ? call.commas[k] : call.close;
+    fields[k] = line.substr(from, end - from);
+    from = end + 1;
   }
   return fields;
 }
@@ -48,20 +54,19 @@ Text JoinFields(const std::array<Text, kKeptFields>& fields, size_t count) {
   return joined;
 }
 
-// Rewrites one later window line; a line without a ")" after its first "(" stays as it is. The
-// whole rest of the line from the last ")" on is kept, however long.
+// Rewrites one later window line; a call without its own ")" stays as it is. The whole rest of
+// the line from the call's ")" on is kept, however long, a trailing comment included.
 void AddParentArgument(Text& line, const Text& parent) {
-  size_t open = line.find(U'(');
-  size_t close = FindReverse(line, U")", 0);
-  if (close == 0 || close - 1 < open) return;
-  close -= 1;  // 0-based index of the last ")"
-  auto fields = SplitArguments(TextView(line).substr(open + 1, close - open - 1));
+  const size_t open = OpenWindowParen(line);
+  const CallArguments call = ReadCallArguments(line, open);
+  if (call.close == Text::npos) return;
+  auto fields = SplitArguments(line, open, call);
   Text args = fields[kKeptFields - 1].empty()
                   ? JoinFields(fields, kKeptFields - 1) + Text(kParentWithoutFlags)
                   : JoinFields(fields, kKeptFields) + Text(kParentAfterFlags);
   args += parent;
   args.push_back(U')');
-  line = line.substr(0, open + 1) + args + line.substr(close);
+  line = line.substr(0, open + 1) + args + line.substr(call.close);
 }
 
 }  // namespace
@@ -79,15 +84,14 @@ void SetParentWindow(SourceModel& model) {
   });
 }
 
-// x and y are the second and third comma-separated pieces; a line with fewer than three commas is
-// left unchanged. Everything after the third comma is kept.
+// x and y are the second and third arguments of the call; a call with fewer than three commas is
+// left unchanged. Everything after its third comma is kept.
 void IgnoreWindowPosition(SourceModel& model) {
   EditLinesHolding(model.LinesSource, kOpenWindowKey, [](Text& line) {
-    size_t c1 = line.find(U',');
-    size_t c2 = c1 == Text::npos ? Text::npos : line.find(U',', c1 + 1);
-    size_t c3 = c2 == Text::npos ? Text::npos : line.find(U',', c2 + 1);
-    if (c3 == Text::npos) return;
-    line = line.substr(0, c1 + 1) + Text(kIgnorePosition) + line.substr(c3 + 1);
+    const CallArguments call = ReadCallArguments(line, OpenWindowParen(line));
+    if (call.commas.size() < 3) return;
+    line = line.substr(0, call.commas[0] + 1) + Text(kIgnorePosition) +
+           line.substr(call.commas[2] + 1);
   });
 }
 

@@ -36,29 +36,24 @@ std::vector<Text> LicenceLines() {
   return lines;
 }
 
-bool IsRequestEvent(const Event& event) {
-  return event.kind == EventKind::kGadget && event.window == kWindowMain &&
-         event.object == kGadgetCommand;
+// Events that still reach their handlers while the licence window is open: the worker's requests,
+// so that a running generation is never stalled, and everything of the dialogs a request may open
+// meanwhile (the search-and-replace dialog), so that they never look dead.
+bool PassesLicenceLoop(const Event& event) {
+  if (IsRequestEvent(event)) return true;
+  const bool dialog = event.window == kWindowStart || event.window == kWindowReplace ||
+                      event.window == kWindowUserGadget;
+  return dialog && (event.kind == EventKind::kGadget || event.kind == EventKind::kCloseWindow ||
+                    event.kind == EventKind::kSizeWindow);
 }
 
-// The dialogs that keep the main window disabled while they are open.
-bool DialogHoldsMain(Toolkit& tk) {
-  return tk.IsWindow(kWindowStart) || tk.IsWindow(kWindowReplace) || tk.IsWindow(kWindowUserGadget);
-}
-
-// Waits for the close event of the licence window and discards everything else, except the
-// worker's requests: they go on to the command button's handler, so a running generation is
-// never stalled while the licence is read.
-void RunLicenceLoop(App& app, int window, int owner) {
+// Waits for the close event of the licence window and discards everything else but the events
+// above.
+void RunLicenceLoop(App& app, int window) {
   for (;;) {
     const Event event = app.tk.WaitEvent();
     if (event.kind == EventKind::kCloseWindow && event.window == window) return;
-    if (IsRequestEvent(event)) {
-      app.event_data = event.data;
-      EventGadget_Cmd(app, event.type);
-      // A request may enable the main window (closing a dialog); the licence stays modal.
-      app.tk.DisableWindow(owner, true);
-    }
+    if (PassesLicenceLoop(event)) DispatchEvent(app, event);
     // Nothing else could close it, but a vanished window must not leave the loop waiting.
     if (!app.tk.IsWindow(window)) return;
   }
@@ -88,9 +83,16 @@ int ShowLicence(App& app, int owner) {
   }
   const int list = tk.ListViewGadget(kAnyNumber, window, 0, 0, kLicenceWidth, kLicenceHeight);
   for (const Text& line : LicenceLines()) tk.AppendListItem(list, line);
-  RunLicenceLoop(app, window, owner);
+  const int outer_licence = app.licence_window;
+  app.licence_window = window;
+  RunLicenceLoop(app, window);
+  app.licence_window = outer_licence;
   // A dialog opened by a request meanwhile keeps the main window disabled until it closes.
-  if (owner != kWindowMain || !DialogHoldsMain(tk)) tk.DisableWindow(owner, false);
+  if (owner == kWindowMain) {
+    EnableMainWindow(app);
+  } else {
+    tk.DisableWindow(owner, false);
+  }
   tk.CloseWindow(window);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/application.h"
+#include "app/main_window.h"
 #include "app/numbers.h"
 
 namespace corvane {
@@ -76,7 +77,7 @@ int OpenStartDialog(App& app) {
 }
 
 int CloseStartWindow(App& app) {
-  app.tk.DisableWindow(kWindowMain, false);
+  EnableMainWindow(app, kWindowStart);
   app.tk.CloseWindow(kWindowStart);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/numbers.h"
 #include "platform/fs/fs.h"
+#include "platform/text/textfile.h"
 #include "project/user_gadget_list.h"
 
 namespace corvane {
@@ -22,16 +23,6 @@ void CreateUserGadgetGadgets(Toolkit& tk) {
   tk.ButtonGadget(kGadgetUserAdd, kWindowUserGadget, 10, 360, 60, 30, U"Add");
   tk.ButtonGadget(kGadgetUserDel, kWindowUserGadget, 80, 360, 60, 30, U"Del");
   tk.ButtonGadget(kGadgetUserOk, kWindowUserGadget, 150, 360, 60, 30, U"Ok");
-}
-
-// UTF-8 without a byte order mark, every line ending in a line feed.
-std::string UserGadgetFileBytes(const NameList& names) {
-  std::string bytes;
-  for (const Text line : UserGadgetFileLines(names)) {
-    bytes += ToUtf8(line);
-    bytes += '\n';
-  }
-  return bytes;
 }
 
 }  // namespace
@@ -78,7 +69,8 @@ int UserGadgetDelete(App& app, int event_type) {
 int SaveUserGadgets(App& app, int event_type) {
   if (event_type != kEventTypeLeftClick) return 0;
   app.model.ListUserGadget = app.tk.GetListItems(kGadgetUserList);
-  if (!WriteFileAtomic(app.UserListFile, UserGadgetFileBytes(app.model.ListUserGadget))) {
+  if (!WriteFileAtomic(app.UserListFile, EncodeLines(UserGadgetFileLines(app.model.ListUserGadget),
+                                                     WriteEncoding::kUtf8))) {
     // The list keeps its new content all the same; only the file is as it was.
     ShowMessage(app, Text(kSaveFailedTitle), ErrorText(LastErrorCode()));
   }
@@ -86,7 +78,7 @@ int SaveUserGadgets(App& app, int event_type) {
 }
 
 int CloseUserGadgetWindow(App& app) {
-  app.tk.DisableWindow(kWindowMain, false);
+  EnableMainWindow(app, kWindowUserGadget);
   app.tk.CloseWindow(kWindowUserGadget);
   return 0;
 }

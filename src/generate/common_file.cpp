@@ -22,7 +22,7 @@ void AddEnumerationSection(TextList& out, TextView title, const List& list, Text
   for (const auto& element : list) {
     Text line(indent);
     line += name_of(element);
-    out.push_back(std::move(line));
+    out.emplace_back(std::move(line));
   }
   out.emplace_back(U"EndEnumeration");
   out.emplace_back();
@@ -60,11 +60,17 @@ void BuildConstantSections(SourceModel& model) {
 void BuildCommonFile(SourceModel& model, const Switches& switches) {
   TextList& out = model.LinesCommonFile;
   out.reserve(out.size() + model.LinesConstants.size() + model.LinesFonts.size() +
-              model.LinesImages.size() + model.LinesSource.size() + 16);
+              model.LinesImages.size() + model.LinesGlobals.size() + model.LinesSource.size() + 17);
   out.emplace_back(kCommonFileHeader);
   AddSeparatorBlock(out);
   MoveAll(out, model.LinesConstants);
   AddSeparatorBlock(out);
+  // The form files' Global lines come first, so that the loading lines and the form code reach the
+  // variables they declare.
+  if (!model.LinesGlobals.empty()) {
+    AppendAll(out, model.LinesGlobals);
+    out.emplace_back();
+  }
   AppendAll(out, model.LinesFonts);
   AppendAll(out, model.LinesImages);
   AddSeparatorBlock(out);

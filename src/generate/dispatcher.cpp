@@ -47,15 +47,15 @@ std::array<SelectBlock, 4> BuildSelectBlocks(const SourceModel& model) {
   std::array<SelectBlock, 4> blocks{
       {{U"MyEventMenu", {}}, {U"MyEventGadget", {}}, {U"MyEventSize", {}}, {U"MyEventExit", {}}}};
   for (const Text& name : model.ListMenuItemID) {
-    blocks[0].cases.push_back(CaseLine(name, kEventMenuPrefix, kNoArguments));
+    blocks[0].cases.emplace_back(CaseLine(name, kEventMenuPrefix, kNoArguments));
   }
   for (const GadgetRecord& gadget : model.ListGadgetID) {
     if (!HasGadgetHandler(gadget)) continue;
-    blocks[1].cases.push_back(CaseLine(gadget.Name, kEventGadgetPrefix, kGadgetParameters));
+    blocks[1].cases.emplace_back(CaseLine(gadget.Name, kEventGadgetPrefix, kGadgetParameters));
   }
   for (const Text& name : model.ListWindowID) {
-    blocks[2].cases.push_back(CaseLine(name, kEventSizePrefix, kNoArguments));
-    blocks[3].cases.push_back(CaseLine(name, kEventExitPrefix, kNoArguments));
+    blocks[2].cases.emplace_back(CaseLine(name, kEventSizePrefix, kNoArguments));
+    blocks[3].cases.emplace_back(CaseLine(name, kEventExitPrefix, kNoArguments));
   }
   return blocks;
 }
@@ -69,17 +69,18 @@ void ReplaceCountLine(TextList& lines, TextView pattern, Text replacement) {
 TextList BuildCallEventTables(const SourceModel& model) {
   TextList table;
   table.emplace_back(U"  CallEventMenu:");
-  for (const Text& name : model.ListMenuItemID) table.push_back(DataLine(kEventMenuPrefix, name));
+  for (const Text& name : model.ListMenuItemID)
+    table.emplace_back(DataLine(kEventMenuPrefix, name));
   table.emplace_back(U"  CallEventGadget:");
   for (const GadgetRecord& gadget : model.ListGadgetID) {
     // Text and frame gadgets keep their table positions through the empty placeholder.
-    table.push_back(HasGadgetHandler(gadget) ? DataLine(kEventGadgetPrefix, gadget.Name)
-                                             : DataLine(U"", U"MyEventDispatch"));
+    table.emplace_back(HasGadgetHandler(gadget) ? DataLine(kEventGadgetPrefix, gadget.Name)
+                                                : DataLine(U"", U"MyEventDispatch"));
   }
   table.emplace_back(U"  CallEventSize:");
-  for (const Text& name : model.ListWindowID) table.push_back(DataLine(kEventSizePrefix, name));
+  for (const Text& name : model.ListWindowID) table.emplace_back(DataLine(kEventSizePrefix, name));
   table.emplace_back(U"  CallEventExit:");
-  for (const Text& name : model.ListWindowID) table.push_back(DataLine(kEventExitPrefix, name));
+  for (const Text& name : model.ListWindowID) table.emplace_back(DataLine(kEventExitPrefix, name));
   return table;
 }
 

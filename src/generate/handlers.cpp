@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include "analysis/scan.h"
+
 namespace corvane {
 namespace {
 
@@ -46,8 +48,9 @@ class HandlerList {
   void IndexNewLines() {
     for (; indexed_ < lines_.size(); ++indexed_) {
       const Line& line = lines_[indexed_];
-      // Most lines hold no head line; a narrow line is searched in its bytes first.
-      if (line.narrow() && line.bytes().find("Procedure ") == std::string_view::npos) continue;
+      // Most lines hold no head line, which the stored line tells without a copy; a line holding
+      // "Procedure " holds it in any letter case.
+      if (!LineHasNoCase(line, kProcedureKeyword)) continue;
       line.CopyTo(buffer_);
       IndexLine(buffer_);
     }
@@ -90,7 +93,7 @@ Text HeadLine(TextView prefix, TextView name, TextView parameters) {
 void AddSimpleHandler(HandlerList& list, const Text& head, TextView body_line) {
   if (list.ContainsHead(head)) return;
   TextList& lines = list.lines();
-  lines.push_back(head);
+  lines.emplace_back(head);
   lines.emplace_back(body_line);
   lines.emplace_back(kEndProcedure);
   AddSeparatorBlock(lines);
@@ -147,7 +150,7 @@ void AddGadgetHandlers(SourceModel& model) {
     Text head = HeadLine(kEventGadgetPrefix, gadget.Name, kGadgetParameters);
     if (list.ContainsHead(head)) continue;
     TextList& lines = list.lines();
-    lines.push_back(std::move(head));
+    lines.emplace_back(std::move(head));
     AddGadgetHandlerBody(lines, gadget.Function);
     AddSeparatorBlock(lines);
   }

@@ -13,20 +13,30 @@ constexpr TextView kMenuQuit = U"MenuItem(#PB_Menu_Quit";
 
 bool Contains(const Text& line, TextView part) { return line.find(part) != Text::npos; }
 
-// The open call placeholder becomes the first window's open call; any other line naming a
-// window in "If WindowID(#" is replaced whole by the If line of the first window.
+// True for a line that is, but for leading and trailing blanks and tabs, exactly
+// "If WindowID(#Name)". Lines that only contain the text (an ElseIf, a one-line If with its
+// statements, a trailing comment) are the user's code and must keep their meaning.
+bool IsWindowIfLine(TextView line) {
+  const TextView text = TrimView(line, U" \t");
+  if (!text.starts_with(kIfWindowId) || !text.ends_with(U')')) return false;
+  const TextView name = text.substr(kIfWindowId.size(), text.size() - kIfWindowId.size() - 1);
+  return !name.empty() && name.find_first_of(U" \t():;\"") == TextView::npos;
+}
+
+// The open call placeholder becomes the first window's open call; a line that is just the
+// "If WindowID(#...)" of a window becomes the If line of the first window.
 void PointAtFirstWindow(TextList& lines, const Text& window) {
   const Text open_call = U"Open_" + window + U"()";
   const Text if_line = U"  " + Text(kIfWindowId) + window + U")";
   Text buffer;
   for (Line& stored : lines) {
-    LineEdit edit(stored, buffer);
-    Text& line = edit.text();
-    if (Contains(line, kOpenPlaceholder)) {
-      line = ReplaceNoCase(line, kOpenPlaceholder, open_call);
-    } else if (Contains(line, kIfWindowId)) {
-      line = if_line;
-    }
+    EditLine(stored, buffer, [&](Text& line) {
+      if (Contains(line, kOpenPlaceholder)) {
+        line = ReplaceNoCase(line, kOpenPlaceholder, open_call);
+      } else if (IsWindowIfLine(line)) {
+        line = if_line;
+      }
+    });
   }
 }
 
@@ -48,16 +58,16 @@ bool HasMacQuitItem(const TextList& lines) {
 
 TextList MacMenuBlock() {
   return {U"    ",
-          U"    " + Text(kMacCompilerIf),
+          Line(U"    " + Text(kMacCompilerIf)),
           U"      MenuItem(#PB_Menu_About, \"\")",
           U"      MenuItem(#PB_Menu_Preferences, \"\")",
-          U"      " + Text(kMenuQuit) + U", \"\")",
-          U"    " + Text(kCompilerEndIf)};
+          Line(U"      " + Text(kMenuQuit) + U", \"\")"),
+          Line(U"    " + Text(kCompilerEndIf))};
 }
 
 void InsertMacMenuBlock(TextList& lines) {
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (!Contains(lines[i], kIfWindowId)) continue;
+    if (!IsWindowIfLine(lines[i].text())) continue;
     TextList block = MacMenuBlock();
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i + 1), block.begin(), block.end());
     return;

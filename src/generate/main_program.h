@@ -6,8 +6,9 @@
 
 namespace corvane {
 
-// Points the open call placeholder and every "If WindowID(#" line of LinesMain at the first
-// window, and with SwitchMacMenuEvents on adds the macOS application menu items once. Leaves
+// Points the open call placeholder and every line of LinesMain that is just "If WindowID(#Name)"
+// at the first window, and with SwitchMacMenuEvents on adds the macOS application menu items once
+// (after the first such line). Leaves
 // LinesMain unchanged when there is no window.
 void UpdateMainProgram(SourceModel& model, const Switches& switches);
 

@@ -43,7 +43,7 @@ LineList CutTemplate(std::string_view text) {
   for (char c : text) {
     if (c == '\r') continue;
     if (c == '\n') {
-      lines.push_back(FromUtf8(piece));
+      lines.emplace_back(FromUtf8(piece));
       piece.clear();
     } else {
       piece.push_back(c);

@@ -1,6 +1,9 @@
 #include "generate/write_files.h"
 
+#include <algorithm>
+
 #include "analysis/error_text.h"
+#include "analysis/file_names.h"
 #include "platform/fs/fs.h"
 #include "platform/text/textfile.h"
 
@@ -18,7 +21,7 @@ TextList CatalogLines(const TextMap& language) {
   lines.emplace_back(kCatalogHeader);
   for (const auto& [key, value] : language.Entries()) {
     const Text translation = value == key ? Text() : value;
-    lines.push_back(Text(kQuote) + key + U"\";\"" + translation + Text(kQuote));
+    lines.emplace_back(Text(kQuote) + key + U"\";\"" + translation + Text(kQuote));
   }
   return lines;
 }
@@ -32,6 +35,7 @@ void WriteOne(const std::string& path, const TextList& lines, WriteEncoding form
   const bool written = WriteFileAtomicStream(
       path, [&](const ByteSink& sink) { return EncodeLinesTo(lines, encoding, sink); });
   if (!written) {
+    log.RecordFailure({path, FileAction::kWrite, LastFsError().Reason()});
     log.WriteLog(U" -> Error File " + shown + U" / " + ErrorText(LastErrorCode()));
     return;
   }
@@ -43,23 +47,28 @@ void WriteOne(const std::string& path, const TextList& lines, WriteEncoding form
 }  // namespace
 
 void WriteGeneratedFiles(SourceModel& model, const Switches& switches,
-                         const std::string& project_dir, RunLog& log) {
-  const WriteEncoding format = model.WriteFormat;
+                         const std::string& project_dir, RunLog& log,
+                         const std::vector<std::string>& kept) {
+  const auto write = [&](const char* name, const TextList& lines) {
+    const std::string path = project_dir + name;
+    if (std::find(kept.begin(), kept.end(), path) != kept.end()) return;
+    WriteOne(path, lines, model.WriteFormat, log);
+  };
   const struct {
     const char* name;
     const TextList& lines;
   } files[] = {
-      {"Main.pb", model.LinesMain},
-      {"CommonFile.pb", model.LinesCommonFile},
-      {"EventMain.pb", model.LinesEventMain},
-      {"EventMenu.pb", model.LinesEventMenu},
-      {"EventGadget.pb", model.LinesEventGadget},
-      {"EventWindow.pb", model.LinesEventWindow},
+      {kMainFileName, model.LinesMain},
+      {kCommonFileName, model.LinesCommonFile},
+      {kEventMainFileName, model.LinesEventMain},
+      {kEventMenuFileName, model.LinesEventMenu},
+      {kEventGadgetFileName, model.LinesEventGadget},
+      {kEventWindowFileName, model.LinesEventWindow},
   };
-  for (const auto& file : files) WriteOne(project_dir + file.name, file.lines, format, log);
+  for (const auto& file : files) write(file.name, file.lines);
   if (switches.SwitchMultilang == 0) return;
-  WriteOne(project_dir + "LoadLanguage.pb", model.LinesLoadLanguage, format, log);
-  WriteOne(project_dir + "Catalog", CatalogLines(model.MapLanguage), format, log);
+  write(kLoadLanguageFileName, model.LinesLoadLanguage);
+  write(kCatalogFileName, CatalogLines(model.MapLanguage));
 }
 
 }  // namespace corvane

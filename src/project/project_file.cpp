@@ -39,7 +39,7 @@ void AppendSection(LineList& out, const ConstantSection& section, const SourceMo
   } else if (section.current_list != nullptr) {
     AppendAll(out, model.*section.current_list);
   } else {
-    for (const GadgetRecord& gadget : model.ListGadgetID) out.push_back(gadget.Name);
+    for (const GadgetRecord& gadget : model.ListGadgetID) out.emplace_back(gadget.Name);
   }
   out.emplace_back();
 }
@@ -63,18 +63,61 @@ void ReadSwitchLine(TextView line, Switches& switches) {
   }
 }
 
-std::string Utf8Bytes(const LineList& lines) {
-  std::string bytes;
-  Text line;
-  for (const Line& stored : lines) {
-    stored.CopyTo(line);
-    bytes += ToUtf8(line);
-    bytes += '\n';
+bool IsAbsoluteEntry(TextView path) {
+  if (!path.empty() && path[0] == U'/') return true;
+  // "C:\forms\x.pbf", as a project written on Windows names its files.
+  return path.size() > 2 && path[1] == U':' && (path[2] == U'\\' || path[2] == U'/');
+}
+
+// `path` with "." and empty parts dropped and each ".." taking away the part before it, read
+// as text only (links are not followed).
+Text NormalPath(TextView path) {
+  std::vector<TextView> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(U'/', start);
+    if (end == TextView::npos) end = path.size();
+    const TextView part = path.substr(start, end - start);
+    if (part == U"..") {
+      if (!parts.empty() && parts.back() != U"..") {
+        parts.pop_back();
+      } else if (path.empty() || path[0] != U'/') {
+        parts.push_back(part);  // above a relative start: kept
+      }
+    } else if (!part.empty() && part != U".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
   }
-  return bytes;
+  Text out = !path.empty() && path[0] == U'/' ? U"/" : U"";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += U'/';
+    out += parts[i];
+  }
+  return out;
+}
+
+// The directory of the project file, made absolute, normal and ended by "/".
+Text ProjectDirectory(const Text& project_path) {
+  Text dir = NormalPath(FromUtf8(DirectoryPart(AbsolutePath(ToUtf8(project_path)))));
+  if (dir.empty() || dir.back() != U'/') dir += U'/';
+  return dir;
 }
 
 }  // namespace
+
+Text ResolveCommonFilePath(const Text& entry, const Text& project_path) {
+  if (entry.empty() || IsAbsoluteEntry(entry)) return entry;
+  return NormalPath(ProjectDirectory(project_path) + entry);
+}
+
+Text StoredCommonFilePath(const Text& path, const Text& project_path) {
+  if (!IsAbsoluteEntry(path) || path[0] != U'/') return path;
+  const Text dir = ProjectDirectory(project_path);
+  const Text normal = NormalPath(path);
+  if (normal.size() > dir.size() && normal.starts_with(dir)) return normal.substr(dir.size());
+  return normal;
+}
 
 LineList ProjectLines(const std::vector<Text>& common_files, const Switches& switches,
                       const SourceModel& model, int mode) {
@@ -84,7 +127,7 @@ LineList ProjectLines(const std::vector<Text>& common_files, const Switches& swi
   out.emplace_back();
   out.emplace_back(kSwitchHeader);
   for (const SwitchInfo& info : kSwitchTable) {
-    out.push_back(Text(info.key) + U"=" + Decimal(switches.*info.member));
+    out.emplace_back(Text(info.key) + U"=" + Decimal(switches.*info.member));
   }
   out.emplace_back();
   for (const ConstantSection& section : kConstantSections) {
@@ -95,11 +138,15 @@ LineList ProjectLines(const std::vector<Text>& common_files, const Switches& swi
 
 int WriteProject(ProjectHost& host, const SourceModel& model, ProjectState& state, const Text& path,
                  int mode) {
-  const std::vector<Text> files = host.CommonFiles();
+  std::vector<Text> files = host.CommonFiles();
   if (files.empty()) return 0;
-  const std::string bytes = Utf8Bytes(ProjectLines(files, state.switches, model, mode));
+  for (Text& file : files) file = StoredCommonFilePath(file, path);
+  const std::string bytes =
+      EncodeLines(ProjectLines(files, state.switches, model, mode), WriteEncoding::kUtf8);
   if (!WriteFileAtomic(ToUtf8(path), bytes)) {
-    host.ShowMessage(Text(kUserGadgetListTitle), ErrorText(LastErrorCode()));
+    state.LastWriteError = LastFsError().Reason();
+    host.ShowMessage(Text(kUserGadgetListTitle),
+                     ErrorText(LastErrorCode()) + U" / " + FromUtf8(state.LastWriteError));
     return 0;
   }
   state.ProjectSaved = 1;
@@ -131,7 +178,7 @@ int ReadProject(ProjectHost& host, SourceModel& model, ProjectState& state, cons
     } else if (line.empty()) {
       section.clear();
     } else if (section == kFilesHeader) {
-      host.AppendCommonFile(line);
+      host.AppendCommonFile(ResolveCommonFilePath(line, path));
     } else if (section == kSwitchHeader) {
       ReadSwitchLine(line, state.switches);
     } else {

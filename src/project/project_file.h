@@ -45,6 +45,14 @@ class PlainProjectHost : public ProjectHost {
 // Which identifier lists WriteProject stores.
 enum ProjectWriteMode { kWriteOldLists = 0, kWriteCurrentLists = 1 };
 
+// Common files are held as full paths. In the file, one in the project file's directory or below
+// it is stored relative to that directory, so a copy of the project uses its own forms; any other
+// keeps its full path.
+// The full path of a "[FILES]" entry of the project file at `project_path`.
+Text ResolveCommonFilePath(const Text& entry, const Text& project_path);
+// The "[FILES]" entry that stores the common file `path` in the project file at `project_path`.
+Text StoredCommonFilePath(const Text& path, const Text& project_path);
+
 // Writes the project file at `path`. Returns 1 on success; 0 when the common-file list is empty
 // (nothing written, nothing shown) or the file cannot be written (a message box says so, and the
 // old file stays as it was).

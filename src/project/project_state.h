@@ -2,6 +2,8 @@
 // (analysis/switches.h).
 #pragma once
 
+#include <string>
+
 #include "analysis/switches.h"
 #include "platform/text/text.h"
 
@@ -13,6 +15,8 @@ struct ProjectState {
   int ProjectSaved = 1;
   Text LastPath;
   Switches switches;
+  // Why the last write of the project file failed (the operating system's words).
+  std::string LastWriteError;
 };
 
 // The one project of the process.

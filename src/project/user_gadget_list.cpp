@@ -30,8 +30,8 @@ bool ReadUserGadgetFile(const std::string& path, std::vector<Text>& names) {
 }
 
 LineList UserGadgetFileLines(const std::vector<Text>& names) {
-  LineList lines{Text(kUserGadgetHeader)};
-  lines.insert(lines.end(), names.begin(), names.end());
+  LineList lines{Line(kUserGadgetHeader)};
+  for (const Text& name : names) lines.emplace_back(name);
   return lines;
 }
 

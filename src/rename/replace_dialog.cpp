@@ -1,5 +1,6 @@
 #include "rename/replace_dialog.h"
 
+#include "app/main_window.h"
 #include "app/numbers.h"
 #include "dialogs/info_licence.h"
 #include "rename/constant_lists.h"
@@ -78,7 +79,7 @@ void OpenReplaceDialog(App& app, int kind) {
 }
 
 void CloseReplaceDialog(App& app) {
-  app.tk.DisableWindow(kWindowMain, false);
+  EnableMainWindow(app, kWindowReplace);
   app.tk.CloseWindow(kWindowReplace);
 }
 

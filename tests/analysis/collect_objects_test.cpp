@@ -15,7 +15,7 @@ SourceModel ModelWithLines(const std::vector<std::string>& lines,
   SourceModel model;
   for (const std::string& name : user_gadgets) model.ListUserGadget.push_back(T(name));
   BuildKeySets(model);
-  for (const std::string& line : lines) model.LinesSource.push_back(T(line));
+  for (const std::string& line : lines) model.LinesSource.emplace_back(T(line));
   return model;
 }
 
@@ -94,6 +94,20 @@ TEST(CollectObjectsTest, OneLineOfEachKind) {
     EXPECT_EQ(Lists(model), c.lists) << c.line;
     EXPECT_TRUE(log.lines.empty()) << c.line;
   }
+}
+
+// Objects created with #PB_Any have no constant: nothing is collected for them, and two of them
+// are no duplicate.
+TEST(CollectObjectsTest, PbAnyObjectsAreNotCollected) {
+  SourceModel model =
+      ModelWithLines({"OpenWindow(#W, 0)", "CreateMenu(#PB_Any, WindowID(#W))",
+                      "Menu_1 = CreateMenu(#pb_any, WindowID(#W))", "MenuItem(#PB_Any, \"x\")",
+                      "CreateToolBar(#PB_Any, 0)", "ButtonGadget(#PB_Any, 1, 2)",
+                      "ButtonGadget( #PB_ANY , 1)", "ButtonGadget(#B, 1)"});
+  RecordingLog log;
+  EXPECT_TRUE(CollectObjects(model, log));
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(Lists(model), "W[W] G[B:BUTTONGADGET]");
 }
 
 TEST(CollectObjectsTest, UserGadgetMakesARecord) {
@@ -201,10 +215,10 @@ TEST(CollectObjectsTest, LargeSourceInOneLinearPass) {
   const size_t kGadgets = 100000;
   for (size_t i = 0; i < kGadgets; ++i) {
     const std::string n = std::to_string(i);
-    model.LinesSource.push_back(T("ButtonGadget(#B" + n + ", 0, 0, 9, 9, \"x\")"));
-    model.LinesSource.push_back(T("MenuItem(#I" + n + ", \"x\")"));
+    model.LinesSource.emplace_back(T("ButtonGadget(#B" + n + ", 0, 0, 9, 9, \"x\")"));
+    model.LinesSource.emplace_back(T("MenuItem(#I" + n + ", \"x\")"));
   }
-  model.LinesSource.push_back(T("ButtonGadget(#b0, 0)"));
+  model.LinesSource.emplace_back(T("ButtonGadget(#b0, 0)"));
   RecordingLog log;
   EXPECT_TRUE(CollectObjects(model, log));
   EXPECT_EQ(model.ListGadgetID.size(), kGadgets);

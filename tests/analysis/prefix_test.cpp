@@ -13,13 +13,13 @@ constexpr char kMainWindow[] = "  If OpenWindow(#Window_Main, 0, 0, 400, 300, \"
 SourceModel ModelWithLines(const std::vector<std::string>& lines) {
   SourceModel model;
   BuildKeySets(model);
-  for (const std::string& line : lines) model.LinesSource.push_back(T(line));
+  for (const std::string& line : lines) model.LinesSource.emplace_back(T(line));
   return model;
 }
 
 std::vector<std::string> Utf8Lines(const SourceModel& model) {
   std::vector<std::string> lines;
-  for (const Text line : model.LinesSource) lines.push_back(ToUtf8(line));
+  for (const Text line : ToTexts(model.LinesSource)) lines.push_back(ToUtf8(line));
   return lines;
 }
 
@@ -70,7 +70,13 @@ TEST(PrefixIdentifiersTest, LineRules) {
       // Only the first "(#" of a line.
       {"SetGadgetText(#A, GetGadgetText(#B))", "SetGadgetText(#Window_Main_A, GetGadgetText(#B))"},
       {"Debug GetGadgetText(#B)", "Debug GetGadgetText(#Window_Main_B)"},
-      {"ButtonGadget(#PB_Any, 1)", "ButtonGadget(#Window_Main_PB_Any, 1)"},
+      // #PB_Any is never prefixed, in any rule; a constant that merely begins with it is.
+      {"ButtonGadget(#PB_Any, 1)", "ButtonGadget(#PB_Any, 1)"},
+      {"  Button_0 = ButtonGadget(#pb_any, 1)", "  Button_0 = ButtonGadget(#pb_any, 1)"},
+      {"ButtonGadget(#PB_Any_2, 1)", "ButtonGadget(#Window_Main_PB_Any_2, 1)"},
+      {"ToolBarToolTip(#T, #PB_Any, \"x\")", "ToolBarToolTip(#Window_Main_T, #PB_Any, \"x\")"},
+      {"SplitterGadget(#PB_Any, 0, 0, 9, 9, #PB_Any, #R)",
+       "SplitterGadget(#PB_Any, 0, 0, 9, 9, #PB_Any, #Window_Main_R)"},
       // Window identifiers stay.
       {"x = WindowID(#Window_Main)", "x = WindowID(#Window_Main)"},
       {"ResizeWindow(#Window_Main, 0, 0, 10, 10)", "ResizeWindow(#Window_Main, 0, 0, 10, 10)"},
@@ -186,7 +192,7 @@ TEST(PrefixIdentifiersTest, UserGadgetIsPrefixed) {
   SourceModel model;
   model.ListUserGadget.push_back(T("MyChart"));
   BuildKeySets(model);
-  model.LinesSource = {T("OpenWindow(#W, 0)"), T("  MyChart(#C, 1)")};
+  model.LinesSource = {Line(T("OpenWindow(#W, 0)")), Line(T("  MyChart(#C, 1)"))};
   RecordingLog log;
   EXPECT_TRUE(PrefixIdentifiers(model, log));
   EXPECT_EQ(ToUtf8(model.LinesSource[1].text()), "  MyChart(#W_C, 1)");
@@ -207,9 +213,9 @@ TEST(PrefixIdentifiersTest, LargeSourceInOneLinearPass) {
   SourceModel model;
   BuildKeySets(model);
   const size_t kGadgets = 100000;
-  model.LinesSource.push_back(T("OpenWindow(#W, 0)"));
+  model.LinesSource.emplace_back(T("OpenWindow(#W, 0)"));
   for (size_t i = 0; i < kGadgets; ++i) {
-    model.LinesSource.push_back(
+    model.LinesSource.emplace_back(
         T("  ButtonGadget(#B" + std::to_string(i) + ", 0, 0, 9, 9, \"x\")"));
   }
   RecordingLog log;

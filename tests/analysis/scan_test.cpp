@@ -37,12 +37,37 @@ TEST(FindNoCaseTest, Table) {
   for (const FindCase& c : cases) {
     EXPECT_EQ(FindNoCase(T(c.text), T(c.search), c.start), c.expected)
         << '"' << c.text << "\" / \"" << c.search << "\" from " << c.start;
+    if (c.expected != 0) {
+      EXPECT_TRUE(HasNoCaseAt(T(c.text), T(c.search), c.expected)) << c.text;
+    }
     // A stored line answers the same without being copied out, in either storage form.
     if (c.start == 1) {
       EXPECT_EQ(LineHasNoCase(Line(T(c.text)), T(c.search)), c.expected != 0) << c.text;
       const Text wide = T(c.text) + U"\u20ac";
       EXPECT_EQ(LineHasNoCase(Line(wide), T(c.search)), FindNoCase(wide, T(c.search), 1) != 0);
     }
+  }
+}
+
+TEST(HasNoCaseAtTest, Table) {
+  const struct {
+    const char* text;
+    const char* search;
+    size_t position;
+    bool expected;
+  } cases[] = {
+      {"x = menuitem(#A", "MENUITEM(#", 5, true},
+      {"x = menuitem(#A", "MENUITEM(#", 4, false},  // only at that position
+      {"x = menuitem(#A", "MENUITEM(#", 0, false},
+      {"abc", "BC", 2, true},
+      {"abc", "BCD", 2, false},  // runs past the end
+      {"abc", "C", 4, false},    // beyond the end
+      {"abc", "", 1, false},     // empty search text
+      {"", "", 1, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HasNoCaseAt(T(c.text), T(c.search), c.position), c.expected)
+        << '"' << c.text << "\" / \"" << c.search << "\" at " << c.position;
   }
 }
 

@@ -158,7 +158,7 @@ TEST(LoadSourcesTest, EveryMarkIsDecodedInItsFormat) {
     WriteBytes(dir / "Catalog", Encode(U"header\n" + c.line + U";x\n", c.format));
     SourceModel model;
     LoadSources(model, Switches{}, dir.path());
-    const Lines expected = {U"Open_Main()", c.line};
+    const Lines expected = {U"Open_Main()", Line(c.line)};
     EXPECT_EQ(model.LinesMain, expected) << static_cast<int>(c.format);
     EXPECT_EQ(model.LinesLoadLanguage, expected);
     EXPECT_EQ(model.LinesEventGadget, expected);
@@ -236,8 +236,9 @@ class ScanIncludeFilesTest : public ::testing::Test {
   TempDir dir_;
 };
 
+// Absolute include paths were taken as relative to the project directory, so a library outside
+// the project was never found (nor updated by a rename).
 TEST_F(ScanIncludeFilesTest, IncludeLines) {
-  const Text dir_without_slash = FromUtf8(dir_.path().substr(0, dir_.path().size() - 1));
   const struct {
     const char* line;
     NameList expected;
@@ -245,7 +246,8 @@ TEST_F(ScanIncludeFilesTest, IncludeLines) {
       {"IncludeFile \"Tools.pbi\"", {InDir("Tools.pbi")}},
       {"  XIncludeFile \"Tools.pbi\" ; note", {InDir("Tools.pbi")}},
       {"XIncludeFile \"Forms/Main.pbi\"", {InDir("Forms/Main.pbi")}},
-      {"IncludeFile \"/lib/x.pbi\"", {dir_without_slash + U"/lib/x.pbi"}},
+      {"IncludeFile \"/lib/x.pbi\"", {T("/lib/x.pbi")}},
+      {"IncludeFile \"C:\\lib\\x.pbi\"", {T("C:\\lib\\x.pbi")}},
       {"XIncludeFile \"CommonFile.pb\"", {}},
       {"IncludeFile \"eventmenu.pb\"", {}},
       {"XIncludeFile \"EventMain.pb\"", {}},

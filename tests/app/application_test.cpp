@@ -13,6 +13,7 @@
 #include "app_test_util.h"
 #include "dialogs/info_licence.h"
 #include "dialogs/start_dialog.h"
+#include "platform/fs/fs.h"
 #include "project/project_file.h"
 #include "rename/replace_dialog.h"
 
@@ -568,6 +569,104 @@ TEST_F(RunTest, GenerateOptionWithoutAReadableProjectEndsWithTwo) {
   EXPECT_EQ(f.exit_status, 2);
 }
 
+// Steps that wait for the first log line: the run is under way and has many requests to go, each
+// one served between two steps.
+TEST_F(RunTest, RefusalBoxLeftOpenDoesNotHoldTheRunUp) {
+  UseProject("");
+  bool ended_under_box = false;
+  f.Run({StartRun(), ClickStart(), [&] { return !f.Items(kGadgetLog).empty(); }, Do([&] {
+           ASSERT_TRUE(f.app.run_active);
+           // The user leaves the refusal box open until the run has ended.
+           f.tk.HoldNextRequester([&] { return ended_under_box = RunFinished(); },
+                                  std::chrono::seconds(10));
+           EXPECT_TRUE(f.tk.ChooseMenuItem(kWindowMain, kMenuProjectLoad));
+         }),
+         WaitForEnd()});
+  ASSERT_EQ(f.tk.Messages().size(), 1u);
+  EXPECT_EQ(f.tk.Messages()[0].text,
+            U"A generation is running. Please wait until it has finished.");
+  EXPECT_TRUE(ended_under_box);
+  EXPECT_EQ(f.Items(kGadgetLog).end()[-2], U"Ready.");
+}
+
+TEST_F(RunTest, DialogOpenAtTheEndOfARunStaysModal) {
+  UseProject("");
+  f.Run({StartRun(), ClickStart(), [&] { return !f.Items(kGadgetLog).empty(); }, Do([&] {
+           ASSERT_TRUE(f.app.run_active);
+           EXPECT_TRUE(f.tk.ChooseMenuItem(kWindowMain, kMenuUserGadget));
+         }),
+         WaitForEnd(), Do([&] {
+           EXPECT_TRUE(f.tk.IsWindow(kWindowUserGadget));
+           EXPECT_FALSE(f.tk.IsWindowEnabled(kWindowMain));
+           EXPECT_TRUE(f.tk.ClickCloseBox(kWindowUserGadget));
+         }),
+         Do([&] { EXPECT_TRUE(f.tk.IsWindowEnabled(kWindowMain)); })});
+  EXPECT_EQ(f.Items(kGadgetLog).end()[-2], U"Ready.");
+}
+
+// Another process generating the project holds its lock: "Start" is refused with a message box,
+// the start dialog stays open, and a click after the lock is free starts the run.
+TEST_F(RunTest, RunIsRefusedWhileAnotherProcessHoldsTheProject) {
+  UseProject("");
+  DirectoryLock other;
+  ASSERT_EQ(other.TryLock(f.dir.path()), DirectoryLock::Status::kLocked);
+  f.Run({StartRun(), ClickStart(), Do([&] {
+           ASSERT_EQ(f.tk.Messages().size(), 1u);
+           EXPECT_EQ(f.tk.Messages()[0].title, U"Info");
+           EXPECT_EQ(f.tk.Messages()[0].text,
+                     U"Another program is generating this project. Please wait until it has "
+                     U"finished.");
+           EXPECT_FALSE(f.app.run_active);
+           EXPECT_TRUE(f.Items(kGadgetLog).empty());
+           EXPECT_TRUE(f.tk.IsGadgetEnabled(kGadgetStart));
+           other.Unlock();
+         }),
+         ClickStart(), WaitForEnd()});
+  EXPECT_EQ(f.Items(kGadgetLog).end()[-2], U"Ready.");
+  EXPECT_EQ(f.tk.Messages().size(), 1u);
+}
+
+// A run that could not write a file ends with "Ready." and then one message box naming every
+// such file and the reason.
+TEST_F(RunTest, FailedFilesAreListedAfterReady) {
+  UseProject("");
+  for (const char* name : {"EventMain.pb", "CommonFile.pb"}) {
+    WriteBytes(f.dir / name, "; kept\n");
+    std::filesystem::permissions(f.dir / name, std::filesystem::perms::owner_read);
+  }
+  f.Run({StartRun(), ClickStart(), WaitForEnd()});
+  EXPECT_EQ(f.Items(kGadgetLog).end()[-2], U"Ready.");
+  ASSERT_EQ(f.tk.Messages().size(), 1u);
+  EXPECT_EQ(f.tk.Messages()[0].title, U"Error");
+  EXPECT_EQ(f.tk.Messages()[0].text, U"Not every file could be read or written:\ncannot write " +
+                                         FromUtf8(f.dir / "CommonFile.pb") +
+                                         U": Permission denied\ncannot write " +
+                                         FromUtf8(f.dir / "EventMain.pb") + U": Permission denied");
+  EXPECT_EQ(ReadBytes(f.dir / "EventMain.pb"), "; kept\n");
+}
+
+// A run that could not write Main.pb keeps the names of the last run, in the project file and in
+// memory, so the next run compares with the same names; once Main.pb is written they move on.
+TEST_F(RunTest, RunThatMissedMainKeepsTheLastNames) {
+  UseProject("");
+  WriteBytes(f.dir / "Main.pb", "; user code\n");
+  std::filesystem::permissions(f.dir / "Main.pb", std::filesystem::perms::owner_read);
+  const auto second_run_ended = [&] {
+    const std::vector<Text> log = f.Items(kGadgetLog);
+    return !f.app.run_active && std::count(log.begin(), log.end(), U"Ready.") == 2;
+  };
+  const size_t steps =
+      f.Run({StartRun(), ClickStart(), WaitForEnd(), Do([&] {
+               EXPECT_TRUE(f.model.ListOldWindowID.empty());
+               EXPECT_NE(ReadBytes(f.dir / "project.pbm").find("[WINDOW]\n\n"), std::string::npos);
+               std::filesystem::permissions(f.dir / "Main.pb", std::filesystem::perms::owner_all);
+             }),
+             StartRun(), ClickStart(), second_run_ended});
+  EXPECT_EQ(steps, 7u);
+  EXPECT_EQ(f.model.ListOldWindowID, std::vector<Text>{U"Window_0"});
+  EXPECT_NE(ReadBytes(f.dir / "project.pbm").find("[WINDOW]\nWindow_0\n"), std::string::npos);
+}
+
 TEST_F(RunTest, CommandsAreRefusedDuringARun) {
   UseProject("");
   f.Run({Do([&] {
@@ -582,7 +681,8 @@ TEST_F(RunTest, CommandsAreRefusedDuringARun) {
   for (const MessageRecord& message : f.tk.Messages()) EXPECT_EQ(message.title, U"Info");
   EXPECT_TRUE(f.tk.Requesters().empty());
   EXPECT_EQ(f.tk.OpenWindows(), std::vector<int>{kWindowMain});
-  EXPECT_EQ(f.Items(kGadgetCommonFiles), std::vector<Text>{U"Form.pb"});
+  // The project file's "Form.pb", as the list shows it: a full path.
+  EXPECT_EQ(f.Items(kGadgetCommonFiles), std::vector<Text>{FromUtf8(f.dir / "Form.pb")});
   EXPECT_EQ(f.state.ProjectFile, FromUtf8(f.dir / "project.pbm"));
 }
 

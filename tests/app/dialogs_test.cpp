@@ -413,6 +413,30 @@ TEST_F(LicenceTest, ReplaceDialogOpenedMeanwhileKeepsTheMainWindowDisabled) {
   EXPECT_EQ(request.Result, 2);
 }
 
+TEST_F(LicenceTest, ReplaceDialogOpenedMeanwhileTakesItsClicks) {
+  model.ListVanishedConst = {U"A"};
+  model.ListAddedConst = {U"B"};
+  GuiRequest request;
+  request.Result = -1;
+  request.Param = 6;
+  RunLicence([&](int window, int, int wait) {
+    if (wait == 0) {
+      app.PostRequest(RequestOpenReplace, &request);
+    } else if (wait == 1) {
+      ASSERT_TRUE(tk.IsWindow(kWindowReplace));
+      EXPECT_TRUE(tk.ClickListItem(kGadgetOldList, 0));
+      EXPECT_TRUE(tk.ClickListItem(kGadgetNewList, 0));
+      EXPECT_TRUE(tk.ClickGadget(kGadgetBind));
+      EXPECT_TRUE(tk.ClickGadget(kGadgetContinue));
+    } else {
+      tk.ClickCloseBox(window);
+    }
+  });
+  EXPECT_EQ(request.Result, 0);
+  EXPECT_EQ(tk.GetListItems(kGadgetTodoList), (std::vector<Text>{U"A > B"}));
+  EXPECT_FALSE(tk.IsWindowEnabled(kWindowMain));  // the dialog still holds it
+}
+
 TEST_F(LicenceTest, WindowThatCannotOpenGivesTheOwnerBack) {
   tk.FailNextOpenWindow();
   bool waited = false;

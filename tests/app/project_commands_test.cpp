@@ -219,6 +219,23 @@ TEST_F(ProjectCommandsTest, SaveAsStartsAtLastPathWithTheProjectsName) {
   EXPECT_EQ(LastRequester().default_text, U"/work/app.pbm");
 }
 
+// The list kept a relative entry as read, so "Save As" into another directory stored it relative
+// to the new place, where the form is not, and the next run there generated from nothing.
+TEST_F(ProjectCommandsTest, SaveAsIntoAnotherDirectoryKeepsNamingTheSameFiles) {
+  std::filesystem::create_directory(f.dir / "a");
+  std::filesystem::create_directory(f.dir / "b");
+  WriteBytes(f.dir / "a/app.pbm", "[FILES]\nForm.pbf\n\n");
+  const Text form = FromUtf8(f.dir / "a/Form.pbf");
+  Inside([&] {
+    f.tk.QueueOpenAnswer({FromUtf8(f.dir / "a/app.pbm")});
+    ProjectLoad(f.app);
+    EXPECT_EQ(f.Items(kGadgetCommonFiles), std::vector<Text>{form});
+    f.tk.QueueSaveAnswer(Path("b/app.pbm"));
+    EXPECT_EQ(ProjectSaveAs(f.app), 1);
+  });
+  EXPECT_EQ(ReadBytes(f.dir / "b/app.pbm").rfind("[FILES]\n" + ToUtf8(form) + "\n\n", 0), 0u);
+}
+
 TEST_F(ProjectCommandsTest, SaveAsWithEmptyListWritesNothing) {
   int result = -1;
   Inside([&] {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "test_util.h"
@@ -51,6 +52,8 @@ TEST(CliTest, UsageErrorsExitWithTwoOnOneLineAndPointAtHelp) {
        "corvane-cli generate"},
       {{"generate", "a.pbm", "--switch=parend=1"}, "not parend=1", "corvane-cli generate"},
       {{"generate", "a.pbm", "--frob"}, "not expected: --frob", "corvane-cli generate"},
+      {{"generate", "a.pbm", "--wait", "soon"}, "--wait", "corvane-cli generate"},
+      {{"generate", "a.pbm", "--wait=-1"}, "--wait", "corvane-cli generate"},
       {{"init", "a.pbm"}, "COMMONFILE is required", "corvane-cli init"},
       {{"report"}, "PROJECT is required", "corvane-cli report"},
   };
@@ -104,26 +107,48 @@ TEST(CliTest, MissingOrUnreadableProjectWritesNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-TEST(CliTest, InitWritesDefaultsWithAbsolutePathsAndNeverOverwrites) {
+TEST(CliTest, InitWritesDefaultsAndNeverOverwrites) {
   TempDir dir;
-  const std::string project = dir / "new.pbm";
-  const Result missing = RunCli({"init", project, dir / "Form.pbf"});
-  EXPECT_EQ(missing.status, kExitUsage);
-  EXPECT_NE(missing.err.find("no such common file: " + dir / "Form.pbf"), std::string::npos);
-  EXPECT_FALSE(testing::Exists(project));
   testing::WriteBytes(dir / "Form.pbf", "");
   testing::WriteBytes(dir / "Other.pb", "");
+  const std::string project = dir / "new.pbm";
   const Result r = RunCli({"init", project, dir / "Form.pbf", dir / "Other.pb"});
   ASSERT_EQ(r.status, kExitReady) << r.err;
-  EXPECT_EQ(ReadBytes(project), "[FILES]\n" + dir / "Form.pbf" + "\n" + dir / "Other.pb" +
-                                    "\n\n[SWITCH]\nParend=1\nPB_Ignore=1\nMultilang=0\n"
-                                    "Image_Include=0\nImage_Null=0\nUseCallFast=1\nUtf8=1\n"
-                                    "MacMenuEvents=1\n\n[WINDOW]\n\n[MENU]\n\n[MENUITEM]\n\n"
-                                    "[STATUSBAR]\n\n[TOOLBAR]\n\n[GADGET]\n\n");
+  EXPECT_EQ(ReadBytes(project),
+            "[FILES]\nForm.pbf\nOther.pb\n\n[SWITCH]\nParend=1\nPB_Ignore=1\n"
+            "Multilang=0\nImage_Include=0\nImage_Null=0\nUseCallFast=1\nUtf8=1\n"
+            "MacMenuEvents=1\n\n[WINDOW]\n\n[MENU]\n\n[MENUITEM]\n\n"
+            "[STATUSBAR]\n\n[TOOLBAR]\n\n[GADGET]\n\n");
   const Result again = RunCli({"init", "--", project, dir / "Other.pb"});
   EXPECT_EQ(again.status, kExitUsage);
   EXPECT_NE(again.err.find("does not overwrite"), std::string::npos);
   EXPECT_NE(ReadBytes(project).find("Other.pb"), std::string::npos);
+}
+
+// Relative arguments were taken from the working directory but stored as full paths, and a
+// mistyped common file made a project that generated empty files.
+TEST(CliTest, InitTakesPathsFromTheWorkingDirectoryAndRefusesMissingFiles) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "proj");
+  std::filesystem::create_directories(dir / "work");
+  std::filesystem::create_directories(dir / "lib");
+  testing::WriteBytes(dir / "proj/Form.pb", "");
+  testing::WriteBytes(dir / "lib/Lib.pbf", "");
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir / "work");
+  const Result r = RunCli({"init", "../proj/p.pbm", "../proj/Form.pb", "../lib/Lib.pbf"});
+  const Result missing = RunCli({"init", "../proj/q.pbm", "../proj/Form.pb", "Typo.pb"});
+  const Result directory = RunCli({"init", "../proj/q.pbm", "../lib"});
+  std::filesystem::current_path(cwd);
+
+  ASSERT_EQ(r.status, kExitReady) << r.err;
+  EXPECT_EQ(ReadBytes(dir / "proj/p.pbm").rfind("[FILES]\nForm.pb\n" + dir / "lib/Lib.pbf\n\n", 0),
+            0u);
+  EXPECT_EQ(missing.status, kExitUsage);
+  EXPECT_EQ(missing.err, "corvane-cli: " + dir / "work/Typo.pb: No such file or directory\n");
+  EXPECT_EQ(directory.status, kExitUsage);
+  EXPECT_EQ(directory.err, "corvane-cli: " + dir / "work/../lib: is a directory\n");
+  EXPECT_FALSE(testing::Exists(dir / "proj/q.pbm"));
 }
 
 }  // namespace
@@ -189,6 +214,40 @@ TEST(CliTest, UnboundNamesCancelWithAHintOrContinue) {
   EXPECT_NE(ReadBytes(dir / "EventGadget.pb").find("EventGadget_Window_0_Knob_Volume("),
             std::string::npos);
   EXPECT_EQ(ReadBytes(dir / "EventGadget.pb").find("Knob_0"), std::string::npos);
+}
+
+// A window opened with #PB_Any stops the run with the log's line; standard error says what to do.
+TEST(CliTest, PbAnyWindowStopSaysTheWindowNeedsAConstant) {
+  TempDir dir;
+  testing::WriteBytes(dir / "Form.pbf",
+                      "Procedure OpenWindow_0()\n"
+                      "  Window_0 = OpenWindow(#PB_Any, 0, 0, 100, 100, \"\")\n"
+                      "EndProcedure\n");
+  ASSERT_EQ(RunCli({"init", dir / "p.pbm", dir / "Form.pbf"}).status, kExitReady);
+  const Result stopped = RunCli({"generate", dir / "p.pbm"});
+  EXPECT_EQ(stopped.status, kExitCancel);
+  EXPECT_NE(stopped.out.find(" -> Error: Find OpenWindow with '#PB_Any', Not supported. Stop!\n"),
+            std::string::npos);
+  EXPECT_EQ(stopped.err,
+            "corvane-cli: a window opened with #PB_Any has no constant; give it one (e.g. "
+            "#Window_0) in the form designer\n");
+}
+
+TEST(CliTest, AProjectThatWillNotCompileExitsWithThreeAndSaysSo) {
+  TempDir dir;
+  testing::WriteBytes(dir / "Form.pbf",
+                      "Procedure OpenWindow_0()\n"
+                      "  OpenWindow(#Window_0, 0, 0, 100, 100, \"\")\n"
+                      "  If #True\n"
+                      "EndProcedure\n");
+  ASSERT_EQ(RunCli({"init", dir / "p.pbm", dir / "Form.pbf"}).status, kExitReady);
+  const Result result = RunCli({"generate", dir / "p.pbm"});
+  EXPECT_EQ(result.status, kExitFailures);
+  EXPECT_NE(result.out.find(" -> Note: will not compile: CommonFile.pb:"), std::string::npos);
+  EXPECT_NE(result.out.find("\nReady.\n"), std::string::npos);
+  EXPECT_EQ(result.err,
+            "corvane-cli: the written project will not compile: 1 problem, each named in a note "
+            "of the log\n");
 }
 
 }  // namespace

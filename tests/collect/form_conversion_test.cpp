@@ -17,7 +17,7 @@ using testing::TempDir;
 using testing::WriteBytes;
 
 // The separator block that follows every procedure.
-Lines Separator() { return {U"", Text(kSeparatorLine), U""}; }
+Lines Separator() { return {U"", Line(kSeparatorLine), U""}; }
 
 Lines Concat(std::initializer_list<Lines> parts) {
   Lines all;
@@ -38,7 +38,7 @@ class ConvertFormFilesTest : public ::testing::Test {
     model_ = SourceModel{};
     Add(name, "Procedure X()\n" + line + "\nEndProcedure\n");
     Convert();
-    return model_.LinesSource.at(1);
+    return model_.LinesSource.at(1).text();
   }
 
   TempDir dir_;
@@ -157,6 +157,103 @@ TEST_F(ConvertFormFilesTest, ImageAndFontRecordsOutsideProcedures) {
   EXPECT_EQ(model_.LinesSource.size(), 4u + Separator().size());
 }
 
+// #PB_Any or a number gives an image or font no constant: its line is kept, not enumerated.
+TEST_F(ConvertFormFilesTest, UnnamedImagesAndFontsKeepTheirLines) {
+  Add("Form.pbf",
+      "Img_0 = LoadImage(#PB_Any,\"C:\\icons\\open.png\")\n"
+      "LoadImage( 0 , \"zero.bmp\")\n"
+      "LoadImage(#Img_1, \"one.png\")\n"
+      "LoadFont(0, \"Arial\", 10)\n"
+      "Font_1 = LoadFont(#pb_any, \"Mono\", 9)\n"
+      "LoadFont(#Font_2, \"Sans\", 8)\n");
+  Convert();
+  ASSERT_EQ(model_.ListImage.size(), 1u);
+  EXPECT_EQ(model_.ListImage[0].Name, U"#Img_1");
+  ASSERT_EQ(model_.ListUnnamedImage.size(), 2u);
+  EXPECT_EQ(model_.ListUnnamedImage[0].File, U"C:\\icons\\open.png");
+  EXPECT_EQ(model_.ListUnnamedImage[0].Line, U"Img_0 = LoadImage(#PB_Any,\"C:\\icons\\open.png\")");
+  EXPECT_EQ(model_.ListUnnamedImage[1].Line, U"LoadImage( 0 , \"zero.bmp\")");
+  ASSERT_EQ(model_.ListFont.size(), 1u);
+  EXPECT_EQ(model_.ListFont[0].Name, U"#Font_2");
+  EXPECT_EQ(model_.LinesUnnamedFonts,
+            (Lines{U"LoadFont(0, \"Arial\", 10)", U"Font_1 = LoadFont(#pb_any, \"Mono\", 9)"}));
+}
+
+// The designer's Global lines outside procedures are kept (form files only); an indented one and
+// one in lower case count, a "Globals" word or a Global inside a procedure does not.
+TEST_F(ConvertFormFilesTest, GlobalLinesOfFormFiles) {
+  const std::string text =
+      "Global Window_0, Button_0\n"
+      "  global.i Img_0 ; images\n"
+      "Globals = 1\n"
+      "Procedure OpenWindow_0()\n"
+      "  Global Inner\n"
+      "EndProcedure\n";
+  Add("Form.pbf", text);
+  Add("Other.pb", text);
+  Convert();
+  EXPECT_EQ(model_.LinesGlobals,
+            (Lines{U"Global Window_0, Button_0", U"  global.i Img_0 ; images"}));
+}
+
+// The designer's <window>_Events(event) procedure is left out with a note naming the form file's
+// procedures it called (defined or declared, once each, not PureBasic's own functions).
+TEST_F(ConvertFormFilesTest, DesignerEventProcedureIsLeftOut) {
+  Add("Game.pbf",
+      "Declare NewGame(EventType)\n"
+      "Declare.i Quit()\n"
+      "Procedure ResizeGadgetsWindow_0()\n"
+      "EndProcedure\n"
+      "Procedure OpenWindow_0(x = 0)\n"
+      "  OpenWindow(#Window_0, x, 0, 10, 10, \"T\")\n"
+      "EndProcedure\n"
+      "Procedure window_0_events(Event)\n"
+      "  Select event\n"
+      "    Case #PB_Event_SizeWindow : ResizeGadgetsWindow_0()\n"
+      "    Case #PB_Event_Menu\n"
+      "      Select EventMenu()\n"
+      "        Case #MENU_NEW : NewGame (EventType()) ; Quit() in a comment\n"
+      "        Case #MENU_OPEN : Debug \"Quit()\" : newgame(0)\n"
+      "        Case #MENU_QUIT : ProcedureReturn Quit()\n"
+      "      EndSelect\n"
+      "  EndSelect\n"
+      "EndProcedure\n"
+      "Procedure Window_1_Events(event)\n"  // no such window: kept
+      "EndProcedure\n"
+      "Procedure Window_0_Events(event, x)\n"  // another head: kept
+      "EndProcedure\n");
+  Add("Main.pb", "Procedure Window_0_Events(event)\nEndProcedure\n");  // not a form file
+  Convert();
+  const Text path = FromUtf8(dir_ / "Game.pbf");
+  EXPECT_EQ(log_.lines,
+            std::vector<Text>{U" -> Note: Procedure window_0_events(event) of " + path +
+                              U" left out of the form code, EventMain.pb dispatches the events; "
+                              U"it called ResizeGadgetsWindow_0, NewGame, Quit: call them from "
+                              U"the handlers"});
+  EXPECT_EQ(model_.LinesSource,
+            Concat({{U"Procedure ResizeGadgetsWindow_0()", U"EndProcedure"},
+                    Separator(),
+                    {U"Procedure Open_Window_0(x = 0)",
+                     U"  OpenWindow(#Window_0, x, 0, 10, 10, \"T\")", U"EndProcedure"},
+                    Separator(),
+                    {U"Procedure Window_1_Events(event)", U"EndProcedure"},
+                    Separator(),
+                    {U"Procedure Window_0_Events(event, x)", U"EndProcedure"},
+                    Separator(),
+                    {U"Procedure Window_0_Events(event)", U"EndProcedure"},
+                    Separator()}));
+}
+
+// Text without a mark that looks like UTF-8 is still read as single-byte text, with a note.
+TEST_F(ConvertFormFilesTest, UnmarkedUtf8GetsANote) {
+  Add("Utf8.pbf", "Procedure A()\n  Debug \"Dots \xE2\x86\x92 Canvas\"\nEndProcedure\n");
+  Add("Latin.pbf", "Procedure B()\n  Debug \"\xC4\"\nEndProcedure\n");
+  Add("Ascii.pbf", "Procedure C()\nEndProcedure\n");
+  Convert();
+  EXPECT_EQ(log_.lines, std::vector<Text>{UnmarkedUtf8Note(FromUtf8(dir_ / "Utf8.pbf"))});
+  EXPECT_EQ(model_.LinesSource[1], U"  Debug \"Dots \u00E2\u0086\u0092 Canvas\"");
+}
+
 TEST_F(ConvertFormFilesTest, UnopenableFileIsLoggedAndTheOthersAreRead) {
   Add("A.pbf", "Procedure OpenA()\nEndProcedure\n");
   const Text missing = FromUtf8(dir_ / "Missing.pbf");
@@ -188,8 +285,9 @@ TEST_F(ConvertFormFilesTest, MarkedFileIsDecoded) {
                                         Separator()}));
 }
 
-// Real form files: every EndProcedure line gives one separator block, and no line of a form
-// file's procedures keeps a numbered menu, toolbar or status bar.
+// Real form files: every EndProcedure line gives one separator block, except those of the
+// designer's event procedures, which are left out with a note; the log holds notes only; no line
+// of a form file's procedures keeps a numbered menu, toolbar or status bar.
 TEST(ConvertFormFilesCorpusTest, RealFormFiles) {
   const std::filesystem::path corpus = std::filesystem::path(CORVANE_CORPUS) / "forms";
   if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus";
@@ -200,20 +298,24 @@ TEST(ConvertFormFilesCorpusTest, RealFormFiles) {
     RecordingLog log;
     model.ListCommonFile.push_back(FromUtf8(entry.path().string()));
     ConvertFormFiles(model, log);
-    EXPECT_TRUE(log.lines.empty());
+    size_t left_out = 0;
+    for (const Text& line : log.lines) {
+      EXPECT_EQ(line.rfind(U" -> Note: ", 0), 0u) << ToUtf8(line);
+      left_out += line.find(U"left out of the form code") != Text::npos;
+    }
     TextFile file;
     ASSERT_TRUE(ReadTextFile(entry.path().string(), file));
     size_t ends = 0;
-    for (const Text line : file.lines) ends += FindNoCase(line, U"ENDPROCEDURE", 1) != 0;
+    for (const Text line : ToTexts(file.lines)) ends += FindNoCase(line, U"ENDPROCEDURE", 1) != 0;
     size_t separators = 0;
-    for (const Text line : model.LinesSource) {
+    for (const Text line : ToTexts(model.LinesSource)) {
       separators += line == kSeparatorLine;
       if (ext == ".pbf") {
         EXPECT_EQ(FindNoCase(line, U"CreateMenu(0", 1), 0u) << entry.path();
         EXPECT_EQ(FindNoCase(line, U"CreateStatusBar(0", 1), 0u) << entry.path();
       }
     }
-    EXPECT_EQ(separators, ends) << entry.path();
+    EXPECT_EQ(separators + left_out, ends) << entry.path();
   }
 }
 

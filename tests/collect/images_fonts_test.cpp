@@ -14,13 +14,13 @@ using Images = std::vector<std::pair<std::string, std::string>>;  // {Name, File
 
 Lines Utf8(const TextList& lines) {
   Lines out;
-  for (const Text line : lines) out.push_back(ToUtf8(line));
+  for (const Text line : ToTexts(lines)) out.push_back(ToUtf8(line));
   return out;
 }
 
 SourceModel ModelWith(const Lines& source, const Images& images = {}) {
   SourceModel model;
-  for (const std::string& line : source) model.LinesSource.push_back(T(line));
+  for (const std::string& line : source) model.LinesSource.emplace_back(T(line));
   for (const auto& [name, file] : images) model.ListImage.push_back({T(name), T(file)});
   return model;
 }
@@ -87,7 +87,7 @@ TEST(ReplaceLoadImageCallsTest, ManyDistinctImagesStayLinear) {
   SourceModel model;
   const int count = 100000;
   for (int i = 0; i < count; ++i) {
-    model.LinesSource.push_back(
+    model.LinesSource.emplace_back(
         T("G(LoadImage(0, \"img" + std::to_string(i % (count / 2)) + ".png\"))"));
   }
   ReplaceLoadImageCalls(model);
@@ -139,13 +139,50 @@ TEST(BuildImageSectionTest, EmptyNameGivesEmptyLabelWithoutCrash) {
   EXPECT_EQ(out[3], "CatchImage(, ?)");
 }
 
+// Images and fonts loaded with #PB_Any or a number keep their own lines, after the enumerated
+// ones'; an unnamed image still selects its decoder and is loaded from disk under either switch.
+TEST(ImagesFontsTest, UnnamedObjectsKeepTheirLoadingLines) {
+  SourceModel model = ModelWith({}, {{"#Img_A", "a.png"}});
+  model.ListUnnamedImage.push_back({T("b.jpg"), T("Img_B = LoadImage(#PB_Any, \"b.jpg\")")});
+  model.ListFont.push_back({T("#Font_A"), T("LoadFont(#Font_A, \"Arial\", 10)")});
+  model.LinesUnnamedFonts.emplace_back(T("LoadFont(0, \"Mono\", 9)"));
+  BuildFontSection(model);
+  EXPECT_EQ(Utf8(model.LinesFonts), (Lines{";- Load Font", "LoadFont(#Font_A, \"Arial\", 10)",
+                                           "LoadFont(0, \"Mono\", 9)", ""}));
+  const Lines decoders = {";- Image Plugin",       "",
+                          "UseJPEGImageDecoder()", "UseJPEG2000ImageDecoder()",
+                          "UsePNGImageDecoder()",  ""};
+  Lines load = decoders;
+  load.insert(load.end(), {";- Load Images", "LoadImage(#Img_A, \"a.png\")",
+                           "Img_B = LoadImage(#PB_Any, \"b.jpg\")", ""});
+  BuildImageSection(model, Switches{});
+  EXPECT_EQ(Utf8(model.LinesImages), load);
+  Lines include = decoders;
+  include.insert(
+      include.end(),
+      {";- Catch Images", "CatchImage(#Img_A, ?Img_A)", "Img_B = LoadImage(#PB_Any, \"b.jpg\")", "",
+       ";- Images", "DataSection", "  Img_A:", "  IncludeBinary \"a.png\"", "EndDataSection"});
+  Switches with_include;
+  with_include.SwitchImageInclude = 1;
+  BuildImageSection(model, with_include);
+  EXPECT_EQ(Utf8(model.LinesImages), include);
+}
+
 TEST(ClearImageGadgetImagesTest, Lines) {
   const std::pair<const char*, const char*> cases[] = {
       {"ImageGadget(#Image_Logo, 10, 10, 64, 64, ImageID(#MyImage_1))",
        "ImageGadget(#Image_Logo, 10, 10, 64, 64, 0)"},
-      // Flags and the rest of the line are dropped.
+      // The flags go; what follows the call's own ")" stays.
       {"  ImageGadget(#Image_0, 10, 10, 64, 64, ImageID(#MyImage_0), #PB_Image_Border) ; c",
-       "  ImageGadget(#Image_0, 10, 10, 64, 64, 0)"},
+       "  ImageGadget(#Image_0, 10, 10, 64, 64, 0) ; c"},
+      {"If LoadImage(#I, \"a.png\"): ButtonImageGadget(#B, 1, 2, 3, 4, ImageID(#I)): Else: "
+       "x = 1: EndIf",
+       "If LoadImage(#I, \"a.png\"): ButtonImageGadget(#B, 1, 2, 3, 4, 0): Else: x = 1: EndIf"},
+      // Commas inside nested calls and strings are not counted.
+      {"ImageGadget(#I, Max(1, 2), 2, 3, 4, ImageID(#M), #F)",
+       "ImageGadget(#I, Max(1, 2), 2, 3, 4, 0)"},
+      {"ImageGadget(#I, 1, 2, 3, 4, CatchImage(#P, ?a, 9), #F) : Debug \"a, b\"",
+       "ImageGadget(#I, 1, 2, 3, 4, 0) : Debug \"a, b\""},
       // Commas are counted from the inner ImageGadget(#.
       {"ButtonImageGadget(#B, 1, 2, 3, 4, ImageID(#M))", "ButtonImageGadget(#B, 1, 2, 3, 4, 0)"},
       // Commas before the call do not count.

@@ -19,13 +19,13 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 
 TextList FromLines(const Lines& lines) {
   TextList out;
-  for (const std::string& line : lines) out.push_back(T(line));
+  for (const std::string& line : lines) out.emplace_back(T(line));
   return out;
 }
 
 Lines Utf8(const TextList& lines) {
   Lines out;
-  for (const Text line : lines) out.push_back(ToUtf8(line));
+  for (const Text line : ToTexts(lines)) out.push_back(ToUtf8(line));
   return out;
 }
 
@@ -38,7 +38,7 @@ Entries EntriesOf(const TextMap& map) {
 template <typename Pass>
 std::string RunOnLine(Pass pass, const std::string& line) {
   SourceModel model;
-  model.LinesSource.push_back(T(line));
+  model.LinesSource.emplace_back(T(line));
   pass(model);
   return ToUtf8(model.LinesSource[0].text());
 }
@@ -152,7 +152,7 @@ void AddKeys(SourceModel& model, const Lines& keys) {
 // The lines of the template from the #MaxLanguage line to the end of the data section's labels.
 Lines TemplateLanguageBlock(const TextList& lines) {
   Lines out;
-  for (const Text line : lines) {
+  for (const Text line : ToTexts(lines)) {
     std::string s = ToUtf8(line);
     if (s.find("MaxLanguage =") != std::string::npos || s.find("Language:") != std::string::npos ||
         s.find("Data.s") != std::string::npos) {

@@ -17,10 +17,10 @@ struct LineCase {
 template <typename Pass>
 std::vector<std::string> RunPass(Pass pass, const std::vector<std::string>& lines) {
   SourceModel model;
-  for (const std::string& line : lines) model.LinesSource.push_back(T(line));
+  for (const std::string& line : lines) model.LinesSource.emplace_back(T(line));
   pass(model);
   std::vector<std::string> out;
-  for (const Text line : model.LinesSource) out.push_back(ToUtf8(line));
+  for (const Text line : ToTexts(model.LinesSource)) out.push_back(ToUtf8(line));
   return out;
 }
 
@@ -38,12 +38,16 @@ TEST(SetParentWindowTest, LaterWindows) {
       // An existing parent (field 8) and anything later is replaced.
       {"  OpenWindow(#Window_1, 0, 0, 300, 200, \"T\", #F, WindowID(#Other), 9)",
        "  OpenWindow(#Window_1, 0, 0, 300, 200, \"T\", #F, WindowID(#Window_0))"},
-      // A comma inside the title counts as a separator: the flags shift out.
-      {"  OpenWindow(#Window_1, 0, 0, 300, 200, \"A, B\", #F)",
-       "  OpenWindow(#Window_1, 0, 0, 300, 200, \"A, B\", WindowID(#Window_0))"},
-      // The tail after the last ")" stays; the match is case-blind.
-      {"  If openwindow(#W2, 1, 2, 3, 4, \"x\", #F) ; note",
-       "  If openwindow(#W2, 1, 2, 3, 4, \"x\", #F, WindowID(#Window_0)) ; note"},
+      // Commas inside strings and nested calls do not separate arguments: the flags stay.
+      {"  OpenWindow(#Window_1, 0, 0, 300, 200, \"Find, Replace\", #F)",
+       "  OpenWindow(#Window_1, 0, 0, 300, 200, \"Find, Replace\", #F, WindowID(#Window_0))"},
+      {"  OpenWindow(#Window_1, Max(1, 2), 0, 300, 200, ~\"a\\\", b\", #F)",
+       "  OpenWindow(#Window_1, Max(1, 2), 0, 300, 200, ~\"a\\\", b\", #F, WindowID(#Window_0))"},
+      // The call ends at its own ")": a ")" in a trailing comment or a later call stays put.
+      {"  If openwindow(#W2, 1, 2, 3, 4, \"x\", #F) ; note (x)",
+       "  If openwindow(#W2, 1, 2, 3, 4, \"x\", #F, WindowID(#Window_0)) ; note (x)"},
+      {"  If OpenWindow(#W2, 1, 2, 3, 4, \"x)\") : Foo(1)",
+       "  If OpenWindow(#W2, 1, 2, 3, 4, \"x)\", PB_Any, WindowID(#Window_0)) : Foo(1)"},
       // Not window lines by name.
       {"  OpenWindow(0, 0, 0, 300, 200, \"T\", #F)", "  OpenWindow(0, 0, 0, 300, 200, \"T\", #F)"},
       {"Procedure Open_Window_1(x = 0)", "Procedure Open_Window_1(x = 0)"},
@@ -96,6 +100,11 @@ TEST(IgnoreWindowPositionTest, Lines) {
        "#PB_Window_SystemMenu)"},
       // Everything after the third comma stays character for character.
       {"openwindow(#W,1,2,3,4,\"a,b\")", "openwindow(#W, #PB_Ignore, #PB_Ignore,3,4,\"a,b\")"},
+      // Commas in nested calls and strings are not counted; those before the call neither.
+      {"Max(a, b) : OpenWindow(#W, Max(1, 2), y, 3, 4, \"\")",
+       "Max(a, b) : OpenWindow(#W, #PB_Ignore, #PB_Ignore, 3, 4, \"\")"},
+      {"OpenWindow(#W, \"1,2\", y, 3, 4, \"\")",
+       "OpenWindow(#W, #PB_Ignore, #PB_Ignore, 3, 4, \"\")"},
       // Fewer than three commas: unchanged.
       {"OpenWindow(#W, 1, 2)", "OpenWindow(#W, 1, 2)"},
       {"OpenWindow(#W)", "OpenWindow(#W)"},

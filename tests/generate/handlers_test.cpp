@@ -31,7 +31,7 @@ Lines Simple(const std::string& head, const std::string& body) {
 
 size_t CountLine(const TextList& lines, const std::string& wanted) {
   size_t count = 0;
-  for (const Text line : lines) count += ToUtf8(line) == wanted;
+  for (const Text line : ToTexts(lines)) count += ToUtf8(line) == wanted;
   return count;
 }
 
@@ -160,7 +160,7 @@ TEST(HandlersTest, PresenceIsAnExactSubstringOfSomeLine) {
   for (const Case& c : cases) {
     SourceModel model;
     model.ListMenuItemID = {U"Open"};
-    model.LinesEventMenu = {FromUtf8(c.line)};
+    model.LinesEventMenu = {Line(FromUtf8(c.line))};
     AddMenuHandlers(model);
     EXPECT_EQ(model.LinesEventMenu.size(), c.present ? 1u : 7u) << c.line;
   }
@@ -208,7 +208,7 @@ TEST(HandlersTest, ScaleHundredThousandGadgets) {
   // Every second gadget already has its procedure.
   for (size_t i = 0; i < kGadgets; i += 2) {
     const GadgetRecord& g = model.ListGadgetID[i];
-    model.LinesEventGadget.push_back(U"Procedure EventGadget_" + g.Name + U"(EventType)");
+    model.LinesEventGadget.emplace_back(U"Procedure EventGadget_" + g.Name + U"(EventType)");
     AddGadgetHandlerBody(model.LinesEventGadget, g.Function);
     AddSeparatorBlock(model.LinesEventGadget);
   }

@@ -85,18 +85,42 @@ TEST(MainProgramTest, LineRules) {
       {"  Open_WindowXY() : OPEN_WINDOWXY() ; open_windowxy()",
        "  Open_Window_0() : Open_Window_0() ; Open_Window_0()"},
       {"  open_windowxy()", "  open_windowxy()"},  // the exact form must be on the line
-      {"  ElseIf WindowID(#Window_1) ; other", "  If WindowID(#Window_0)"},
-      {"If WindowID(#Old) And X", "  If WindowID(#Window_0)"},
+      {"\t If WindowID(#Old) \t", "  If WindowID(#Window_0)"},
       {"  if WindowID(#Old)", "  if WindowID(#Old)"},
       // The open call rule wins; the If on the same line is not rewritten.
       {"Open_WindowXY() : If WindowID(#Old)", "Open_Window_0() : If WindowID(#Old)"},
   };
   for (const Case& c : cases) {
-    SourceModel model = WithMain({FromUtf8(c.line)});
+    SourceModel model = WithMain({Line(FromUtf8(c.line))});
     UpdateMainProgram(model, Mac(false));
     ASSERT_EQ(model.LinesMain.size(), 1u);
     EXPECT_EQ(ToUtf8(model.LinesMain[0].text()), c.result) << c.line;
   }
+}
+
+// Lines that merely contain "If WindowID(#" are the user's code: rewriting them turned an ElseIf
+// into an If (the blocks no longer balanced) and dropped the statements of one-line Ifs.
+TEST(MainProgramTest, OnlyBareWindowIfLinesAreRewritten) {
+  const Lines kept = {
+      "  ElseIf WindowID(#Window_1)",
+      "  ElseIf WindowID(#Window_1) ; other",
+      "If WindowID(#Old) And X",
+      "If WindowID(#Old) : ResizeWindow(#Old, 0, 0, 1, 1) : EndIf",
+      "If WindowID(#Old) ; the main window",
+      "If WindowID(#)",
+      "If WindowID(#A B)",
+  };
+  for (const std::string& line : kept) {
+    SourceModel model = WithMain(FromLines({line}));
+    UpdateMainProgram(model, Mac(false));
+    EXPECT_EQ(Utf8(model.LinesMain), Lines{line});
+  }
+  // The macOS block follows the first bare line, not an earlier ElseIf.
+  SourceModel model = WithMain(FromLines({"ElseIf WindowID(#A)", "  If WindowID(#B)", "x"}));
+  UpdateMainProgram(model, Mac(true));
+  Lines expected = {"ElseIf WindowID(#A)", "  If WindowID(#Window_0)", "x"};
+  expected.insert(expected.begin() + 2, kMacBlock.begin(), kMacBlock.end());
+  EXPECT_EQ(Utf8(model.LinesMain), expected);
 }
 
 TEST(MainProgramTest, QuitItemCountsOnlyInsideMacBlock) {

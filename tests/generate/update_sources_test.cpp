@@ -99,8 +99,8 @@ TEST(UpdatePrefixesTest, WindowPairRenamesHandlerAndConstantPrefixesInTheirFiles
 
   // Constant prefixes change in all four lists, with no word check after the "_", as written in
   // New; "#Window_0" alone and "#Window_01_" are no prefix of the window.
-  const Text constants_line = U"  SetGadgetText(#Main_OkButton, \"#Window_0\")";
-  const Text other_line = U"  x = #Window_0 + #Window_01_A + Other#Main_B";
+  const Line constants_line = U"  SetGadgetText(#Main_OkButton, \"#Window_0\")";
+  const Line other_line = U"  x = #Window_0 + #Window_01_A + Other#Main_B";
   EXPECT_EQ(model.LinesMain, (TextList{lines[0], lines[1], lines[2], constants_line, other_line}));
   EXPECT_EQ(model.LinesEventMenu, (TextList{U"Procedure EventMenu_Main_Open(EventType)", lines[1],
                                             lines[2], constants_line, other_line}));
@@ -149,8 +149,8 @@ TEST(UpdateConstantsTest, RenamesHashConstantsAsWholeWordsInAllFourLists) {
   };
   TextList lines, expected;
   for (const Case& c : cases) {
-    lines.push_back(c.line);
-    expected.push_back(c.expected);
+    lines.emplace_back(c.line);
+    expected.emplace_back(c.expected);
   }
   SourceModel model =
       CodeModel(lines, {Pair("Open", "Load", 3), Pair("A", "B", 6), Pair("B", "C", 6)});
@@ -259,7 +259,7 @@ TEST(UpdateSourcesTest, MatchesTheRecordByRecordDefinitionOnRandomLines) {
       Text line;
       const int length = static_cast<int>(random() % 12);
       for (int k = 0; k < length; ++k) line += pieces[random() % pieces.size()];
-      lines.push_back(line);
+      lines.emplace_back(line);
     }
     std::vector<ReplaceRecord> replace;
     for (int k = static_cast<int>(random() % 6); k >= 0; --k) {
@@ -282,7 +282,7 @@ TEST(UpdateSourcesTest, MatchesTheRecordByRecordDefinitionOnRandomLines) {
 TEST(UpdateSourcesTest, LargeFilesWithManyRecordsStayFast) {
   TextList lines;
   for (int i = 0; i < 100000; ++i) {
-    lines.push_back(U"  SetGadgetText(#Window_" + Decimal(i % 50) + U"_Gadget_" + Decimal(i) +
+    lines.emplace_back(U"  SetGadgetText(#Window_" + Decimal(i % 50) + U"_Gadget_" + Decimal(i) +
                     U", GetGadgetText(#Window_1_Gadget_" + Decimal(i) + U")) ; EventGadget_x");
   }
   std::vector<ReplaceRecord> replace;

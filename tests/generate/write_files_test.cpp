@@ -76,7 +76,7 @@ TextMap ReadCatalog(const std::string& bytes) {
   TextMap map;
   const LineList lines = DecodeLines(bytes, Unmarked::kLatin1);
   for (size_t i = 1; i < lines.size(); ++i) {
-    const Text& line = lines[i];
+    const Text line = lines[i].text();
     const size_t semicolon = line.find(U';');
     const Text key = Trim(line.substr(0, semicolon), U"\"");
     Text value = semicolon == Text::npos ? Text() : line.substr(semicolon + 1);

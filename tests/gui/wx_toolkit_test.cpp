@@ -3,7 +3,9 @@
 // the toolkit contract shared with the headless toolkit.
 #include "platform/toolkit/wx/wx_toolkit.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
@@ -565,10 +567,10 @@ class AppOnWxTest : public WxToolkitTest {
   }
 
   // Remembers an old window name, so that the run asks to bind it in the search-and-replace dialog.
-  void AddVanishedWindow() {
+  void AddVanishedWindow(const std::string& name = "Window_Old") {
     std::string project = testing::ReadBytes(dir_ / "project.pbm");
     const std::string section = "[WINDOW]\n";
-    project.insert(project.find(section) + section.size(), "Window_Old\n");
+    project.insert(project.find(section) + section.size(), name + "\n");
     testing::WriteBytes(dir_ / "project.pbm", project);
   }
 
@@ -709,10 +711,161 @@ TEST_F(AppOnWxTest, GenerateOptionAsksForTheBindingThenQuitsWithZero) {
       [] { return false; },  // the program quits by itself when the run ends
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(app_->run_end, U"Ready.");
+  EXPECT_EQ(tk().GetListItems(kGadgetLog).end()[-2], U"Ready.");
   EXPECT_TRUE(testing::Exists(dir_ / "EventGadget.pb"));
   EXPECT_NE(testing::ReadBytes(dir_ / "project.pbm").find("[WINDOW]\nWindow_0\n"),
             std::string::npos);
+}
+
+using Step = std::function<bool()>;
+
+Step Do(std::function<void()> action) {
+  return [action = std::move(action)] {
+    action();
+    return true;
+  };
+}
+
+// Sends what the process writes to standard error into a file while it lives.
+class CaptureStderr {
+ public:
+  explicit CaptureStderr(const std::string& path) : path_(path) {
+    std::fflush(stderr);
+    saved_ = dup(2);
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, 2);
+    close(file);
+  }
+  ~CaptureStderr() { Restore(); }
+  // Ends the capture and returns what was written.
+  std::string Restore() {
+    if (saved_ >= 0) {
+      std::fflush(stderr);
+      dup2(saved_, 2);
+      close(saved_);
+      saved_ = -1;
+    }
+    return testing::ReadBytes(path_);
+  }
+
+ private:
+  std::string path_;
+  int saved_ = -1;
+};
+
+Step SettleThen(std::chrono::milliseconds wait, std::function<void()> action) {
+  auto since = std::make_shared<std::chrono::steady_clock::time_point>();
+  return [wait, since, action = std::move(action)] {
+    const auto now = std::chrono::steady_clock::now();
+    if (*since == std::chrono::steady_clock::time_point()) *since = now;
+    if (now - *since < wait) return false;
+    action();
+    return true;
+  };
+}
+
+// Run once by itself, and ten times in fresh processes by the next test: the inner area is exact
+// however the window system and the toolbar's layout interleave.
+TEST_F(AppOnWxTest, StartUpGivesTheExactInnerSize) {
+  RunProgram({MainWindowReady(), SettleThen(std::chrono::milliseconds(500), [this] {
+                EXPECT_EQ(tk().WindowInnerWidth(kWindowMain), 800);
+                EXPECT_EQ(tk().WindowInnerHeight(kWindowMain), 600);
+              })});
+}
+
+TEST(StartUpRepeatedTest, TenStartsAllGiveTheExactInnerSize) {
+  if (g_toolkit == nullptr) GTEST_SKIP() << "no display";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  testing::TempDir dir;
+  int failed = 0;
+  for (int start = 0; start < 10; ++start) {
+    const std::string log = dir / ("start" + std::to_string(start) + ".log");
+    const std::string command = "'" + self +
+                                "' --gtest_filter=AppOnWxTest.StartUpGivesTheExactInnerSize >'" +
+                                log + "' 2>&1";
+    if (std::system(command.c_str()) != 0) {
+      ++failed;
+      ADD_FAILURE() << "start " << start << ":\n" << testing::ReadBytes(log);
+    }
+  }
+  EXPECT_EQ(failed, 0);
+}
+
+// wx shows menu and tool help in the status bar; the project path stays there instead.
+TEST_F(AppOnWxTest, StatusBarKeepsTheProjectPathUnderMenusAndTools) {
+  RunProgram({MainWindowReady(), Do([this] {
+                const Text path = tk().GetStatusBarText(kMainStatusBar, 0);
+                ASSERT_TRUE(path.ends_with(U"project.pbm"));
+                wxFrame* frame = FrameTitled(U"Corvane Sartel Version v5.20");
+                ASSERT_NE(frame, nullptr);
+                const int item = frame->GetMenuBar()->FindMenuItem("&File", "Project &New");
+                ASSERT_NE(item, wxNOT_FOUND);
+                wxMenuEvent highlight(wxEVT_MENU_HIGHLIGHT, item);
+                frame->GetEventHandler()->ProcessEvent(highlight);
+                EXPECT_EQ(tk().GetStatusBarText(kMainStatusBar, 0), path);
+                frame->GetToolBar()->OnMouseEnter(item);
+                EXPECT_EQ(tk().GetStatusBarText(kMainStatusBar, 0), path);
+                frame->GetToolBar()->OnMouseEnter(wxID_ANY);
+                EXPECT_EQ(tk().GetStatusBarText(kMainStatusBar, 0), path);
+              })});
+}
+
+TEST_F(AppOnWxTest, StartDialogShowsWholeTextsAndPrintsNothing) {
+  std::string printed;
+  auto capture = std::make_shared<std::unique_ptr<CaptureStderr>>();
+  RunProgram({
+      MainWindowReady(),
+      Do([this, capture] {
+        *capture = std::make_unique<CaptureStderr>(dir_ / "stderr.txt");
+        tk().PostEvent(kChooseStartGenerate);
+      }),
+      Screenshot(kWindowStart, "start_dialog_switches.png"),
+      Do([&, capture] {
+        printed = (*capture)->Restore();
+        // Each box is as wide as its text needs; the second column starts right of the first.
+        auto* box = dynamic_cast<wxCheckBox*>(
+            FrameTitled(U"Start Generate")->FindWindowByLabel("First Window as Parend Window"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_GE(box->GetSize().GetWidth(), box->GetBestSize().GetWidth());
+        int first_column_right = 0;
+        for (int gadget = 3; gadget <= 7; ++gadget) {
+          const Rect r = tk().GadgetGeometry(gadget);
+          first_column_right = std::max(first_column_right, r.x + r.width);
+        }
+        for (int gadget = 8; gadget <= 10; ++gadget) {
+          EXPECT_GE(tk().GadgetGeometry(gadget).x, first_column_right) << gadget;
+        }
+        tk().PostEvent({EventKind::kCloseWindow, kWindowStart, -1, 0, 0});
+      }),
+  });
+  EXPECT_EQ(printed, "");
+}
+
+TEST_F(AppOnWxTest, ReplaceDialogWithLongNamesStaysReadable) {
+  const std::string first = "Window_Customer_Address_Details_Editor_1";
+  const std::string second = "Window_Customer_Address_Details_Editor_2";
+  ASSERT_EQ(first.size(), 40u);
+  AddVanishedWindow(second);
+  AddVanishedWindow(first);
+  RunProgram({
+      MainWindowReady(),
+      Post(kChooseStartGenerate),
+      [this] { return tk().IsWindow(kWindowStart); },
+      Post(kClickStart),
+      [this] { return tk().IsWindow(kWindowReplace); },
+      Do([this] {
+        // The first name bound: the "Todo List" and the old names each show a long name.
+        tk().SelectListItem(kGadgetOldList, 0);
+        tk().SelectListItem(kGadgetNewList, 0);
+        tk().PostEvent({EventKind::kGadget, kWindowReplace, kGadgetBind, kEventTypeLeftClick, 0});
+      }),
+      [this] { return tk().CountListItems(kGadgetTodoList) == 1; },
+      Screenshot(kWindowReplace, "replace_dialog_long_names.png"),
+      Post({EventKind::kCloseWindow, kWindowReplace, -1, 0, 0}),
+      RunEndedWith(U"Cancel."),
+  });
+  EXPECT_EQ(tk().GetListItems(kGadgetOldList), std::vector<Text>());  // closed with the run
+  EXPECT_GT(testing::ReadBytes(ScreenshotPath("replace_dialog_long_names.png")).size(), 1000u);
 }
 
 }  // namespace

@@ -25,16 +25,11 @@ constexpr char kErrorSuffix[] = " / Errorcode: 1";
 constexpr char kGeneratedFiles[][16] = {"Main.pb",      "CommonFile.pb",  "EventMain.pb",
                                         "EventMenu.pb", "EventGadget.pb", "EventWindow.pb"};
 
-std::vector<std::string> LogLines(const std::string& log) {
-  std::vector<std::string> lines;
-  std::istringstream in(log);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+std::vector<std::string> LogLines(const std::string& log) { return LinesOf(log); }
 
-bool HasLine(const std::string& log, const std::string& line) {
-  const std::vector<std::string> lines = LogLines(log);
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
+// The standard-error line of corvane-cli for one failed file.
+std::string FailureLine(const std::string& verb, const std::string& path, const std::string& why) {
+  return "corvane-cli: cannot " + verb + " " + path + ": " + why;
 }
 
 // A run's log ends with "Ready." or "Cancel." and an empty line.
@@ -56,8 +51,10 @@ class FsFaultTest : public ::testing::Test {
 
   // Every generated file the log names as written holds its new content, every one it names as
   // failed its old content, found below `base` (the project directory, or where it went). Each
-  // generated file is named exactly once. Returns the number of failed files.
-  int CheckReportedWrites(const std::string& log, const std::string& base) {
+  // generated file is named exactly once, and each failed one also on standard error (`errors`,
+  // when given) with the reason `why`. Returns the number of failed files.
+  int CheckReportedWrites(const std::string& log, const std::string& base,
+                          const std::string* errors = nullptr, const std::string& why = "") {
     int failed = 0;
     std::set<std::string> named;
     for (const std::string& line : LogLines(log)) {
@@ -72,6 +69,9 @@ class FsFaultTest : public ::testing::Test {
       EXPECT_TRUE(path.starts_with(dir_)) << line;
       const std::string name = path.substr(dir_.size());
       named.insert(name);
+      if (!written && errors != nullptr) {
+        EXPECT_TRUE(HasLine(*errors, FailureLine("write", path, why))) << path << "\n" << *errors;
+      }
       const Snapshot& expected = written ? new_ : old_;
       EXPECT_EQ(ReadBytes(base + name), expected.at(name))
           << name << (written ? " logged as written" : " logged as failed");
@@ -101,14 +101,20 @@ class FsFaultTest : public ::testing::Test {
   std::vector<std::string> args_;
 };
 
-// Reads the output of a child process through a pipe (which no file size limit applies to).
-std::string RunCliCapturing(const std::vector<std::string>& args, void (*setup)(), int* status) {
+// Reads the output of a child process through a pipe (which no file size limit applies to);
+// standard error goes to `errors` (a file: it is short) when given. `program` is the corvane-cli
+// to run.
+std::string RunCliCapturing(const std::vector<std::string>& args, void (*setup)(), int* status,
+                            std::string* errors = nullptr,
+                            const std::string& program = CORVANE_CLI) {
   TempDir out_dir;
   const std::string fifo = out_dir / "log";
   EXPECT_EQ(mkfifo(fifo.c_str(), 0666), 0);
-  CliProcess run(args, fifo, setup);
+  const CliOutput output{.out = fifo, .err = errors ? out_dir / "errors" : "", .program = program};
+  CliProcess run(args, output, setup);
   std::string log = ReadBytes(fifo);  // blocks until the child opens its end, then reads to EOF
   *status = run.Wait();
+  if (errors != nullptr) *errors = ReadBytes(out_dir / "errors");
   return log;
 }
 
@@ -125,17 +131,21 @@ void LimitFileSize() {
 // The disk fills up: every file beyond the size limit fails midway through its write.
 TEST_F(FsFaultTest, FullDiskFailsLargeFilesAndKeepsTheirOldContent) {
   int status = 0;
-  const std::string log = RunCliCapturing(args_, LimitFileSize, &status);
+  std::string errors;
+  const std::string log = RunCliCapturing(args_, LimitFileSize, &status, &errors);
   ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), kExitReady) << log;
+  EXPECT_EQ(WEXITSTATUS(status), kExitFailures) << log;
   EXPECT_TRUE(EndsRun(log)) << log;
 
-  const int failed = CheckReportedWrites(log, dir_);
+  const int failed = CheckReportedWrites(log, dir_, &errors, "File too large");
   EXPECT_GT(failed, 0) << "the limit should stop the large files";
   EXPECT_LT(failed, static_cast<int>(std::size(kGeneratedFiles))) << "and not the small ones";
   ASSERT_GT(old_.at("lib/Helpers.pbi").size(), kFileSizeLimit);
   EXPECT_TRUE(HasLine(log, kIncludeWriteFailed + dir_ + "lib/Helpers.pbi" + kErrorSuffix)) << log;
+  EXPECT_TRUE(HasLine(errors, FailureLine("write", dir_ + "lib/Helpers.pbi", "File too large")))
+      << errors;
   EXPECT_TRUE(HasLine(log, "- Error CopyDirectory")) << log;
+  EXPECT_NE(errors.find("corvane-cli: cannot back up "), std::string::npos) << errors;
   CheckNothingLost(dir_);
 }
 
@@ -143,10 +153,12 @@ TEST_F(FsFaultTest, FullDiskFailsLargeFilesAndKeepsTheirOldContent) {
 TEST_F(FsFaultTest, ReadOnlyFilesAreReportedAndKeptAsTheyWere) {
   const std::string read_only[] = {"EventMain.pb", "EventGadget.pb", "lib/Helpers.pbi"};
   for (const std::string& name : read_only) ASSERT_EQ(chmod((dir_ + name).c_str(), 0444), 0);
-  std::string log;
-  EXPECT_EQ(RunInProcess(args_, &log), kExitReady) << log;
+  std::string log, errors;
+  EXPECT_EQ(RunInProcess(args_, &log, &errors), kExitFailures) << log;
 
-  EXPECT_EQ(CheckReportedWrites(log, dir_), 2);
+  EXPECT_EQ(CheckReportedWrites(log, dir_, &errors, "Permission denied"), 2);
+  EXPECT_TRUE(HasLine(errors, FailureLine("read", dir_ + "lib/Helpers.pbi", "Permission denied")))
+      << errors;
   EXPECT_TRUE(HasLine(log, kFailed + dir_ + "EventMain.pb" + kErrorSuffix)) << log;
   EXPECT_TRUE(HasLine(log, kFailed + dir_ + "EventGadget.pb" + kErrorSuffix)) << log;
   EXPECT_TRUE(HasLine(log, kIncludeOpenFailed + dir_ + "lib/Helpers.pbi" + kErrorSuffix)) << log;
@@ -164,6 +176,13 @@ void BecomeNobody() {
   if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(125);
 }
 
+// 125: the child could not switch users; 127: it could not start corvane-cli.
+constexpr int kChildSetupFailed[] = {125, 127};
+bool ChildSetupFailed(int status) {
+  return WIFEXITED(status) && std::count(std::begin(kChildSetupFailed), std::end(kChildSetupFailed),
+                                         WEXITSTATUS(status)) > 0;
+}
+
 // A project directory nobody but its owner may write to, run as another user: nothing can be
 // created there, so only a file that user owns is written (in place); everything else fails.
 TEST_F(FsFaultTest, ReadOnlyDirectoryFailsEveryWriteButAFileOfTheUser) {
@@ -172,13 +191,18 @@ TEST_F(FsFaultTest, ReadOnlyDirectoryFailsEveryWriteButAFileOfTheUser) {
   ASSERT_EQ(chown((dir_ + "EventMenu.pb").c_str(), kNobody, kNobody), 0);
   for (const char* sub : {"lib", "Backup", ""}) ASSERT_EQ(chmod((dir_ + sub).c_str(), 0555), 0);
   int status = 0;
-  const std::string log = RunCliCapturing(args_, BecomeNobody, &status);
+  std::string errors;
+  const std::string log =
+      RunCliCapturing(args_, BecomeNobody, &status, &errors, CopyOfCli(tmp_.path()));
   for (const char* sub : {"lib", "Backup", ""}) chmod((dir_ + sub).c_str(), 0755);
   ASSERT_TRUE(WIFEXITED(status)) << status << log;
-  EXPECT_NE(WEXITSTATUS(status), 125) << "could not switch users";
+  ASSERT_FALSE(ChildSetupFailed(status)) << "could not run corvane-cli as another user";
+  EXPECT_EQ(WEXITSTATUS(status), kExitFailures) << log;
   EXPECT_TRUE(EndsRun(log)) << log;
 
-  EXPECT_EQ(CheckReportedWrites(log, dir_), 5);
+  EXPECT_EQ(CheckReportedWrites(log, dir_, &errors, "Permission denied"), 5);
+  EXPECT_TRUE(HasLine(errors, FailureLine("write", dir_ + "project.pbm", "Permission denied")))
+      << errors;
   EXPECT_TRUE(HasLine(log, kWritten + dir_ + "EventMenu.pb")) << log;
   EXPECT_TRUE(HasLine(log, kIncludeOpenFailed + dir_ + "lib/Helpers.pbi" + kErrorSuffix)) << log;
   EXPECT_TRUE(HasLine(log, "- Error CopyDirectory")) << log;
@@ -203,11 +227,17 @@ TEST_F(FsFaultTest, FileWrittenInPlaceSurvivesAFullDisk) {
   ASSERT_EQ(chown((dir_ + "EventGadget.pb").c_str(), kNobody, kNobody), 0);
   for (const char* sub : {"lib", "Backup", ""}) ASSERT_EQ(chmod((dir_ + sub).c_str(), 0555), 0);
   int status = 0;
-  const std::string log = RunCliCapturing(args_, BecomeNobodyWithFullDisk, &status);
+  std::string errors;
+  const std::string log =
+      RunCliCapturing(args_, BecomeNobodyWithFullDisk, &status, &errors, CopyOfCli(tmp_.path()));
   file_size_limit = kFileSizeLimit;
   for (const char* sub : {"lib", "Backup", ""}) chmod((dir_ + sub).c_str(), 0755);
   ASSERT_TRUE(WIFEXITED(status)) << status << log;
+  ASSERT_FALSE(ChildSetupFailed(status)) << "could not run corvane-cli as another user";
+  EXPECT_EQ(WEXITSTATUS(status), kExitFailures) << log;
   EXPECT_TRUE(EndsRun(log)) << log;
+  EXPECT_TRUE(HasLine(errors, FailureLine("write", dir_ + "EventGadget.pb", "File too large")))
+      << errors;
 
   EXPECT_EQ(CheckReportedWrites(log, dir_), 6);
   EXPECT_TRUE(HasLine(log, kFailed + dir_ + "EventGadget.pb" + kErrorSuffix)) << log;
@@ -220,7 +250,9 @@ TEST_F(FsFaultTest, MissingProjectDirectoryIsAUsageErrorAndCreatesNothing) {
   const std::string log = RunCliCapturing(args_, nullptr, &status);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), kExitUsage);
-  EXPECT_NE(log.find("cannot read the project file"), std::string::npos) << log;
+  EXPECT_TRUE(HasLine(log, "corvane-cli: cannot read the project file " + dir_ +
+                               "project.pbm: No such file or directory"))
+      << log;
   EXPECT_FALSE(Exists(dir_));
 }
 
@@ -288,8 +320,11 @@ TEST_F(FsFaultTest, ProjectDirectoryThatVanishesDuringTheRun) {
     const int status = CliMain(args_, out, err);
     const std::string log = buffer.str();
     ASSERT_TRUE(buffer.fired()) << log;
-    EXPECT_EQ(status, kExitReady) << log << err.str();
+    EXPECT_EQ(status, kExitFailures) << log << err.str();
     EXPECT_TRUE(EndsRun(log)) << log;
+    EXPECT_TRUE(
+        HasLine(err.str(), FailureLine("write", dir_ + "project.pbm", "No such file or directory")))
+        << err.str();
     EXPECT_FALSE(Exists(dir_)) << "recreated";
     if (c.remove) {
       const std::string after = log.substr(log.find(c.trigger) + c.trigger.size());

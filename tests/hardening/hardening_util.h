@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -97,10 +98,11 @@ inline std::string FormCode(const std::string& window, int gadgets) {
   return form.str();
 }
 
-// Lines of user code naming the gadgets of `window`.
-inline std::string UserLines(const std::string& window, int count) {
+// Lines of user code naming the gadgets of `window`, in a procedure named `procedure`.
+inline std::string UserLines(const std::string& window, int count,
+                             const std::string& procedure = "UserCode") {
   std::ostringstream out;
-  out << "Procedure UserCode()\n";
+  out << "Procedure " << procedure << "()\n";
   for (int i = 0; i < count; ++i) {
     out << "  SetGadgetText(#" << window << "_Button_" << i << ", \"user " << i << "\")\n";
   }
@@ -108,11 +110,14 @@ inline std::string UserLines(const std::string& window, int count) {
   return out.str();
 }
 
-// Runs the command line in this process; the log goes to `log` when given.
-inline int RunInProcess(const std::vector<std::string>& args, std::string* log = nullptr) {
+// Runs the command line in this process; the log goes to `log`, standard error to `errors` when
+// given.
+inline int RunInProcess(const std::vector<std::string>& args, std::string* log = nullptr,
+                        std::string* errors = nullptr) {
   std::ostringstream out, err;
   const int status = CliMain(args, out, err);
   if (log != nullptr) *log = out.str();
+  if (errors != nullptr) *errors = err.str();
   return status;
 }
 
@@ -131,12 +136,22 @@ inline bool BuildRenameProject(const std::string& dir, ProjectSize size) {
   const std::string project = dir + "project.pbm";
   if (RunInProcess({"init", project, dir + "Form.pb"}) != kExitReady) return false;
   if (RunInProcess({"generate", project}) != kExitReady) return false;
+  // One procedure name per file, so the program still compiles.
+  int file = 0;
   for (const char* name : {"Main.pb", "EventMenu.pb", "EventGadget.pb", "EventWindow.pb"}) {
-    WriteBytes(dir + name, ReadBytes(dir + name) + "; user code\n" + UserLines("Window_0", 5));
+    WriteBytes(dir + name, ReadBytes(dir + name) + "; user code\n" +
+                               UserLines("Window_0", 5, "UserCode" + std::to_string(++file)));
   }
   WriteBytes(dir + "Form.pb", FormCode("Window_Main", size.gadgets));
   return true;
 }
+
+// Where a child corvane-cli writes, and which one runs.
+struct CliOutput {
+  std::string out = "/dev/null";
+  std::string err;  // empty: the same as `out`
+  std::string program = CORVANE_CLI;
+};
 
 // corvane-cli run as a child process.
 class CliProcess {
@@ -144,16 +159,20 @@ class CliProcess {
   // Starts corvane-cli with `args`; its standard output and error go to `output` (or nowhere).
   // `setup` runs in the child just before it becomes corvane-cli (limits, another user).
   explicit CliProcess(const std::vector<std::string>& args, const std::string& output = "/dev/null",
-                      void (*setup)() = nullptr) {
-    std::vector<std::string> argv_store = {CORVANE_CLI};
+                      void (*setup)() = nullptr)
+      : CliProcess(args, CliOutput{.out = output, .err = "", .program = CORVANE_CLI}, setup) {}
+  CliProcess(const std::vector<std::string>& args, const CliOutput& output, void (*setup)()) {
+    std::vector<std::string> argv_store = {output.program};
     argv_store.insert(argv_store.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : argv_store) argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
-      const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(127);
+      const int fd = open(output.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err_fd =
+          output.err.empty() ? fd : open(output.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || err_fd < 0 || dup2(fd, 1) < 0 || dup2(err_fd, 2) < 0) _exit(127);
       if (setup != nullptr) setup();
       execv(argv[0], argv.data());
       _exit(127);
@@ -169,6 +188,18 @@ class CliProcess {
   }
 
   pid_t pid() const { return pid_; }
+  // Waits up to `seconds` for the end; false (the child still running) after that.
+  bool WaitFor(int seconds) {
+    for (int tick = 0; tick < seconds * 100; ++tick) {
+      const pid_t done = waitpid(pid_, &status_, WNOHANG);
+      if (done == pid_) {
+        reaped_ = true;
+        return true;
+      }
+      usleep(10000);
+    }
+    return false;
+  }
   void Kill() { kill(pid_, SIGKILL); }
   // Waits for the end; the raw wait status.
   int Wait() {
@@ -185,6 +216,28 @@ class CliProcess {
   int status_ = 0;
   bool reaped_ = false;
 };
+
+// A copy of corvane-cli in `dir`, which every user may run (the build tree may lie in a directory
+// only its owner can enter).
+inline std::string CopyOfCli(const std::string& dir) {
+  const std::string copy = dir + "corvane-cli";
+  std::filesystem::copy_file(CORVANE_CLI, copy, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(copy, std::filesystem::perms(0755));
+  return copy;
+}
+
+// The lines of a text.
+inline std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+inline bool HasLine(const std::string& text, const std::string& line) {
+  const std::vector<std::string> lines = LinesOf(text);
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
 
 // The pid of a process that has ended and been reaped.
 inline pid_t DeadPid() {

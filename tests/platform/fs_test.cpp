@@ -318,6 +318,113 @@ TEST_F(FsTest, WriteFileAtomicFallsBackToInPlaceWithoutDirectoryRights) {
   EXPECT_EQ(Read("theirs.pb"), "old");
 }
 
+// Only regular files are read: a FIFO, a device (also behind a symlink) or a directory is refused
+// at once, without waiting for a writer or reading forever, and so is a file above 1 GiB.
+TEST_F(FsTest, ReadingRefusesWhatIsNotARegularFileAtOnce) {
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0644), 0);
+  ASSERT_TRUE(CreateDirectory(Path("dir")));
+  ASSERT_EQ(symlink("/dev/zero", Path("zero").c_str()), 0);
+  Write("huge", "");
+  ASSERT_EQ(truncate(Path("huge").c_str(), kMaxFileBytes + 1), 0);
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"fifo", "not a regular file"},
+      {"zero", "not a regular file"},
+      {"dir", "Is a directory"},
+      {"huge", "larger than 1 GiB"},
+      {"missing", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out = "kept";
+    EXPECT_FALSE(ReadFileBytes(Path(c.name), out));
+    EXPECT_EQ(LastFsError().Reason(), c.reason);
+    EXPECT_EQ(LastFsError().missing(), std::string(c.name) == "missing");
+    EXPECT_EQ(out, "kept");
+    if (std::string(c.name) != "missing") {
+      EXPECT_FALSE(OpenOrCreate(Path(c.name)));
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo")));
+  // A file just at the limit is still read.
+  ASSERT_EQ(truncate(Path("huge").c_str(), 3), 0);
+  std::string out;
+  EXPECT_TRUE(ReadFileBytes(Path("huge"), out));
+}
+
+// The reason of a failed write is the operating system's.
+TEST_F(FsTest, FailedWritesTellWhy) {
+  Write("ro.pb", "x");
+  ASSERT_EQ(chmod(Path("ro.pb").c_str(), 0444), 0);
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0644), 0);
+  EXPECT_FALSE(WriteFileAtomic(Path("missing/f.pb"), "x"));
+  EXPECT_EQ(LastFsError().Reason(), "No such file or directory");
+  EXPECT_FALSE(WriteFileAtomic(Path("ro.pb"), "x"));
+  EXPECT_EQ(LastFsError().Reason(), "Permission denied");
+  EXPECT_FALSE(WriteFileAtomic(Path("fifo"), "x"));
+  EXPECT_EQ(LastFsError().Reason(), "not a regular file");
+  testing::FileSizeLimit limit(1024);
+  ASSERT_TRUE(limit.active());
+  EXPECT_FALSE(WriteFileAtomic(Path("big.pb"), std::string(4096, 'n')));
+  EXPECT_EQ(LastFsError().Reason(), "File too large");
+}
+
+// A file that already holds the new bytes keeps its inode and modification time, whether it is
+// written whole, in pieces or as a copy; a read-only one still fails first.
+TEST_F(FsTest, UnchangedFilesAreNotRewritten) {
+  const auto stamp = [this](const std::string& name) {
+    struct stat st;
+    EXPECT_EQ(stat(Path(name).c_str(), &st), 0);
+    return std::make_pair(st.st_ino, st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1000000000LL);
+  };
+  ASSERT_TRUE(WriteFileAtomic(Path("f.pb"), "same bytes"));
+  ASSERT_TRUE(CreateDirectory(Path("copy")));
+  ASSERT_TRUE(CopyDirectory(dir_, Path("copy"), "*.pb"));
+  const auto file = stamp("f.pb");
+  const auto copy = stamp("copy/f.pb");
+
+  EXPECT_TRUE(WriteFileAtomic(Path("f.pb"), "same bytes"));
+  EXPECT_TRUE(WriteFileAtomicStream(
+      Path("f.pb"), [](const ByteSink& sink) { return sink("same ") && sink("bytes"); }));
+  EXPECT_TRUE(CopyDirectory(dir_, Path("copy"), "*.pb"));
+  EXPECT_EQ(stamp("f.pb"), file);
+  EXPECT_EQ(stamp("copy/f.pb"), copy);
+
+  // Longer, shorter, or the same length with other bytes: replaced.
+  for (const char* bytes : {"same bytes!", "same", "SAME bytes"}) {
+    ASSERT_TRUE(WriteFileAtomic(Path("f.pb"), bytes));
+    EXPECT_EQ(Read("f.pb"), bytes);
+  }
+  EXPECT_NE(stamp("f.pb").first, file.first);
+  ASSERT_EQ(chmod(Path("f.pb").c_str(), 0444), 0);
+  EXPECT_FALSE(WriteFileAtomic(Path("f.pb"), "SAME bytes"));
+}
+
+// The lock excludes every other holder, in this process (another open of the directory) and in
+// another process, and creates nothing in the directory.
+TEST_F(FsTest, DirectoryLockIsExclusive) {
+  DirectoryLock first, second;
+  ASSERT_EQ(first.TryLock(dir_), DirectoryLock::Status::kLocked);
+  EXPECT_EQ(second.TryLock(dir_), DirectoryLock::Status::kBusy);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    DirectoryLock other;
+    _exit(other.TryLock(dir_) == DirectoryLock::Status::kBusy ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  first.Unlock();
+  EXPECT_EQ(second.TryLock(dir_), DirectoryLock::Status::kLocked);
+  EXPECT_TRUE(Names(dir_).empty());
+  DirectoryLock missing;
+  EXPECT_EQ(missing.TryLock(Path("missing")), DirectoryLock::Status::kFailed);
+  EXPECT_TRUE(LastFsError().missing());
+}
+
 TEST(ExecutableDirectoryTest, NamesDirectoryOfThisTest) {
   const std::string dir = ExecutableDirectory();
   ASSERT_FALSE(dir.empty());

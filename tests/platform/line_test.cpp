@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <unordered_set>
 
@@ -66,9 +67,9 @@ TEST(LineTest, EditorStoresChangedTextBack) {
   LineList lines = {U"a", U"OpenWindow(#W, 0, 0)", U"c"};
   Text buffer;
   for (Line& stored : lines) {
-    LineEdit edit(stored, buffer);
-    if (edit.text() == U"c") continue;  // unchanged, nothing stored
-    edit.text() += U"\u20ac";
+    EditLine(stored, buffer, [](Text& text) {
+      if (text != U"c") text += U"\u20ac";  // "c" unchanged, nothing stored
+    });
   }
   EXPECT_EQ(lines, (LineList{U"a\u20ac", U"OpenWindow(#W, 0, 0)\u20ac", U"c"}));
   EXPECT_FALSE(lines[0].narrow());
@@ -98,6 +99,36 @@ TEST(LineTest, BlocksAreNeverShared) {
   }
   ASSERT_EQ(lines.size(), expected.size());
   for (size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i].text(), expected[i]) << i;
+}
+
+// Resident memory of this process in MiB.
+double ResidentMiB() {
+  std::ifstream statm("/proc/self/statm");
+  double pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * 4096 / 1048576.0;
+}
+
+// A program that stays open must get the memory of a large run's lines back: every slab is returned
+// once its lines are gone.
+TEST(LineTest, MemoryOfFreedLinesGoesBackToTheSystem) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks";
+#endif
+  ReleaseSpareLineMemory();
+  const double before = ResidentMiB();
+  {
+    LineList lines;
+    lines.reserve(400000);
+    for (int i = 0; i < 400000; ++i) {
+      lines.emplace_back(Text(20 + i % 80, U'a' + static_cast<char32_t>(i % 26)));
+    }
+    EXPECT_GT(ResidentMiB(), before + 20);
+    // Freed out of order, as a pass leaves them.
+    for (size_t i = 0; i < lines.size(); i += 2) lines[i] = Line();
+  }
+  ReleaseSpareLineMemory();
+  EXPECT_LT(ResidentMiB(), before + 4);
 }
 
 TEST(LineTest, HashAgreesWithEquality) {

@@ -85,7 +85,7 @@ TEST(DecodeLinesTest, DecodesEveryMarkedFormat) {
 }
 
 TEST(DecodeLinesTest, UnmarkedBytesFollowTheChosenReading) {
-  EXPECT_EQ(DecodeLines("\xC3\xA9", Unmarked::kLatin1), (Lines{Text{0xC3, 0xA9}}));
+  EXPECT_EQ(DecodeLines("\xC3\xA9", Unmarked::kLatin1), (Lines{Line(Text{0xC3, 0xA9})}));
   EXPECT_EQ(DecodeLines("\xC3\xA9", Unmarked::kUtf8), (Lines{U"\u00e9"}));
   // A mark wins over the unmarked reading.
   EXPECT_EQ(DecodeLines(kUtf8Bom + "\xC3\xA9", Unmarked::kLatin1), (Lines{U"\u00e9"}));
@@ -125,17 +125,18 @@ TEST(DecodeLinesTest, BrokenWideInputBecomesReplacementCharacters) {
     std::string bytes;
     Lines lines;
   } cases[] = {
-      {kUtf16LEBom + "a\0b"s, {Text{U'a', r}}},  // odd byte at the end
-      {kUtf16LEBom + "\x3D\xD8"s, {Text{r}}},    // high surrogate at the end
+      {kUtf16LEBom + "a\0b"s, {Line(Text{U'a', r})}},  // odd byte at the end
+      {kUtf16LEBom + "\x3D\xD8"s, {Line(Text{r})}},    // high surrogate at the end
       {kUtf16LEBom + "\x3D\xD8"
                      "a\0"s,
-       {Text{r, U'a'}}},                                // high surrogate, no low one
-      {kUtf16BEBom + "\xDE\x00\0a"s, {Text{r, U'a'}}},  // lone low surrogate
-      {kUtf16BEBom + "\xD8\x3D\xD8\x3D\xDE\x00"s, {Text{r, 0x1F600}}},  // high, then a valid pair
-      {kUtf32LEBom + "\0\0\x11\0"s, {Text{r}}},                         // past U+10FFFF
-      {kUtf32BEBom + "\0\0\xD8\0"s, {Text{r}}},                         // surrogate value
-      {kUtf32BEBom + "\0\0\0a\0\0"s, {Text{U'a', r}}},                  // partial unit at the end
-      {kUtf32LEBom + "\xFF\xFF\xFF\xFF"s, {Text{r}}},
+       {Line(Text{r, U'a'})}},                                // high surrogate, no low one
+      {kUtf16BEBom + "\xDE\x00\0a"s, {Line(Text{r, U'a'})}},  // lone low surrogate
+      {kUtf16BEBom + "\xD8\x3D\xD8\x3D\xDE\x00"s,
+       {Line(Text{r, 0x1F600})}},                             // high, then a valid pair
+      {kUtf32LEBom + "\0\0\x11\0"s, {Line(Text{r})}},         // past U+10FFFF
+      {kUtf32BEBom + "\0\0\xD8\0"s, {Line(Text{r})}},         // surrogate value
+      {kUtf32BEBom + "\0\0\0a\0\0"s, {Line(Text{U'a', r})}},  // partial unit at the end
+      {kUtf32LEBom + "\xFF\xFF\xFF\xFF"s, {Line(Text{r})}},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(DecodeLines(cases[i].bytes), cases[i].lines) << "case " << i;
@@ -153,10 +154,14 @@ TEST(DecodeLinesTest, InvalidUtf8IsKeptAndWrittenBackUnchanged) {
 TEST(EncodeLinesTest, Utf8WithMark) {
   EXPECT_EQ(EncodeLines({U"a\u00e9", U""}, WriteEncoding::kUtf8Bom), kUtf8Bom + "a\xC3\xA9\n\n");
   EXPECT_EQ(EncodeLines({}, WriteEncoding::kUtf8Bom), kUtf8Bom);
+  // Without the mark, for the project file and the user gadget list; escaped bytes come back raw.
+  EXPECT_EQ(EncodeLines({U"a\u00e9", U"\u20ac\xDC80"}, WriteEncoding::kUtf8),
+            "a\xC3\xA9\n\xE2\x82\xAC\x80\n");
+  EXPECT_EQ(EncodeLines({}, WriteEncoding::kUtf8), "");
 }
 
 TEST(EncodeLinesTest, Latin1WritesOneBytePerCharacter) {
-  const Lines lines = {Text{U'a', 0xE9, 0xDC80, 0xDCFF}, Text{0x20AC, U'b'}};
+  const Lines lines = {Line(Text{U'a', 0xE9, 0xDC80, 0xDCFF}), Line(Text{0x20AC, U'b'})};
   EXPECT_EQ(EncodeLines(lines, WriteEncoding::kLatin1), "a\xE9\x80\xFF\n?b\n");
 }
 
@@ -172,7 +177,7 @@ TEST(EncodeLinesTest, RoundTripsThroughDecoding) {
 TEST(EncodeLinesTest, PiecesJoinToTheWholeEncoding) {
   Lines lines;
   for (int i = 0; i < 60000; ++i)
-    lines.push_back(i % 3 == 0 ? Text(U"caf\u00e9 \u20ac") : Text(40, U'x'));
+    lines.emplace_back(i % 3 == 0 ? Text(U"caf\u00e9 \u20ac") : Text(40, U'x'));
   for (WriteEncoding encoding : {WriteEncoding::kUtf8Bom, WriteEncoding::kLatin1}) {
     std::string joined;
     int pieces = 0;
@@ -201,9 +206,9 @@ TEST(EncodeLinesTest, PiecesJoinToTheWholeEncoding) {
 
 TEST(FitsLatin1Test, AcceptsSingleByteAndEscapedCharactersOnly) {
   EXPECT_TRUE(FitsLatin1({}));
-  EXPECT_TRUE(FitsLatin1({U"abc", Text{0xFF, 0xDC80, 0xDCFF}}));
-  EXPECT_FALSE(FitsLatin1({U"abc", Text{0x100}}));
-  EXPECT_FALSE(FitsLatin1({Text{0xDC7F}}));
+  EXPECT_TRUE(FitsLatin1({U"abc", Line(Text{0xFF, 0xDC80, 0xDCFF})}));
+  EXPECT_FALSE(FitsLatin1({U"abc", Line(Text{0x100})}));
+  EXPECT_FALSE(FitsLatin1({Line(Text{0xDC7F})}));
   EXPECT_FALSE(FitsLatin1({U"\U0001F600"}));
 }
 
@@ -217,6 +222,23 @@ TEST(DecodeLinesTest, ManyLinesDecodeInLinearTime) {
   const Lines lines = DecodeLines(utf16);
   ASSERT_EQ(lines.size(), kLines);
   EXPECT_EQ(lines.back(), U"line");
+}
+
+TEST(LooksLikeUtf8Test, ValidMultiByteTextOnly) {
+  const std::pair<std::string, bool> cases[] = {
+      {"Dots \xE2\x86\x92 Canvas", true},
+      {"\xC3\xA4\xF0\x9F\x98\x80", true},
+      {"plain ASCII", false},  // nothing multi-byte: nothing to advise
+      {"", false},
+      {"\xC4rger", false},          // single-byte text
+      {"\xC3\xA4 \xE4", false},     // one stray byte spoils it
+      {"\xC0\xAF", false},          // overlong
+      {"\xE0\x80\xAF", false},      // overlong
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+      {"ok \xE2\x86", false},       // cut short
+  };
+  for (const auto& [bytes, expected] : cases) EXPECT_EQ(LooksLikeUtf8(bytes), expected) << bytes;
 }
 
 TEST(ReadTextFileTest, ReadsMarkAndLines) {

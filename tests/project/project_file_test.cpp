@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "test_util.h"
 
 namespace corvane {
@@ -98,7 +100,7 @@ TEST(ProjectFileTest, ReadingRules) {
   const std::vector<ReadCase> cases = {
       {"files section keeps any text until the empty line",
        "[FILES]\n  spaced  \n;comment\nx=y\n\nstray\n",
-       {U"  spaced  ", U";comment", U"x=y"},
+       {U"$DIR/  spaced  ", U"$DIR/;comment", U"$DIR/x=y"},
        5,
        5,
        {}},
@@ -153,11 +155,74 @@ TEST(ProjectFileTest, ReadingRules) {
     state.switches.SwitchParend = 5;
     state.switches.SwitchPBIgnore = 5;
     ASSERT_EQ(ReadProject(host, model, state, PathText(dir / "odd.pbm")), 1);
-    EXPECT_EQ(host.files, c.files);
+    std::vector<Text> files = c.files;
+    for (Text& file : files) {
+      if (file.starts_with(U"$DIR/")) file = FromUtf8(dir.path()) + file.substr(5);
+    }
+    EXPECT_EQ(host.files, files);
     EXPECT_EQ(state.switches.SwitchParend, c.parend);
     EXPECT_EQ(state.switches.SwitchPBIgnore, c.pb_ignore);
     EXPECT_EQ(model.ListOldWindowID, c.windows);
   }
+}
+
+TEST(ProjectFileTest, CommonFilePathsInTheProjectFile) {
+  const struct {
+    const char* entry;  // in the project file /p/app/x.pbm
+    const char* path;   // as the common-file list holds it
+  } read_cases[] = {
+      {"Form.pbf", "/p/app/Form.pbf"},          {"./forms/./A.pbf", "/p/app/forms/A.pbf"},
+      {"../shared/B.pbf", "/p/shared/B.pbf"},   {"/elsewhere/C.pbf", "/elsewhere/C.pbf"},
+      {"C:\\forms\\D.pbf", "C:\\forms\\D.pbf"},
+  };
+  for (const auto& c : read_cases) {
+    EXPECT_EQ(ToUtf8(ResolveCommonFilePath(T(c.entry), U"/p/app/x.pbm")), c.path) << c.entry;
+  }
+  const struct {
+    const char* path;
+    const char* entry;
+  } write_cases[] = {
+      {"/p/app/Form.pbf", "Form.pbf"},
+      {"/p/app/forms/A.pbf", "forms/A.pbf"},
+      {"/p/app/../app/E.pbf", "E.pbf"},
+      {"/p/shared/B.pbf", "/p/shared/B.pbf"},
+      {"/p/app/../shared/./B.pbf", "/p/shared/B.pbf"},
+      {"/p/application/F.pbf", "/p/application/F.pbf"},  // a longer name is not the directory
+      {"/p/app", "/p/app"},
+      {"G.pbf", "G.pbf"},
+  };
+  for (const auto& c : write_cases) {
+    EXPECT_EQ(ToUtf8(StoredCommonFilePath(T(c.path), U"/p/app/x.pbm")), c.entry) << c.path;
+  }
+}
+
+// Relative entries were handed on as they were read, so after "Save As" into another directory
+// the project named files that are not there; and full paths tied a copied project to the forms
+// of the original.
+TEST(ProjectFileTest, CommonFilesFollowTheProjectFile) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "a/forms");
+  std::filesystem::create_directories(dir / "b");
+  const Text outside = U"/elsewhere/Lib.pbf";
+  WriteBytes(dir / "a/app.pbm", "[FILES]\nforms/Form.pbf\n" + ToUtf8(outside) + "\n\n");
+  PlainProjectHost host;
+  SourceModel model;
+  ProjectState state;
+  ASSERT_EQ(ReadProject(host, model, state, PathText(dir / "a/app.pbm")), 1);
+  const Text form = PathText(dir / "a/forms/Form.pbf");
+  EXPECT_EQ(host.files, (std::vector<Text>{form, outside}));
+
+  ASSERT_EQ(WriteProject(host, model, state, PathText(dir / "b/app.pbm"), kWriteOldLists), 1);
+  EXPECT_EQ(ReadBytes(dir / "b/app.pbm")
+                .rfind("[FILES]\n" + ToUtf8(form) + "\n" + ToUtf8(outside) + "\n\n", 0),
+            0u);
+  PlainProjectHost moved;
+  ASSERT_EQ(ReadProject(moved, model, state, PathText(dir / "b/app.pbm")), 1);
+  EXPECT_EQ(moved.files, host.files);
+
+  ASSERT_EQ(WriteProject(moved, model, state, PathText(dir / "a/copy.pbm"), kWriteOldLists), 1);
+  EXPECT_EQ(ReadBytes(dir / "a/copy.pbm").rfind("[FILES]\nforms/Form.pbf\n" + ToUtf8(outside), 0),
+            0u);
 }
 
 TEST(ProjectFileTest, EmptyCommonFileListWritesNothing) {
@@ -185,7 +250,9 @@ TEST(ProjectFileTest, ReadOnlyTargetFailsWithMessageAndKeepsFile) {
   EXPECT_EQ(ReadBytes(path), "old\n");
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].first, U"UserGadgetList");
-  EXPECT_EQ(host.messages[0].second, U"Errorcode: 1");
+  // The error code, then the reason the operating system gives.
+  EXPECT_EQ(host.messages[0].second, U"Errorcode: 1 / Permission denied");
+  EXPECT_EQ(state.LastWriteError, "Permission denied");
   EXPECT_EQ(state.ProjectHasFile, 0);
 }
 

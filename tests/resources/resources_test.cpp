@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -242,6 +244,16 @@ TEST(LicenceTest, Has34CrLfLinesGermanThenEnglish) {
   EXPECT_LT(german, english);
   EXPECT_NE(text.find("Corvane"), std::string::npos);
   EXPECT_EQ(ToUtf8(FromUtf8(text)), text);  // well-formed UTF-8, shown as written
+}
+
+// The repository's LICENSE is the text the Licence window shows, with plain line feeds.
+TEST(LicenceTest, RepositoryLicenseFileHoldsTheSameText) {
+  std::string shown(LicenceText());
+  std::erase(shown, '\r');
+  std::ifstream in(std::string(CORVANE_FIXTURES) + "/../../LICENSE", std::ios::binary);
+  ASSERT_TRUE(in.good());
+  const std::string license((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(license, shown);
 }
 
 }  // namespace

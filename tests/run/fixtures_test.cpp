@@ -4,8 +4,12 @@
 // and one or more steps `run1/`, `run2/`, ... Each step may hold `args` (extra command-line words,
 // one per line), `changes/` (files copied over the project before the run, as the user's edits) and
 // `expected/`: every file there must exist in the project with exactly that content, except
-// `log.txt` (the standard output; "$DIR/" stands for the project directory), `exit` (the exit
-// status) and `NAME.absent` (the file NAME must not exist).
+// `log.txt` (the standard output), `exit` (the exit status) and `NAME.absent` (the file NAME must
+// not exist). In every file of a fixture "$DIR/" stands for the project directory.
+//
+// After every run that ends "Ready." the written program must hold together (see
+// structure_util.h), unless the fixture holds a file `partial_program` saying why its Main.pb is
+// not a whole program.
 //
 // CORVANE_BLESS=1 writes what a run produced (log, exit status, every file of the project)
 // into `expected/` instead of comparing; read every such change before committing it.
@@ -16,6 +20,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "structure_util.h"
 #include "test_util.h"
 
 namespace corvane {
@@ -41,8 +46,18 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
-void CopyTree(const fs::path& from, const fs::path& to) {
-  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+// Copies the files of `from` into the project directory `dir`, with "$DIR/" in them standing for
+// `dir` (so a fixture can name its own files by absolute path).
+void CopyTree(const fs::path& from, const std::string& dir) {
+  for (const auto& entry : fs::recursive_directory_iterator(from)) {
+    const fs::path target = dir / fs::relative(entry.path(), from);
+    if (entry.is_directory()) {
+      fs::create_directories(target);
+    } else {
+      testing::WriteBytes(target.string(),
+                          ReplaceAll(ReadBytes(entry.path().string()), "$DIR/", dir));
+    }
+  }
 }
 
 void CheckExpected(const fs::path& expected, const std::string& dir, const std::string& log,
@@ -72,7 +87,8 @@ void Bless(const fs::path& expected, const std::string& dir, const std::string& 
     if (!entry.is_regular_file()) continue;
     const fs::path target = expected / fs::relative(entry.path(), dir);
     fs::create_directories(target.parent_path());
-    testing::WriteBytes(target.string(), ReplaceAll(ReadBytes(entry.path().string()), dir, "$DIR/"));
+    testing::WriteBytes(target.string(),
+                        ReplaceAll(ReadBytes(entry.path().string()), dir, "$DIR/"));
   }
 }
 
@@ -97,6 +113,9 @@ TEST_P(FixtureTest, MatchesExpectedFiles) {
       Bless(run / "expected", dir, out.str(), status);
     } else {
       CheckExpected(run / "expected", dir, out.str(), status);
+    }
+    if (status == kExitReady && !fs::exists(fixture / "partial_program")) {
+      EXPECT_EQ(testing::StructureProblemsOf(dir), testing::Lines{});
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <unordered_set>
@@ -36,6 +38,16 @@ constexpr int kMaxTempAttempts = 100;
 // Distinguishes temporary files created by concurrent writers of this process.
 std::atomic<uint64_t> temp_counter{0};
 
+// The reason of the last failure on this thread (LastFsError).
+thread_local int last_error = 0;
+
+bool Fail(int code) {
+  last_error = code;
+  return false;
+}
+
+bool FailWithErrno() { return Fail(errno); }
+
 std::string JoinPath(const std::string& dir, const std::string& name) {
   if (dir.empty() || dir.back() == '/') return dir + name;
   return dir + "/" + name;
@@ -53,6 +65,12 @@ class FileDescriptor {
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  // Hands the descriptor over to the caller, who closes it.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   // Closes now and reports whether the close succeeded (a failed close can mean lost data).
   bool Close() {
     const int fd = fd_;
@@ -233,10 +251,62 @@ bool TakeOverAttributes(int fd, const struct stat& old) {
   return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-// Fills `fd` with `fill`, makes the data durable and closes it.
+// Fills `fd` with `fill`, makes the data durable and closes it. errno tells why it failed.
 bool FillAndClose(FileDescriptor& fd, const std::function<bool(int)>& fill) {
   const bool ok = fill(fd.get()) && SyncData(fd.get());
-  return fd.Close() && ok;
+  const int error = errno;
+  const bool closed = fd.Close();
+  if (!ok) errno = error;
+  return closed && ok;
+}
+
+// Why an existing file may not be written (0 when it may): no write permission (even for the
+// super-user, who passes access(W_OK) for any file, so the mode bits are checked on their own),
+// or a read-only file system.
+int ReadOnlyReason(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  if ((st.st_mode & kAnyWriteBit) == 0) return EACCES;
+  if (::access(path.c_str(), W_OK) != 0) return errno;
+  struct statvfs fs;
+  if (::statvfs(path.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0) return EROFS;
+  return 0;
+}
+
+// Reads up to `size` bytes at `offset`; fewer only at the end of the file. False on an error.
+bool ReadAt(int fd, char* out, size_t size, off_t offset, size_t& got) {
+  got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, out + got, size - got, offset + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Compares the pieces `produce` hands out with the bytes of the file `fd` of `size` bytes; true
+// when they are the same bytes, no more and no fewer.
+using Producer = std::function<bool(const ByteSink&)>;
+bool FileHolds(int fd, off_t size, const Producer& produce) {
+  off_t at = 0;
+  std::string buffer;
+  const bool same = produce([&](std::string_view piece) {
+    if (at + static_cast<off_t>(piece.size()) > size) return false;
+    buffer.resize(piece.size());
+    size_t got = 0;
+    if (!ReadAt(fd, buffer.data(), piece.size(), at, got) || got != piece.size()) return false;
+    at += static_cast<off_t>(got);
+    return std::string_view(buffer) == piece;
+  });
+  return same && at == size;
+}
+
+// True when the regular file `target` of `size` bytes already holds what `produce` makes.
+bool AlreadyHolds(const std::string& target, off_t size, const Producer& produce) {
+  FileDescriptor fd(OpenRetrying(target.c_str(), O_RDONLY | O_NONBLOCK));
+  return fd.valid() && FileHolds(fd.get(), size, produce);
 }
 
 // Best effort: makes the rename itself durable.
@@ -262,23 +332,29 @@ bool WriteInPlace(const std::string& target, const std::function<bool(int)>& fil
   std::string old;
   if (!ReadFileBytes(target, old)) return false;
   FileDescriptor fd(OpenRetrying(target.c_str(), O_WRONLY));
-  if (!fd.valid()) return false;
-  if (fill(fd.get()) && EndHere(fd.get())) return fd.Close();
+  if (!fd.valid()) return FailWithErrno();
+  if (fill(fd.get()) && EndHere(fd.get())) return fd.Close() || FailWithErrno();
+  const int error = errno;
   (void)(::lseek(fd.get(), 0, SEEK_SET) == 0 && WriteAll(fd.get(), old) && EndHere(fd.get()));
   fd.Close();
-  return false;
+  return Fail(error);
 }
 
 // Replaces the file at `path` (symlinks followed) with what `fill` writes, through a temporary file
-// renamed over it.
-bool ReplaceFile(const std::string& path, const std::function<bool(int)>& fill) {
+// renamed over it. `produce` makes the same bytes piece by piece: an existing file that already
+// holds them is left untouched. LastFsError says why it failed.
+bool ReplaceFile(const std::string& path, const std::function<bool(int)>& fill,
+                 const Producer& produce) {
   std::string target;
-  if (!ResolveSymlinks(path, target)) return false;
+  if (!ResolveSymlinks(path, target)) return Fail(ELOOP);
   struct stat old;
   const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists && (!S_ISREG(old.st_mode) || IsReadOnly(target))) return false;
+  if (exists && S_ISDIR(old.st_mode)) return Fail(EISDIR);
+  if (exists && !S_ISREG(old.st_mode)) return Fail(kNotRegularFile);
+  if (const int reason = exists ? ReadOnlyReason(target) : 0; reason != 0) return Fail(reason);
 
   RemoveStaleTempFilesOnce(DirectoryPart(target));
+  if (exists && AlreadyHolds(target, old.st_size, produce)) return true;
   std::string temp;
   FileDescriptor fd(CreateTempBeside(target, temp));
   if (!fd.valid()) {
@@ -288,27 +364,61 @@ bool ReplaceFile(const std::string& path, const std::function<bool(int)>& fill) 
     if (exists && (error == EACCES || error == EPERM) && ::access(target.c_str(), W_OK) == 0) {
       return WriteInPlace(target, fill);
     }
-    return false;
+    return Fail(error);
   }
   const bool written = (!exists || TakeOverAttributes(fd.get(), old)) && FillAndClose(fd, fill);
   if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
+    const int error = errno;
     fd.Close();
     ::unlink(temp.c_str());
-    return false;
+    return Fail(error);
   }
   SyncDirectory(target);
   return true;
 }
 
-bool CopyFile(const std::string& from, const std::string& to) {
-  FileDescriptor in(OpenRetrying(from.c_str(), O_RDONLY));
-  if (!in.valid()) return false;
-  return ReplaceFile(to, [&in](int out) { return CopyAll(in.get(), out); });
+// Opens a file without waiting on a FIFO or device and checks that it is a regular file of at most
+// `max_size` bytes; -1 (LastFsError says why) otherwise.
+int OpenRegularFile(const std::string& path, int flags, struct stat& st,
+                    int64_t max_size = kMaxFileBytes) {
+  FileDescriptor fd(OpenRetrying(path.c_str(), flags | O_NONBLOCK, 0666));
+  int refusal = 0;
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
+    refusal = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    refusal = EISDIR;
+  } else if (!S_ISREG(st.st_mode)) {
+    refusal = kNotRegularFile;
+  } else if (st.st_size > max_size) {
+    refusal = kFileTooLarge;
+  }
+  if (refusal != 0) {
+    Fail(refusal);
+    return -1;
+  }
+  // Regular files never block; the flag is cleared so reads behave as usual.
+  (void)::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return fd.Release();
 }
 
-bool IsWritableDirectory(const std::string& path) {
+bool CopyFile(const std::string& from, const std::string& to) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
+  // A copy is streamed, so a large file is copied like any other.
+  FileDescriptor in(OpenRegularFile(from, O_RDONLY, st, INT64_MAX));
+  if (!in.valid()) return false;
+  const Producer source = [&](const ByteSink& sink) {
+    char buffer[64 * 1024];
+    for (off_t at = 0;;) {
+      size_t got = 0;
+      if (!ReadAt(in.get(), buffer, sizeof buffer, at, got)) return false;
+      if (got == 0) return true;
+      if (!sink(std::string_view(buffer, got))) return false;
+      at += static_cast<off_t>(got);
+    }
+  };
+  return ReplaceFile(
+      to, [&in](int out) { return ::lseek(in.get(), 0, SEEK_SET) == 0 && CopyAll(in.get(), out); },
+      source);
 }
 
 }  // namespace
@@ -337,10 +447,7 @@ int64_t FileSize(const std::string& path) {
 }
 
 bool CreateDirectory(const std::string& path) {
-  if (ActiveWriteRecorder() != nullptr) {
-    errno = EEXIST;
-    return false;
-  }
+  if (ActiveWriteRecorder() != nullptr) return Fail(EEXIST);
   return ::mkdir(path.c_str(), 0777) == 0;
 }
 
@@ -368,11 +475,19 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern) {
+bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
+                   std::vector<FsFailure>* failures) {
   if (ActiveWriteRecorder() != nullptr) return true;  // copies are never compared
+  const auto failed = [failures](const std::string& path) {
+    if (failures != nullptr) failures->push_back({path, LastFsError()});
+    return false;
+  };
   DIR* dir = ::opendir(from.c_str());
-  if (dir == nullptr) return false;
-  bool ok = IsWritableDirectory(to);
+  if (dir == nullptr) {
+    FailWithErrno();
+    return failed(from);
+  }
+  bool ok = IsWritableDirectory(to) || failed(to);
   if (ok) {
     while (const struct dirent* entry = ::readdir(dir)) {
       const std::string name = entry->d_name;
@@ -386,7 +501,7 @@ bool CopyDirectory(const std::string& from, const std::string& to, std::string_v
       struct stat st;
       // stat, not lstat: a symlink to a regular file is copied as that file.
       if (::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-      if (!CopyFile(source, JoinPath(to, name))) ok = false;
+      if (!CopyFile(source, JoinPath(to, name))) ok = failed(source);
     }
   }
   ::closedir(dir);
@@ -414,49 +529,48 @@ bool ReadFileBytes(const std::string& path, std::string& out, size_t limit) {
     if (out.size() > limit) out.resize(limit);
     return true;
   }
-  FileDescriptor fd(OpenRetrying(path.c_str(), O_RDONLY));
-  if (!fd.valid()) return false;
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  FileDescriptor fd(OpenRegularFile(path, O_RDONLY, st));
+  if (!fd.valid()) return false;
+  const size_t cap = std::min(limit, static_cast<size_t>(kMaxFileBytes) + 1);
   std::string bytes;
-  if (S_ISREG(st.st_mode)) bytes.reserve(std::min(static_cast<size_t>(st.st_size), limit));
+  bytes.reserve(std::min(static_cast<size_t>(st.st_size), cap));
   char buffer[64 * 1024];
-  while (bytes.size() < limit) {
-    const size_t want = std::min(sizeof buffer, limit - bytes.size());
+  while (bytes.size() < cap) {
+    const size_t want = std::min(sizeof buffer, cap - bytes.size());
     const ssize_t got = ::read(fd.get(), buffer, want);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return FailWithErrno();
     }
     if (got == 0) break;
     bytes.append(buffer, static_cast<size_t>(got));
   }
+  // A file that grew past the limit while it was read.
+  if (bytes.size() > static_cast<size_t>(kMaxFileBytes)) return Fail(kFileTooLarge);
   out = std::move(bytes);
   return true;
 }
 
 bool OpenOrCreate(const std::string& path) {
-  if (WriteRecorder* recorder = ActiveWriteRecorder()) return recorder->CreateOrKeep(path);
-  if (IsReadOnly(path)) return false;
-  FileDescriptor fd(OpenRetrying(path.c_str(), O_RDWR | O_CREAT, 0666));
-  return fd.valid() && fd.Close();
+  if (WriteRecorder* recorder = ActiveWriteRecorder()) {
+    return recorder->CreateOrKeep(path) || FailWithErrno();
+  }
+  if (const int reason = ReadOnlyReason(path); reason != 0) return Fail(reason);
+  struct stat st;
+  FileDescriptor fd(OpenRegularFile(path, O_RDWR | O_CREAT, st));
+  return fd.valid() && (fd.Close() || FailWithErrno());
 }
 
-bool IsReadOnly(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  // The super-user passes access(W_OK) for any file, so the mode bits are checked on their own.
-  if ((st.st_mode & kAnyWriteBit) == 0) return true;
-  if (::access(path.c_str(), W_OK) != 0) return true;
-  struct statvfs fs;
-  return ::statvfs(path.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
-}
+bool IsReadOnly(const std::string& path) { return ReadOnlyReason(path) != 0; }
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
   if (WriteRecorder* recorder = ActiveWriteRecorder()) {
-    return recorder->Write(path, std::string(bytes));
+    return recorder->Write(path, std::string(bytes)) || FailWithErrno();
   }
-  return ReplaceFile(path, [bytes](int fd) { return WriteAll(fd, bytes); });
+  return ReplaceFile(
+      path, [bytes](int fd) { return WriteAll(fd, bytes); },
+      [bytes](const ByteSink& sink) { return sink(bytes); });
 }
 
 bool WriteFileAtomicStream(const std::string& path,
@@ -467,12 +581,51 @@ bool WriteFileAtomicStream(const std::string& path,
       bytes.append(piece);
       return true;
     });
-    return produced && recorder->Write(path, std::move(bytes));
+    return produced && (recorder->Write(path, std::move(bytes)) || FailWithErrno());
   }
-  return ReplaceFile(path, [&produce](int fd) {
-    return produce([fd](std::string_view piece) { return WriteAll(fd, piece); });
-  });
+  return ReplaceFile(
+      path,
+      [&produce](int fd) {
+        return produce([fd](std::string_view piece) { return WriteAll(fd, piece); });
+      },
+      produce);
 }
+
+bool FsError::missing() const { return code == ENOENT || code == ENOTDIR; }
+
+std::string FsError::Reason() const {
+  if (code == kNotRegularFile) return "not a regular file";
+  if (code == kFileTooLarge) return "larger than 1 GiB";
+  return std::strerror(code);
+}
+
+FsError LastFsError() { return FsError{last_error}; }
+
+DirectoryLock::Status DirectoryLock::TryLock(const std::string& dir) {
+  Unlock();
+  FileDescriptor fd(OpenRetrying(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY));
+  int result = -1;
+  if (fd.valid()) {
+    do {
+      result = ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+  }
+  if (result != 0) {
+    if (fd.valid() && errno == EWOULDBLOCK) return Status::kBusy;
+    FailWithErrno();
+    return Status::kFailed;
+  }
+  fd_ = fd.Release();
+  return Status::kLocked;
+}
+
+void DirectoryLock::Unlock() {
+  if (fd_ < 0) return;
+  ::close(fd_);  // closing the only descriptor of the open file releases the lock
+  fd_ = -1;
+}
+
+void IgnoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
 
 std::string ExecutableDirectory() {
 #ifdef __APPLE__
@@ -501,6 +654,51 @@ std::string AbsolutePath(const std::string& path) {
   }
   cwd.resize(cwd.find('\0'));
   return JoinPath(cwd, path);
+}
+
+std::string LastSystemErrorText() { return std::strerror(errno); }
+
+std::string EnvironmentVariable(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+bool IsWritableDirectory(const std::string& path) {
+  struct stat info;
+  if (path.empty()) return Fail(ENOENT);
+  if (::stat(path.c_str(), &info) != 0) return FailWithErrno();
+  if (!S_ISDIR(info.st_mode)) return Fail(ENOTDIR);
+  return ::access(path.c_str(), W_OK | X_OK) == 0 || FailWithErrno();
+}
+
+bool CreateDirectories(const std::string& path) {
+  if (path.empty()) return false;
+  struct stat info;
+  // Each prefix ending before a "/" (and the whole path), shortest first.
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string prefix = path.substr(0, end);
+    if (!prefix.empty() && ::stat(prefix.c_str(), &info) != 0) {
+      if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    if (end == std::string::npos) break;
+  }
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string UserConfigDirectory(std::string_view name, std::string_view macos_name) {
+  const std::string home = EnvironmentVariable("HOME");
+#ifdef __APPLE__
+  (void)name;
+  if (home.empty()) return std::string();
+  return home + "/Library/Application Support/" + std::string(macos_name) + "/";
+#else
+  (void)macos_name;
+  // A relative XDG_CONFIG_HOME is ignored, as the XDG base directory rules say.
+  const std::string xdg = EnvironmentVariable("XDG_CONFIG_HOME");
+  if (!xdg.empty() && xdg.front() == '/') return xdg + "/" + std::string(name) + "/";
+  if (home.empty()) return std::string();
+  return home + "/.config/" + std::string(name) + "/";
+#endif
 }
 
 }  // namespace corvane

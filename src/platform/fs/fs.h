@@ -17,6 +17,22 @@ std::string FilePart(std::string_view path);
 // The text after the last "." of the file part, without the dot; "" when there is none.
 std::string ExtensionPart(std::string_view path);
 
+// Why the last failed call of this file's functions failed, on the calling thread: an errno value
+// or one of the two refusals below. Each function that fails sets it; a success leaves it alone.
+inline constexpr int kNotRegularFile = -1;  // a FIFO, device, socket or directory
+inline constexpr int kFileTooLarge = -2;    // more than kMaxFileBytes
+struct FsError {
+  int code = 0;
+  // True when the file (or a directory above it) does not exist.
+  bool missing() const;
+  // The operating system's wording ("Permission denied"), or ours for the two refusals.
+  std::string Reason() const;
+};
+FsError LastFsError();
+
+// Files are read whole into memory; larger ones are refused instead of exhausting it.
+inline constexpr int64_t kMaxFileBytes = int64_t{1} << 30;
+
 inline constexpr int64_t kPathMissing = -1;
 inline constexpr int64_t kPathIsDirectory = -2;
 // Size of a file in bytes, kPathMissing or kPathIsDirectory.
@@ -28,16 +44,27 @@ bool CreateDirectory(const std::string& path);
 // True when `name` matches the wildcard `pattern` ("*" any run of characters, "?" one character).
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
+// A file operation that failed: the path and why.
+struct FsFailure {
+  std::string path;
+  FsError error;
+};
+
 // Copies every regular file directly in `from` whose name matches `pattern` into the directory
-// `to`, replacing files of the same name. Subdirectories are not entered. False when `from` cannot
-// be listed or any one file cannot be copied (the others are still copied).
-bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern);
+// `to`, replacing files of the same name; a copy that already holds the same bytes is left as it
+// is. Subdirectories are not entered. False when `from` cannot be listed, `to` cannot be written
+// or any one file cannot be copied (the others are still copied); `failures` (when given) gets the
+// directory or each file that failed.
+bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
+                   std::vector<FsFailure>* failures = nullptr);
 
 // The names of the regular files (or symlinks to them) directly in `dir`, sorted. False when `dir`
 // cannot be listed.
 bool ListFiles(const std::string& dir, std::vector<std::string>& names);
 
-// Reads a whole file, or its first `limit` bytes. False when it cannot be opened or read.
+// Reads a whole file, or its first `limit` bytes. Only regular files are read (symlinks followed;
+// a FIFO or device is refused at once, never waited on), and none larger than kMaxFileBytes.
+// False when it is refused or cannot be opened or read.
 bool ReadFileBytes(const std::string& path, std::string& out, size_t limit = SIZE_MAX);
 
 // Makes sure a file exists, creating it empty when it is missing, and that it may be read and
@@ -51,8 +78,9 @@ bool IsReadOnly(const std::string& path);
 // Replaces the file at `path` with `bytes` atomically: the bytes go to a temporary file in the same
 // directory, which is then renamed over the target, so a crash or a full disk never leaves a
 // half-written file. A symlink is followed to the file it names; an existing file keeps its
-// permissions. Fails, leaving the old file as it was, when the target is read-only or any step
-// fails.
+// permissions. A file that already holds exactly these bytes is not touched (same inode, same
+// modification time). Fails, leaving the old file as it was, when the target is read-only (checked
+// first, also for an unchanged file), not a regular file, or any step fails.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 
 // Receives the pieces of a file's content in order; false stops the writing.
@@ -63,10 +91,54 @@ using ByteSink = std::function<bool(std::string_view)>;
 bool WriteFileAtomicStream(const std::string& path,
                            const std::function<bool(const ByteSink&)>& produce);
 
+// A lock held on a directory (flock on the directory opened read-only; nothing is created in it),
+// shared with every process that locks the same directory this way. Released when the object
+// goes away or the process ends.
+class DirectoryLock {
+ public:
+  enum class Status { kLocked, kBusy, kFailed };
+  DirectoryLock() = default;
+  ~DirectoryLock() { Unlock(); }
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+  // Takes the lock without waiting: kBusy while another holder has it, kFailed (LastFsError
+  // says why) when the directory cannot be opened or locked.
+  Status TryLock(const std::string& dir);
+  void Unlock();
+  bool locked() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Makes writes to a closed pipe or socket fail with an error instead of ending the process.
+void IgnoreBrokenPipe();
+
 // Directory of the running executable, with trailing "/".
 std::string ExecutableDirectory();
 
 // Absolute form of `path` (relative to the working directory); the path itself need not exist.
 std::string AbsolutePath(const std::string& path);
+
+// The operating system's text for why the latest failed call of this thread failed (for example
+// "No such file or directory" after FileSize gave kPathMissing).
+std::string LastSystemErrorText();
+
+// The value of an environment variable, "" when it is not set.
+std::string EnvironmentVariable(const char* name);
+
+// True when `path` is a directory in which this process may create files.
+bool IsWritableDirectory(const std::string& path);
+
+// Creates a directory and its missing parents (mode 0700 for the new ones). True when the
+// directory exists afterwards.
+bool CreateDirectories(const std::string& path);
+
+// The directory in which a desktop program keeps the user's settings, with trailing "/":
+// "$XDG_CONFIG_HOME/<name>/" (an absolute XDG_CONFIG_HOME only), else "$HOME/.config/<name>/";
+// on macOS "$HOME/Library/Application Support/<macos_name>/". "" when neither variable helps.
+// Nothing is created.
+std::string UserConfigDirectory(std::string_view name, std::string_view macos_name);
 
 }  // namespace corvane

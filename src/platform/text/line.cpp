@@ -20,10 +20,12 @@ namespace {
 #endif
 
 // Storage for line characters. A large project holds a million lines or more, each in a block of a
-// few dozen bytes, made and freed over and over by the passes; the pool serves them from free lists
-// per 16-byte size class, carved from 8 MiB slabs that the kernel may back with huge pages, so a
-// run spends neither a general allocation nor a page fault per line. Blocks above 1 KiB, and all
-// blocks in address-sanitizer builds (which must see each block on its own), use the heap.
+// few dozen bytes, made and freed over and over by the passes; the pool serves them from slabs of
+// one 16-byte size class each, so a run spends no general allocation per line. Each slab counts its
+// blocks in use and goes back to the system when the last one is freed (one empty slab per class is
+// kept for the next line), so a program that stays open returns the memory of a large run. Blocks
+// above 1 KiB, and all blocks in address-sanitizer builds (which must see each block on its own),
+// use the heap.
 class BlockPool {
  public:
   static void* Allocate(size_t bytes) {
@@ -31,23 +33,38 @@ class BlockPool {
     return Instance().Take(ClassOf(bytes));
   }
 
+  static void ReleaseSpareSlabs() { Instance().ReleaseEmptySlabs(); }
+
   static void Free(void* block, size_t bytes) {
     if (!Pooled(bytes)) {
       ::operator delete(block);
       return;
     }
-    Instance().Give(block, ClassOf(bytes));
+    Instance().Give(block);
   }
 
  private:
   static constexpr size_t kGranule = 16;
   static constexpr size_t kLargest = 1024;
   static constexpr size_t kClasses = kLargest / kGranule;
-  static constexpr size_t kSlabBytes = size_t{8} << 20;
+  // Slabs are aligned to their size, so a block finds its slab by its address.
+  static constexpr size_t kSlabBytes = size_t{256} << 10;
 
   struct FreeBlock {
     FreeBlock* next;
   };
+
+  // The head of a slab, at its start; the blocks follow.
+  struct Slab {
+    Slab* prev = nullptr;  // neighbours in the list of slabs of its class with room
+    Slab* next = nullptr;
+    FreeBlock* free = nullptr;  // blocks given back
+    char* unused = nullptr;     // blocks never handed out begin here
+    uint32_t in_use = 0;
+    uint32_t size_class = 0;
+    bool listed = false;
+  };
+  static constexpr size_t kHeadBytes = (sizeof(Slab) + kGranule - 1) / kGranule * kGranule;
 
   static bool Pooled(size_t bytes) {
 #if defined(CORVANE_PLAIN_LINE_BLOCKS)
@@ -58,6 +75,11 @@ class BlockPool {
 #endif
   }
   static size_t ClassOf(size_t bytes) { return (bytes + kGranule - 1) / kGranule - 1; }
+  static size_t BlockBytes(size_t size_class) { return (size_class + 1) * kGranule; }
+  static Slab* SlabOf(void* block) {
+    return reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(block) & ~(kSlabBytes - 1));
+  }
+  static char* End(Slab* slab) { return reinterpret_cast<char*>(slab) + kSlabBytes; }
 
   // Never destroyed: lines of static lists may be freed during exit.
   static BlockPool& Instance() {
@@ -67,49 +89,115 @@ class BlockPool {
 
   void* Take(size_t size_class) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (FreeBlock* block = free_[size_class]) {
-      free_[size_class] = block->next;
-      return block;
+    Slab* slab = room_[size_class];
+    if (slab == nullptr) slab = NewSlab(size_class);
+    void* block;
+    if (slab->free != nullptr) {
+      block = slab->free;
+      slab->free = slab->free->next;
+    } else {
+      block = slab->unused;
+      slab->unused += BlockBytes(size_class);
     }
-    const size_t bytes = (size_class + 1) * kGranule;
-    if (static_cast<size_t>(end_ - next_) < bytes) NewSlab();
-    void* block = next_;
-    next_ += bytes;
+    ++slab->in_use;
+    if (slab->free == nullptr && !HasUnused(slab)) Unlist(slab);
     return block;
   }
 
-  void Give(void* block, size_t size_class) {
+  void Give(void* block) {
     std::lock_guard<std::mutex> lock(mutex_);
+    Slab* slab = SlabOf(block);
     auto* free_block = static_cast<FreeBlock*>(block);
-    free_block->next = free_[size_class];
-    free_[size_class] = free_block;
+    free_block->next = slab->free;
+    slab->free = free_block;
+    --slab->in_use;
+    if (slab->in_use == 0) {
+      Retire(slab);
+    } else if (!slab->listed) {
+      List(slab);
+    }
   }
 
-  // The rest of the old slab is given to the free lists, so nothing is lost when slabs change.
-  void NewSlab() {
-    for (size_t c = kClasses; c-- > 0;) {
-      const size_t bytes = (c + 1) * kGranule;
-      while (static_cast<size_t>(end_ - next_) >= bytes) {
-        auto* free_block = reinterpret_cast<FreeBlock*>(next_);
-        free_block->next = free_[c];
-        free_[c] = free_block;
-        next_ += bytes;
+  static bool HasUnused(Slab* slab) {
+    return static_cast<size_t>(End(slab) - slab->unused) >= BlockBytes(slab->size_class);
+  }
+
+  void List(Slab* slab) {
+    Slab*& head = room_[slab->size_class];
+    slab->prev = nullptr;
+    slab->next = head;
+    if (head != nullptr) head->prev = slab;
+    head = slab;
+    slab->listed = true;
+  }
+
+  void Unlist(Slab* slab) {
+    if (slab->prev != nullptr) {
+      slab->prev->next = slab->next;
+    } else {
+      room_[slab->size_class] = slab->next;
+    }
+    if (slab->next != nullptr) slab->next->prev = slab->prev;
+    slab->listed = false;
+  }
+
+  // An empty slab is kept while its class has no other slab with room, so a pass that frees and
+  // makes lines of one size around a slab's last block does not map and unmap it each time.
+  void Retire(Slab* slab) {
+    if (slab->listed) Unlist(slab);
+    if (room_[slab->size_class] == nullptr) {
+      Reset(slab, slab->size_class);
+      List(slab);
+      return;
+    }
+    ReleaseSlab(slab);
+  }
+
+  static void Reset(Slab* slab, size_t size_class) {
+    *slab = Slab{};
+    slab->size_class = static_cast<uint32_t>(size_class);
+    slab->unused = reinterpret_cast<char*>(slab) + kHeadBytes;
+  }
+
+  Slab* NewSlab(size_t size_class) {
+    Slab* slab = MapSlab();
+    Reset(slab, size_class);
+    List(slab);
+    return slab;
+  }
+
+  // Maps twice the size and keeps the aligned slab inside it.
+  static Slab* MapSlab() {
+    void* area =
+        mmap(nullptr, 2 * kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) throw std::bad_alloc();
+    const auto begin = reinterpret_cast<uintptr_t>(area);
+    const uintptr_t slab = (begin + kSlabBytes - 1) & ~(kSlabBytes - 1);
+    if (slab > begin) munmap(area, slab - begin);
+    const uintptr_t tail = begin + 2 * kSlabBytes - (slab + kSlabBytes);
+    if (tail > 0) munmap(reinterpret_cast<void*>(slab + kSlabBytes), tail);
+    return reinterpret_cast<Slab*>(slab);
+  }
+
+  static void ReleaseSlab(Slab* slab) { munmap(slab, kSlabBytes); }
+
+  void ReleaseEmptySlabs() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Slab*& head : room_) {
+      Slab* slab = head;
+      while (slab != nullptr) {
+        Slab* next = slab->next;
+        if (slab->in_use == 0) {
+          Unlist(slab);
+          ReleaseSlab(slab);
+        }
+        slab = next;
       }
     }
-    void* slab =
-        mmap(nullptr, kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (slab == MAP_FAILED) throw std::bad_alloc();
-#if defined(MADV_HUGEPAGE)
-    madvise(slab, kSlabBytes, MADV_HUGEPAGE);  // advice only: without huge pages it works the same
-#endif
-    next_ = static_cast<char*>(slab);
-    end_ = next_ + kSlabBytes;
   }
 
   std::mutex mutex_;
-  FreeBlock* free_[kClasses] = {};
-  char* next_ = nullptr;
-  char* end_ = nullptr;
+  Slab* room_[kClasses] = {};  // per class, the slabs with a free or never-used block
 };
 
 bool AllBelow256(TextView text) {
@@ -260,6 +348,8 @@ std::vector<Text> ToTexts(const LineList& lines) {
 }
 
 LineList ToLines(const std::vector<Text>& texts) { return LineList(texts.begin(), texts.end()); }
+
+void ReleaseSpareLineMemory() { BlockPool::ReleaseSpareSlabs(); }
 
 void PrintTo(const Line& line, std::ostream* out) { *out << '"' << ToUtf8(line.text()) << '"'; }
 

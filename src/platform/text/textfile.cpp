@@ -272,10 +272,52 @@ bool FitsLatin1(const LineList& lines) {
   return true;
 }
 
+bool LooksLikeUtf8(std::string_view bytes) {
+  bool multi_byte = false;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = 0;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      code = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (i + length > bytes.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) ||
+        (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+      return false;
+    }
+    multi_byte = true;
+    i += length;
+  }
+  return multi_byte;
+}
+
 bool ReadTextFile(const std::string& path, TextFile& out, Unmarked unmarked) {
   std::string bytes;
   if (!ReadFileBytes(path, bytes)) return false;
   out.format = DetectBom(bytes);
+  out.unmarked_utf8 =
+      out.format == TextFormat::kNone && unmarked == Unmarked::kLatin1 && LooksLikeUtf8(bytes);
   out.lines =
       DecodeLinesAs(std::string_view(bytes).substr(BomLength(out.format)), out.format, unmarked);
   return true;

@@ -17,8 +17,9 @@ enum class TextFormat { kNone, kUtf8, kUtf16LE, kUtf16BE, kUtf32LE, kUtf32BE };
 // How bytes without a byte order mark are read.
 enum class Unmarked { kLatin1, kUtf8 };
 
-// The two formats files are written in.
-enum class WriteEncoding { kUtf8Bom, kLatin1 };
+// The formats files are written in: UTF-8 with its mark, single-byte text, and UTF-8 without a
+// mark (the project file and the user gadget list).
+enum class WriteEncoding { kUtf8Bom, kLatin1, kUtf8 };
 
 // The mark at the start of `bytes` (UTF-32 LE is tested before UTF-16 LE, whose mark it begins
 // with).
@@ -41,10 +42,16 @@ bool EncodeLinesTo(const LineList& lines, WriteEncoding encoding, const ByteSink
 // bytes included).
 bool FitsLatin1(const LineList& lines);
 
+// True when `bytes` hold at least one multi-byte UTF-8 sequence and are valid UTF-8 throughout
+// (shortest forms, no surrogates, nothing above U+10FFFF): text most likely meant as UTF-8.
+bool LooksLikeUtf8(std::string_view bytes);
+
 // A file read as text: its mark and its lines.
 struct TextFile {
   TextFormat format = TextFormat::kNone;
   LineList lines;
+  // No mark, read as single-byte text, but the bytes look like UTF-8 (see LooksLikeUtf8).
+  bool unmarked_utf8 = false;
 };
 
 // Reads and decodes a whole file. Returns false when it cannot be opened or read.

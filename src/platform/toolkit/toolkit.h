@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -209,6 +210,12 @@ class Toolkit {
   virtual bool PollEvent(Event& event) = 0;
   // Queues an event; callable from any thread, wakes WaitEvent.
   virtual void PostEvent(const Event& event) = 0;
+  // While a requester is open (message box, input or file requester), each queued event that
+  // `wanted` accepts is taken out of the queue and passed to `handle` on the GUI thread; the
+  // others wait for WaitEvent. `wanted` is called with the queue locked: a plain test of the
+  // event, nothing else. Empty functions (the default) take nothing.
+  virtual void SetModalEventHandler(std::function<bool(const Event&)> wanted,
+                                    std::function<void(const Event&)> handle) = 0;
 };
 
 }  // namespace corvane

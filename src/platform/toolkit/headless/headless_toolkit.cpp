@@ -470,6 +470,7 @@ T TakeAnswer(std::deque<T>& answers) {
 
 MessageResult HeadlessToolkit::MessageRequester(const Text& title, const Text& text,
                                                 MessageButtons buttons) {
+  KeepRequesterOpen();
   MessageResult result =
       message_answers_.empty() ? DismissedAnswer(buttons) : TakeAnswer(message_answers_);
   messages_.push_back({title, text, buttons, result});
@@ -478,12 +479,14 @@ MessageResult HeadlessToolkit::MessageRequester(const Text& title, const Text& t
 
 Text HeadlessToolkit::InputRequester(const Text& title, const Text& message,
                                      const Text& default_text) {
+  KeepRequesterOpen();
   requesters_.push_back({RequesterKind::kInput, title, message, default_text, Text(), false});
   return TakeAnswer(input_answers_);
 }
 
 std::vector<Text> HeadlessToolkit::OpenFileRequester(const Text& title, const Text& default_path,
                                                      const Text& pattern, bool multiple) {
+  KeepRequesterOpen();
   requesters_.push_back({RequesterKind::kOpenFile, title, Text(), default_path, pattern, multiple});
   std::vector<Text> paths = TakeAnswer(open_answers_);
   if (!multiple && paths.size() > 1) paths.resize(1);
@@ -492,6 +495,7 @@ std::vector<Text> HeadlessToolkit::OpenFileRequester(const Text& title, const Te
 
 Text HeadlessToolkit::SaveFileRequester(const Text& title, const Text& default_path,
                                         const Text& pattern) {
+  KeepRequesterOpen();
   requesters_.push_back({RequesterKind::kSaveFile, title, Text(), default_path, pattern, false});
   return TakeAnswer(save_answers_);
 }
@@ -545,6 +549,46 @@ void HeadlessToolkit::PostEvent(const Event& event) {
     queue_.push_back(event);
   }
   queue_cv_.notify_one();
+}
+
+void HeadlessToolkit::SetModalEventHandler(std::function<bool(const Event&)> wanted,
+                                           std::function<void(const Event&)> handle) {
+  modal_wanted_ = std::move(wanted);
+  modal_handle_ = std::move(handle);
+}
+
+bool HeadlessToolkit::TakeModalEvent(Event& event) {
+  std::lock_guard lock(queue_mutex_);
+  if (!modal_wanted_ || !modal_handle_) return false;
+  auto it = std::find_if(queue_.begin(), queue_.end(), modal_wanted_);
+  if (it == queue_.end()) return false;
+  event = *it;
+  queue_.erase(it);
+  return true;
+}
+
+void HeadlessToolkit::HoldNextRequester(std::function<bool()> until,
+                                        std::chrono::milliseconds limit) {
+  hold_until_ = std::move(until);
+  hold_limit_ = limit;
+}
+
+// The requester is "on screen" until the hold's condition holds; events posted meanwhile reach
+// the modal handler as they would under a real box.
+void HeadlessToolkit::KeepRequesterOpen() {
+  if (!hold_until_) return;
+  const std::function<bool()> until = std::move(hold_until_);
+  hold_until_ = nullptr;
+  const auto deadline = std::chrono::steady_clock::now() + hold_limit_;
+  while (!until() && std::chrono::steady_clock::now() < deadline) {
+    Event event;
+    if (TakeModalEvent(event)) {
+      modal_handle_(event);
+      continue;
+    }
+    std::unique_lock lock(queue_mutex_);
+    queue_cv_.wait_for(lock, std::chrono::milliseconds(5));
+  }
 }
 
 int HeadlessToolkit::QueuedEvents() {

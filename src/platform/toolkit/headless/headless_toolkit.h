@@ -159,6 +159,8 @@ class HeadlessToolkit : public Toolkit {
   Event WaitEvent() override;
   bool PollEvent(Event& event) override;
   void PostEvent(const Event& event) override;
+  void SetModalEventHandler(std::function<bool(const Event&)> wanted,
+                            std::function<void(const Event&)> handle) override;
 
   // --- Driving: user input. Each returns false (and queues nothing) when the input could not
   // happen: the object does not exist, or it or its window is disabled.
@@ -187,6 +189,10 @@ class HeadlessToolkit : public Toolkit {
   void QueueSaveAnswer(const Text& path);
   // Answers queued but not used yet, all kinds together.
   int PendingAnswers() const;
+  // The next requester of any kind stays open until `until` returns true (tested again after each
+  // event and every few milliseconds) or `limit` has passed, as a person reading it would; events
+  // posted meanwhile reach the modal event handler. Then it answers as usual.
+  void HoldNextRequester(std::function<bool()> until, std::chrono::milliseconds limit);
 
   // --- Driving: waiting and failures.
   void SetIdleHandler(std::function<void()> handler);
@@ -274,6 +280,8 @@ class HeadlessToolkit : public Toolkit {
   bool AcceptsInput(int window) const;
   bool AcceptsGadgetInput(int gadget) const;
   void PostToWindow(EventKind kind, int window, int object, int type);
+  bool TakeModalEvent(Event& event);
+  void KeepRequesterOpen();
 
   std::map<int, WindowState> windows_;
   std::map<int, GadgetState> gadgets_;
@@ -301,6 +309,11 @@ class HeadlessToolkit : public Toolkit {
   std::deque<Text> save_answers_;
   std::vector<MessageRecord> messages_;
   std::vector<RequesterRecord> requesters_;
+
+  std::function<bool(const Event&)> modal_wanted_;
+  std::function<void(const Event&)> modal_handle_;
+  std::function<bool()> hold_until_;
+  std::chrono::milliseconds hold_limit_{0};
 
   std::function<void()> idle_handler_;
   std::chrono::milliseconds wait_timeout_{0};

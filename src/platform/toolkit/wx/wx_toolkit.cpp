@@ -1,5 +1,7 @@
 #include "platform/toolkit/wx/wx_toolkit.h"
 
+#include <signal.h>
+#include <stdlib.h>
 #include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -56,6 +58,11 @@ struct WindowRecord {
   std::map<int, int> command_of_item;  // menu item -> wx command id
   std::unordered_map<int, int> item_of_command;
   std::map<int, int> shortcuts;  // kShortcutControl | letter -> menu item
+  // The inner size the bars were added around, and the bars' height then.
+  wxSize kept_inner = wxDefaultSize;
+  int kept_bars = 0;
+  // Check boxes widened to show their whole text: the right edge asked for and the one given.
+  std::vector<std::pair<int, int>> widened;
 };
 
 struct GadgetRecord {
@@ -108,6 +115,11 @@ struct WxState {
 
   std::mutex queue_mutex;
   std::deque<Event> queue;
+
+  // Events served while a requester's own loop runs (see SetModalEventHandler).
+  std::function<bool(const Event&)> modal_wanted;
+  std::function<void(const Event&)> modal_handle;
+  int modal_depth = 0;
 };
 
 namespace {
@@ -168,11 +180,62 @@ wxString MenuLabel(const Text& text) {
   return label;
 }
 
+// The wanted events queued now, each taken out before its handler runs (which may open a requester
+// of its own and so come back here).
+void ServeModalEvents(WxState& s) {
+  for (;;) {
+    Event event;
+    {
+      std::lock_guard lock(s.queue_mutex);
+      if (!s.modal_wanted || !s.modal_handle) return;
+      auto it = std::find_if(s.queue.begin(), s.queue.end(), s.modal_wanted);
+      if (it == s.queue.end()) return;
+      event = *it;
+      s.queue.erase(it);
+    }
+    s.modal_handle(event);
+  }
+}
+
+// Marks a requester as open; events posted before it opened are looked at once it runs.
+class ModalScope {
+ public:
+  explicit ModalScope(WxState& s) : s_(s) {
+    ++s_.modal_depth;
+    wxTheApp->QueueEvent(new wxThreadEvent(wxEVT_THREAD));
+  }
+  ~ModalScope() { --s_.modal_depth; }
+  ModalScope(const ModalScope&) = delete;
+  ModalScope& operator=(const ModalScope&) = delete;
+
+ private:
+  WxState& s_;
+};
+
 }  // namespace
 
 // --- Start and end.
 
+namespace {
+
+// The toolkit that a termination signal goes to (there is one per process).
+WxToolkit* g_signal_target = nullptr;
+int g_quit_window = -1;
+
+// Called by wx from its loop, not in signal context.
+void QuitOnSignal(int) {
+  if (g_signal_target != nullptr)
+    g_signal_target->PostEvent({EventKind::kMenu, g_quit_window, kMenuQuit, 0, 0});
+}
+
+}  // namespace
+
 std::unique_ptr<Toolkit> CreateWxToolkit(int& argc, char** argv) {
+#ifdef __WXGTK__
+  // GTK's overlay scroll bars show only under the mouse, so a list whose items are cut off at its
+  // right edge would not say so; plain scroll bars do (unless the user chose otherwise).
+  setenv("GTK_OVERLAY_SCROLLING", "0", 0);
+#endif
   wxApp::SetInstance(new ToolkitApp);
   if (!wxEntryStart(argc, argv)) return nullptr;  // wx has cleaned up after itself
   if (!wxTheApp->CallOnInit()) {
@@ -186,8 +249,9 @@ std::unique_ptr<Toolkit> CreateWxToolkit(int& argc, char** argv) {
 WxToolkit::WxToolkit() : s_(std::make_unique<WxState>()) {
   s_->loop = std::make_unique<wxGUIEventLoop>();
   wxTheApp->SetExitOnFrameDelete(false);
-  // PostEvent's wake-up, delivered on the GUI thread.
+  // PostEvent's wake-up, delivered on the GUI thread, also inside a requester's loop.
   wxTheApp->Bind(wxEVT_THREAD, [this](wxThreadEvent&) {
+    if (s_->modal_depth > 0) ServeModalEvents(*s_);
     if (s_->in_run && s_->loop->IsRunning() && !s_->exit_scheduled) {
       s_->exit_scheduled = true;
       s_->loop->ScheduleExit();
@@ -199,9 +263,19 @@ WxToolkit::WxToolkit() : s_(std::make_unique<WxState>()) {
     if (item == 0) return event.Skip();
     PostEvent({EventKind::kMenu, s_->app_menu_window, item, 0, 0});
   });
+  // A session that ends or a terminal's Control+C asks the program to quit as its Quit entry
+  // would, so that the program saves what it keeps.
+  g_signal_target = this;
+#ifdef __UNIX__
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) wxTheApp->SetSignalHandler(signal, QuitOnSignal);
+#endif
 }
 
 WxToolkit::~WxToolkit() {
+#ifdef __UNIX__
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) wxTheApp->SetSignalHandler(signal, SIG_DFL);
+#endif
+  g_signal_target = nullptr;
   std::vector<int> open;
   for (const auto& [number, window] : s_->windows) open.push_back(number);
   for (int number : open) CloseWindow(number);
@@ -254,6 +328,13 @@ Event WxToolkit::WaitEvent() {
   return event;
 }
 
+void WxToolkit::SetModalEventHandler(std::function<bool(const Event&)> wanted,
+                                     std::function<void(const Event&)> handle) {
+  std::lock_guard lock(s_->queue_mutex);
+  s_->modal_wanted = std::move(wanted);
+  s_->modal_handle = std::move(handle);
+}
+
 bool WxToolkit::IsWaiting() const { return s_->in_run; }
 
 void WxToolkit::ProcessPendingWork() {
@@ -301,6 +382,17 @@ bool AcceptsInput(WxState& s, int window) {
   return record != nullptr && record->frame->IsEnabled();
 }
 
+// The heights of the frame's menu bar, toolbar and status bar together.
+int BarsHeight(wxFrame* frame) {
+  int height = 0;
+  for (wxWindow* bar :
+       {static_cast<wxWindow*>(frame->GetMenuBar()), static_cast<wxWindow*>(frame->GetToolBar()),
+        static_cast<wxWindow*>(frame->GetStatusBar())}) {
+    if (bar != nullptr) height += bar->GetSize().GetHeight();
+  }
+  return height;
+}
+
 // Adding a bar to a frame takes its room from the inner area; the window grows back to the inner
 // size it had.
 template <typename AddBar>
@@ -309,6 +401,36 @@ void KeepInnerSize(WxState& s, wxFrame* frame, AddBar add_bar) {
   add_bar();
   DispatchPending(s);  // the bar's height is known once wx has laid it out
   frame->SetClientSize(inner);
+  auto it = s.window_of_frame.find(frame);
+  if (it == s.window_of_frame.end()) return;
+  WindowRecord& record = s.windows.at(it->second);
+  record.kept_inner = inner;
+  record.kept_bars = BarsHeight(frame);
+}
+
+// A bar's height may settle only well after it was added (GTK lays a toolbar out late, at times
+// after the window is on screen); its room then comes from outside the inner area as well, and the
+// window gets back the inner size its bars were added around. The frame's own size is no guide:
+// it lags behind what was asked for.
+void RestoreKeptInnerSize(WxState& s, wxFrame* frame) {
+  auto it = s.window_of_frame.find(frame);
+  if (it == s.window_of_frame.end()) return;
+  WindowRecord& record = s.windows.at(it->second);
+  if (record.kept_inner == wxDefaultSize) return;
+  const int bars = BarsHeight(frame);
+  if (bars == record.kept_bars) return;
+  record.kept_bars = bars;
+  // Not now: GTK drops a resize asked for while it hands out sizes.
+  const wxSize inner = record.kept_inner;
+  frame->CallAfter([frame, inner] { frame->SetClientSize(inner); });
+}
+
+void FollowBarHeight(WxState& s, wxFrame* frame, wxWindow* bar) {
+  if (bar == nullptr) return;
+  bar->Bind(wxEVT_SIZE, [&s, frame](wxSizeEvent& event) {
+    event.Skip();
+    RestoreKeptInnerSize(s, frame);
+  });
 }
 
 // Drops the records of the window's objects; the controls go with the frame.
@@ -348,6 +470,7 @@ int WxToolkit::OpenWindow(int number, int x, int y, int inner_width, int inner_h
   });
   frame->Bind(wxEVT_SIZE, [this, frame](wxSizeEvent& event) {
     event.Skip();  // the frame still lays out its inner panel
+    RestoreKeptInnerSize(*s_, frame);
     auto it = s_->window_of_frame.find(frame);
     if (it != s_->window_of_frame.end()) PostEvent({EventKind::kSizeWindow, it->second, -1, 0, 0});
   });
@@ -428,6 +551,46 @@ Text WxToolkit::GetWindowTitle(int window) {
 
 namespace {
 
+// The item under the mouse as the list's tool tip when it is wider than the list, so that a long
+// name can be read whole.
+void ShowItemTextAsToolTip(wxListBox* list) {
+  list->Bind(wxEVT_MOTION, [list](wxMouseEvent& event) {
+    event.Skip();
+    const int item = list->HitTest(event.GetPosition());
+    wxString tip;
+    if (item != wxNOT_FOUND) {
+      const wxString text = list->GetString(item);
+      if (list->GetTextExtent(text).GetWidth() > list->GetClientSize().GetWidth() - 8) tip = text;
+    }
+    if (tip != list->GetToolTipText()) {
+      if (tip.empty()) {
+        list->UnsetToolTip();
+      } else {
+        list->SetToolTip(tip);
+      }
+    }
+  });
+}
+
+// A check box narrower than its text (fonts differ between systems) gets the width it needs.
+void WidenToBestSize(WindowRecord& window, wxWindow* box) {
+  const wxRect rect = box->GetRect();
+  const int best = box->GetBestSize().GetWidth();
+  if (rect.width <= 0 || best <= rect.width) return;
+  box->SetSize(rect.x, rect.y, best, rect.height);
+  window.widened.emplace_back(rect.x + rect.width, rect.x + best);
+}
+
+// A gadget placed right of a widened check box moves right by as much, so that the columns of a
+// dialog keep clear of each other.
+int ShiftRightOfWidened(const WindowRecord& window, int x) {
+  int shift = 0;
+  for (const auto& [asked, given] : window.widened) {
+    if (x >= asked) shift = std::max(shift, given - asked);
+  }
+  return shift;
+}
+
 // A control of zero width or height never shows (the hidden command button).
 void ShowIfSized(wxWindow* control, int width, int height) {
   control->Show(width > 0 && height > 0);
@@ -445,7 +608,9 @@ wxWindow* MakeControl(Kind kind, wxWindow* parent, wxPoint pos, wxSize size, con
       return label;
     }
     case Kind::kListView:
-      return new wxListBox(parent, wxID_ANY, pos, size, 0, nullptr, wxLB_SINGLE | wxLB_NEEDED_SB);
+      // Items wider than the list scroll sideways instead of being cut off.
+      return new wxListBox(parent, wxID_ANY, pos, size, 0, nullptr,
+                           wxLB_SINGLE | wxLB_NEEDED_SB | wxLB_HSCROLL);
     case Kind::kSplitter:
       break;
   }
@@ -461,6 +626,7 @@ int WxToolkit::CreateGadget(int number, int window, int kind, int x, int y, int 
   number = ChooseNumber(number, s_->gadgets, s_->next_gadget);
   RemoveGadget(number);
   const Kind gadget_kind = static_cast<Kind>(kind);
+  x += ShiftRightOfWidened(*owner, x);
   const wxSize size(std::max(width, 0), std::max(height, 0));
   wxWindow* control = MakeControl(gadget_kind, owner->panel, wxPoint(x, y), size, text);
   if (control == nullptr) {
@@ -469,6 +635,7 @@ int WxToolkit::CreateGadget(int number, int window, int kind, int x, int y, int 
   control->SetSize(x, y, size.GetWidth(), size.GetHeight());
   control->SetMinSize(wxDefaultSize);  // the creation size is no lower limit (splitter parts)
   ShowIfSized(control, size.GetWidth(), size.GetHeight());
+  if (gadget_kind == Kind::kCheckBox) WidenToBestSize(*owner, control);
   s_->gadgets[number] = GadgetRecord{gadget_kind, window, control, -1, text};
   s_->gadget_of_control[control] = number;
   BindGadgetEvents(control, kind);
@@ -508,6 +675,7 @@ void WxToolkit::BindGadgetEvents(wxWindow* control, int kind) {
       control->Bind(wxEVT_CHECKBOX, left_click);
       break;
     case Kind::kListView:
+      ShowItemTextAsToolTip(static_cast<wxListBox*>(control));
       control->Bind(wxEVT_LISTBOX, left_click);
       control->Bind(wxEVT_LISTBOX_DCLICK, [this, control](wxCommandEvent&) {
         PostGadgetEvent(control, kEventTypeLeftDoubleClick);
@@ -548,8 +716,8 @@ int WxToolkit::SplitterGadget(int number, int window, int x, int y, int width, i
   if (number == kNoObject) return kNoObject;
   auto* splitter = static_cast<wxSplitterWindow*>(s_->gadgets.at(number).control);
   splitter->SetWindowStyleFlag(style);
-  splitter->SetSashGravity(0.0);    // a taller splitter gives the room to the second part
-  splitter->SetMinimumPaneSize(1);  // dragging the divider to an edge never removes a part
+  splitter->SetSashGravity(0.0);     // a taller splitter gives the room to the second part
+  splitter->SetMinimumPaneSize(50);  // each part stays usable, whatever the divider does
   GadgetRecord* top = FindGadgetRecord(*s_, first);
   GadgetRecord* bottom = FindGadgetRecord(*s_, second);
   if (top == nullptr || bottom == nullptr || top == bottom || top->window != window ||
@@ -773,6 +941,7 @@ bool WxToolkit::CreateImageMenu(int menu, int window) {
   auto* bar = new wxMenuBar;
   KeepInnerSize(*s_, record->frame,
                 [&] { record->frame->SetMenuBar(bar); });  // deletes an older bar
+  FollowBarHeight(*s_, record->frame, bar);
   s_->menus[menu] = MenuRecord{window, bar, {}};
   s_->current_menu = menu;
   return true;
@@ -792,6 +961,7 @@ void WxToolkit::MenuItem(int item, const Text& text, int image) {
   const int window = s_->menus.at(s_->current_menu).window;
   if (item == kMenuAbout || item == kMenuPreferences) {
     s_->app_menu_window = window;
+    g_quit_window = window;
 #ifdef __WXOSX__
     // The macOS port moves these ids into the application menu; elsewhere there is no such menu.
     menu->Append(AppMenuCommand(item), MenuLabel(text));
@@ -851,6 +1021,7 @@ bool WxToolkit::CreateToolBar(int toolbar, int window) {
     record->frame->SetToolBar(nullptr);
     bar = record->frame->CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
   });
+  FollowBarHeight(*s_, record->frame, bar);
   s_->toolbars[toolbar] = ToolBarRecord{window, bar, {}};
   s_->current_toolbar = toolbar;
   return bar != nullptr;
@@ -898,6 +1069,10 @@ bool WxToolkit::CreateStatusBar(int statusbar, int window) {
     record->frame->SetStatusBar(nullptr);
     bar = record->frame->CreateStatusBar(1);
   });
+  // wx shows the help of a highlighted menu item or tool in the status bar, and the text it held
+  // (the project path) would be lost; tool tips still show.
+  record->frame->SetStatusBarPane(-1);
+  FollowBarHeight(*s_, record->frame, bar);
   s_->statusbars[statusbar] = StatusBarRecord{window, bar, {}};
   s_->current_statusbar = statusbar;
   return bar != nullptr;
@@ -988,11 +1163,13 @@ void SplitDefaultPath(const Text& path, wxString& directory, wxString& file) {
 MessageResult WxToolkit::MessageRequester(const Text& title, const Text& text,
                                           MessageButtons buttons) {
   wxMessageDialog dialog(nullptr, ToWx(text), ToWx(title), MessageStyle(buttons));
+  ModalScope open(*s_);
   return MessageAnswer(dialog.ShowModal(), buttons);
 }
 
 Text WxToolkit::InputRequester(const Text& title, const Text& message, const Text& default_text) {
   wxTextEntryDialog dialog(nullptr, ToWx(message), ToWx(title), ToWx(default_text));
+  ModalScope open(*s_);
   return dialog.ShowModal() == wxID_OK ? FromWx(dialog.GetValue()) : Text();
 }
 
@@ -1002,6 +1179,7 @@ std::vector<Text> WxToolkit::OpenFileRequester(const Text& title, const Text& de
   SplitDefaultPath(default_path, directory, file);
   long style = wxFD_OPEN | wxFD_FILE_MUST_EXIST | (multiple ? wxFD_MULTIPLE : 0);
   wxFileDialog dialog(nullptr, ToWx(title), directory, file, Wildcard(pattern), style);
+  ModalScope open(*s_);
   dialog.SetFilterIndex(0);
   std::vector<Text> chosen;
   if (dialog.ShowModal() != wxID_OK) return chosen;
@@ -1018,6 +1196,7 @@ Text WxToolkit::SaveFileRequester(const Text& title, const Text& default_path,
   wxString directory, file;
   SplitDefaultPath(default_path, directory, file);
   wxFileDialog dialog(nullptr, ToWx(title), directory, file, Wildcard(pattern), wxFD_SAVE);
+  ModalScope open(*s_);
   dialog.SetFilterIndex(0);
   return dialog.ShowModal() == wxID_OK ? FromWx(dialog.GetPath()) : Text();
 }

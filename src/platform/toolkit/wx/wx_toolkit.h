@@ -20,7 +20,8 @@ struct WxState;
 
 // Windows are frames (a child window is a frame over its parent); the menu bar, toolbar and status
 // bar lie outside the inner area, so their heights are reported as 0. Closing a window with its
-// close box only reports kCloseWindow; the window stays until CloseWindow.
+// close box only reports kCloseWindow; the window stays until CloseWindow. A request of the system
+// to end the program (SIGTERM, SIGINT, SIGHUP) is reported as the Quit entry, kMenuQuit.
 class WxToolkit : public Toolkit {
  public:
   // Use CreateWxToolkit; wx must have been initialised.
@@ -106,6 +107,8 @@ class WxToolkit : public Toolkit {
   Event WaitEvent() override;
   bool PollEvent(Event& event) override;
   void PostEvent(const Event& event) override;
+  void SetModalEventHandler(std::function<bool(const Event&)> wanted,
+                            std::function<void(const Event&)> handle) override;
 
   // Writes what the window shows (menu bar, toolbar and status bar included) as a PNG file.
   // False when the window is not open or the file cannot be written. Called from a wx handler

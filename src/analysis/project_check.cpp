@@ -1,0 +1,162 @@
+#include "analysis/project_check.h"
+
+#include <unordered_map>
+
+#include "analysis/structure_check.h"
+#include "platform/fs/fs.h"
+#include "platform/text/textfile.h"
+
+namespace corvane {
+namespace {
+
+constexpr TextView kNotePrefix = U" -> Note: ";
+// The open call of the main program template, before a run names the first window in it.
+constexpr TextView kOpenPlaceholder = U"Open_WindowXY";
+
+bool IsWordChar(char32_t c) {
+  return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') ||
+         c == U'_';
+}
+
+// What the project's own files must see declared: the constants and procedures of the project's
+// objects and common files, and the Open_ procedures Main.pb calls. `common_procedures` gets the
+// procedures of the common files, in upper case.
+StructureCheckOptions RequiredNames(const SourceModel& model, KeySet& common_procedures) {
+  StructureCheckOptions options;
+  options.constants = ProjectConstants(model);
+  // Lines outside procedures are not copied into the form code, so what a common file declares
+  // there (its Enumeration, its Declare lines) must be declared again elsewhere.
+  for (const Text& path : model.ListCommonFile) {
+    TextFile file;
+    if (!ReadTextFile(ToUtf8(path), file, Unmarked::kLatin1)) continue;
+    DeclaredNames names = NamesDeclaredIn(file.lines);
+    for (Text& name : names.constants) {
+      // The designer lists #PB_Any objects as "#PB_Any" in its enumerations; the language's own
+      // constants are never the project's to declare.
+      if (!UpperCase(name).starts_with(U"PB_")) options.constants.push_back(std::move(name));
+    }
+    for (Text& name : names.procedures) {
+      common_procedures.insert(UpperCase(name));
+      options.procedures.push_back(std::move(name));
+    }
+  }
+  for (Text& name : ProceduresCalledIn(model.LinesMain)) {
+    if (UpperCase(name).starts_with(U"OPEN_")) options.procedures.push_back(std::move(name));
+  }
+  return options;
+}
+
+// The name a problem is about: "#Name is ..." or "Name() is ...".
+Text ProblemName(const StructureProblem& problem) {
+  const Text text = FromUtf8(problem.text);
+  size_t start = text.starts_with(U'#') ? 1 : 0;
+  size_t end = start;
+  while (end < text.size() && (IsWordChar(text[end]) || text[end] == U'$')) ++end;
+  return text.substr(start, end - start);
+}
+
+// The function whose first argument is `#name` on `line`, or nothing: "ScintillaGadget" for
+// "  ScintillaGadget(#SCI_0, 1, 2, 3, 4, 0)".
+Text FunctionCreating(const Text& line, const Text& name) {
+  const Text upper_line = UpperCase(line);
+  const Text wanted = U"#" + UpperCase(name);
+  for (size_t at = upper_line.find(wanted); at != Text::npos;
+       at = upper_line.find(wanted, at + 1)) {
+    const size_t after = at + wanted.size();
+    if (after < line.size() && IsWordChar(line[after])) continue;  // a longer name
+    size_t before = at;
+    while (before > 0 && (line[before - 1] == U' ' || line[before - 1] == U'\t')) --before;
+    if (before == 0 || line[before - 1] != U'(') continue;
+    size_t end = before - 1;
+    while (end > 0 && (line[end - 1] == U' ' || line[end - 1] == U'\t')) --end;
+    size_t start = end;
+    while (start > 0 && IsWordChar(line[start - 1])) --start;
+    if (start < end) return line.substr(start, end - start);
+  }
+  return {};
+}
+
+// A hint that says how to mend the problem, where one is known; empty otherwise.
+Text Hint(const SourceModel& model, const KeySet& common_procedures,
+          const StructureProblem& problem, const Text& line) {
+  const Text name = ProblemName(problem);
+  if (problem.kind == StructureProblemKind::kConstant && problem.text.ends_with("never declared")) {
+    // A gadget made by a function the run does not know is not collected, so its constant is
+    // never enumerated.
+    const Text function = FunctionCreating(line, name);
+    const Text upper = UpperCase(function);
+    if (upper.ends_with(U"GADGET") && model.MapGadgetFunction.count(upper) == 0) {
+      return U"; " + function + U" is not a known gadget function: add it to the user gadget list";
+    }
+  }
+  // A common file that is not a form file keeps its procedure names: OpenWindow_0 stays, while
+  // Main.pb calls Open_Window_0.
+  if (problem.kind == StructureProblemKind::kProcedure &&
+      problem.text.ends_with("never defined or declared") &&
+      UpperCase(name).starts_with(U"OPEN_") &&
+      common_procedures.count(U"OPEN" + UpperCase(name.substr(5))) != 0) {
+    const Text common = U"Open" + name.substr(5);
+    return U"; the common file names it " + common +
+           U" (only form files, extension .pbf, get the Open_ name): rename " + common + U" to " +
+           name;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<Text> ProjectProblemNotes(const SourceModel& model, const std::string& dir,
+                                      bool language_written) {
+  std::vector<Text> notes;
+  if (model.ListWindowID.empty()) {
+    notes.push_back(Text(kNotePrefix) +
+                    U"the form code opens no window (OpenWindow with a constant inside a "
+                    U"procedure), so Main.pb has none to open and the project will not compile");
+  }
+  // The generated files are checked as the run made them, whether or not their writing succeeded
+  // (a failed write has its own log line); other files are read from disk. Every file read is
+  // kept, so a note can look at the line it is about.
+  std::unordered_map<std::string, const LineList*> files = {
+      {dir + "Main.pb", &model.LinesMain},
+      {dir + "CommonFile.pb", &model.LinesCommonFile},
+      {dir + "EventMain.pb", &model.LinesEventMain},
+      {dir + "EventMenu.pb", &model.LinesEventMenu},
+      {dir + "EventGadget.pb", &model.LinesEventGadget},
+      {dir + "EventWindow.pb", &model.LinesEventWindow},
+  };
+  if (language_written) files[dir + "LoadLanguage.pb"] = &model.LinesLoadLanguage;
+  std::unordered_map<std::string, LineList> from_disk;
+  const SourceReader reader = [&](const std::string& path, LineList& lines) {
+    if (const auto made = files.find(path); made != files.end()) {
+      lines = *made->second;
+      return true;
+    }
+    if (FileSize(path) < 0) return false;  // missing, or a directory
+    TextFile file;
+    if (!ReadTextFile(path, file)) return false;
+    lines = file.lines;
+    files[path] = &(from_disk[path] = std::move(file.lines));
+    return true;
+  };
+  KeySet common_procedures;
+  const StructureCheckOptions required = RequiredNames(model, common_procedures);
+  for (StructureProblem& problem : CheckProgramStructure(dir + "Main.pb", reader, required)) {
+    // An include file that cannot be read is a matter of the disk, not of the code the run wrote
+    // (it may be the user's file on another drive, or the project directory gone mid-run).
+    if (problem.kind == StructureProblemKind::kInclude) continue;
+    Text line;
+    const auto file = files.find(problem.file);
+    if (file != files.end() && problem.line >= 1 && problem.line <= file->second->size()) {
+      (*file->second)[problem.line - 1].CopyTo(line);
+    }
+    // Without a window the template's placeholder call stays; the note above says why.
+    if (model.ListWindowID.empty() && ProblemName(problem) == kOpenPlaceholder) continue;
+    const Text hint = Hint(model, common_procedures, problem, line);
+    if (problem.file.starts_with(dir)) problem.file.erase(0, dir.size());
+    notes.push_back(Text(kNotePrefix) + U"will not compile: " +
+                    FromUtf8(FormatStructureProblem(problem)) + hint);
+  }
+  return notes;
+}
+
+}  // namespace corvane

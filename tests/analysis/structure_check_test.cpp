@@ -1,0 +1,259 @@
+#include "analysis/structure_check.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "test_util.h"
+
+namespace corvane {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+using testing::Lines;
+
+// Checks the program of `files` (path -> text, lines split at "\n") from "/p/Main.pb", and gives
+// each problem as "file:line: text".
+Lines Check(const Files& files, const StructureCheckOptions& options = {}) {
+  const SourceReader read = [&files](const std::string& path, LineList& lines) {
+    const auto found = files.find(path);
+    if (found == files.end()) return false;
+    lines.clear();
+    std::string text = found->second;
+    for (size_t start = 0; start <= text.size();) {
+      const size_t end = std::min(text.find('\n', start), text.size());
+      lines.emplace_back(FromUtf8(text.substr(start, end - start)));
+      start = end + 1;
+    }
+    return true;
+  };
+  Lines out;
+  for (const StructureProblem& problem : CheckProgramStructure("/p/Main.pb", read, options)) {
+    out.push_back(FormatStructureProblem(problem));
+  }
+  return out;
+}
+
+Lines CheckMain(const std::string& main, const StructureCheckOptions& options = {}) {
+  return Check({{"/p/Main.pb", main}}, options);
+}
+
+struct Case {
+  const char* name;
+  const char* main;
+  Lines problems;
+};
+
+void RunCases(const std::vector<Case>& cases, const StructureCheckOptions& options = {}) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckMain(c.main, options), c.problems) << c.name << ":\n" << c.main;
+  }
+}
+
+TEST(StructureCheckTest, BlocksThatBalance) {
+  RunCases({
+      {"every kind of block, mixed case",
+       "Procedure.s A(x)\n  If x : ProcedureReturn \"a\" : EndIf\n  Select x\n    Case 1\n"
+       "    Default\n  EndSelect\n  For i = 1 To 2 : Next\n  ForEach l() : Next\n"
+       "  While 0 : Wend\n  Repeat : Until 1\n  Repeat : ForEver\n  With *p : EndWith\n"
+       "  if x : elseif 1 : else : endif\nEndProcedure\nProcedureC B() : EndProcedure\n"
+       "ProcedureDLL C() : EndProcedure\nProcedureCDLL.i D() : EndProcedure\n"
+       "Enumeration : #E : EndEnumeration\nEnumerationBinary : #F : EndEnumeration\n"
+       "DataSection : L: : Data.i 1 : EndDataSection\n"
+       "Structure S : a.i : StructureUnion : b.i : EndStructureUnion : EndStructure\n"
+       "Interface I : M() : EndInterface\nImportC \"\" : ext(a) : EndImport\n"
+       "DeclareModule M : Declare P() : EndDeclareModule\n"
+       "Module M : Procedure P() : EndProcedure : EndModule\nM::P()\n"
+       "CompilerIf #PB_Compiler_OS = #PB_OS_MacOS\nCompilerElseIf 1\nCompilerElse\nCompilerEndIf\n"
+       "CompilerSelect #PB_Compiler_OS : CompilerCase 1 : CompilerDefault : CompilerEndSelect",
+       {}},
+      {"keywords inside strings and comments",
+       "a$ = \"If x : Repeat\" ; EndIf\nb$ = ~\"\\\" If\" : c = ';'\n; Procedure X()",
+       {}},
+      {"a macro body is not balanced on its own",
+       "Macro OpenIf(x) : If x : EndMacro\nMacro CloseIf : EndIf : EndMacro\nOpenIf(1) : CloseIf",
+       {}},
+      {"a label before a statement", "Start: If 1 : EndIf", {}},
+      {"compiler branches each close what was open before them",
+       "Repeat\n  CompilerIf #A\n  ForEver\n  CompilerElse\n  Until 1\n  CompilerEndIf\n"
+       "Select x\n  Case 1\n  CompilerIf #A : Case 2 : CompilerEndIf\nEndSelect\n"
+       "CompilerSelect #B\n  CompilerCase 1 : If 1\n  CompilerDefault : If 2\nCompilerEndSelect\n"
+       "EndIf",
+       {}},
+  });
+}
+
+TEST(StructureCheckTest, BlocksThatDoNotBalance) {
+  RunCases({
+      {"unclosed at the end of the file",
+       "Procedure A()\n  If 1\nEndProcedure",
+       {"/p/Main.pb:2: If without EndIf"}},
+      {"an end without its start", "x = 1\nWend", {"/p/Main.pb:2: Wend without While"}},
+      {"the wrong end closes the outer block",
+       "For i = 1 To 2\n  Repeat\nNext",
+       {"/p/Main.pb:2: Repeat without Until"}},
+      {"an ElseIf turned into an If",
+       "If WindowID(#A)\n  x = 1\nIf WindowID(#B)\n  x = 2\nEndIf",
+       {"/p/Main.pb:1: If without EndIf"}},
+      {"a one-line If whose end was cut off",
+       "If WindowID(#A)\nx = 1",
+       {"/p/Main.pb:1: If without EndIf"}},
+      {"middles outside their block",
+       "Else\nCase 1\nCompilerElse\nProcedureReturn 1\nSelect x : ElseIf 1 : EndSelect",
+       {"/p/Main.pb:1: Else outside If", "/p/Main.pb:2: Case outside Select",
+        "/p/Main.pb:3: CompilerElse outside CompilerIf",
+        "/p/Main.pb:4: ProcedureReturn outside a procedure", "/p/Main.pb:5: ElseIf outside If"}},
+      {"a procedure inside a procedure",
+       "Procedure A()\nProcedure B()\nEndProcedure\nEndProcedure",
+       {"/p/Main.pb:2: Procedure inside a procedure"}},
+      {"a macro left open", "Macro M\n  If 1", {"/p/Main.pb:1: Macro without EndMacro"}},
+      {"compiler branches that disagree",
+       "CompilerIf #A\n  If 1\nCompilerEndIf\nCompilerIf #A\nCompilerElse\n  While "
+       "1\nCompilerEndIf\n"
+       "CompilerIf #A",
+       {"/p/Main.pb:3: CompilerIf branches leave different blocks open",
+        "/p/Main.pb:7: CompilerIf branches leave different blocks open",
+        "/p/Main.pb:2: If without EndIf", "/p/Main.pb:8: CompilerIf without CompilerEndIf"}},
+  });
+}
+
+TEST(StructureCheckTest, ProceduresBeforeTheirCalls) {
+  StructureCheckOptions options;
+  options.procedures = {T("Open_Window_0")};
+  RunCases(
+      {
+          {"defined, declared, recursive, any case",
+           "Declare B()\nProcedure A(n) : If n : A(n - 1) : EndIf : B() : EndProcedure\n"
+           "Procedure B() : a(1) : EndProcedure\nMacro Twice(x) : x : x : EndMacro\nTwice(A(1))\n"
+           "Procedure Open_Window_0() : EndProcedure\nOPEN_WINDOW_0()",
+           {}},
+          {"the language's own functions and members are not procedures",
+           "MessageRequester(\"A()\", Str(1))\n*p\\Invoke()\nM::Later()\nx.Later = 1\n"
+           "Procedure Later() : EndProcedure",
+           {}},
+          {"called before the definition, also by address and inside a body",
+           "Procedure A() : B() : EndProcedure\n*f = @B()\nProcedure B() : EndProcedure",
+           {"/p/Main.pb:1: B() is called before it is defined or declared"}},
+          {"a required procedure nobody defines",
+           "Open_Window_0()",
+           {"/p/Main.pb:1: Open_Window_0() is called but never defined or declared"}},
+          {"a macro used before it is defined",
+           "Twice(1)\nMacro Twice(x) : x : x : EndMacro",
+           {"/p/Main.pb:1: Twice() is called before it is defined or declared"}},
+          {"defined twice",
+           "Procedure A() : EndProcedure\nProcedure.i a() : EndProcedure",
+           {"/p/Main.pb:2: a() is defined twice"}},
+          {"one definition per compiler branch is one definition",
+           "CompilerIf #A\nProcedure A() : EndProcedure\nCompilerElse\n"
+           "Procedure A() : EndProcedure\nCompilerEndIf\nA()",
+           {}},
+          {"each module has names of its own",
+           "Module M\nProcedure Init() : EndProcedure\nEndModule\n"
+           "Module N\nProcedure Init() : EndProcedure\nEndModule",
+           {}},
+      },
+      options);
+  // The same with the branches in include files.
+  EXPECT_EQ(
+      Check({{"/p/Main.pb",
+              "CompilerIf #A\nIncludeFile \"Win.pbi\"\nCompilerElse\nIncludeFile \"Lin.pbi\"\n"
+              "CompilerEndIf\nW()"},
+             {"/p/Win.pbi", "Procedure W() : EndProcedure"},
+             {"/p/Lin.pbi", "Procedure W() : EndProcedure"}}),
+      Lines{});
+}
+
+TEST(StructureCheckTest, ConstantsBeforeTheirUse) {
+  StructureCheckOptions options;
+  options.constants = {T("Window_0"), T("Button_0")};
+  RunCases(
+      {
+          {"declared by enumeration and assignment",
+           "Enumeration\n  #Window_0\n  #Other = 5 : #Third\nEndEnumeration\n#Button_0 = #Other + "
+           "1\n"
+           "#Text$ = \"#Missing\"\nx = #Window_0 + #Button_0 + #PB_Any + #Unknown : y$ = #Text$",
+           {}},
+          {"named before the declaration, each name once",
+           "x = #Later + #Later\n#Later = 1\nOpenWindow(#Window_0, 0, 0, 1, 1, \"\")\n"
+           "Enumeration : #Window_0 : EndEnumeration\n#Button_0 = 1",
+           {"/p/Main.pb:1: #Later is named before it is declared",
+            "/p/Main.pb:3: #Window_0 is named before it is declared"}},
+          {"a required constant nobody declares",
+           "ButtonGadget(#Button_0, 0, 0, 1, 1, \"\")\n"
+           "Enumeration : #Window_0 : EndEnumeration",
+           {"/p/Main.pb:1: #Button_0 is named but never declared"}},
+      },
+      options);
+}
+
+TEST(StructureCheckTest, IncludeFilesInCompileOrder) {
+  const Files files = {
+      {"/p/Main.pb",
+       "IncludeFile \"Common.pb\"\nXIncludeFile \"Common.pb\"\nXIncludeFile \"/lib/x.pbi\"\n"
+       "IncludePath \"sub\"\nIncludeFile \"Handlers.pb\"\nIncludeFile \"Missing.pb\"\n"
+       "IncludeFile #Path + \"y.pb\""},
+      {"/p/Common.pb", "XIncludeFile \"/lib/x.pbi\"\nEnumeration : #W : EndEnumeration"},
+      {"/lib/x.pbi", "Procedure Lib() : Handler() : EndProcedure\nIf 1"},
+      {"/p/sub/Handlers.pb",
+       "Procedure Handler() : Lib() : x = #W : EndProcedure\n"
+       "IncludeFile \"Handlers.pb\""},
+  };
+  EXPECT_EQ(Check(files),
+            (Lines{"/lib/x.pbi:2: If without EndIf",
+                   "/p/sub/Handlers.pb:2: /p/sub/Handlers.pb includes itself",
+                   "/p/Main.pb:6: /p/sub/Missing.pb cannot be read",
+                   "/lib/x.pbi:1: Handler() is called before it is defined or declared"}));
+}
+
+TEST(StructureCheckTest, UnreadableMainFile) {
+  EXPECT_EQ(Check({}), (Lines{"/p/Main.pb:0: cannot be read"}));
+}
+
+TEST(StructureCheckTest, NamedConstantsSkipStringsAndComments) {
+  const LineList lines =
+      testing::FromLines({"x = #A + #b$ : y$ = \"#C\" ; #D", "If #a And M::#E : EndIf", "z#F = 1"});
+  EXPECT_EQ(testing::Utf8(ConstantsNamedIn(lines)), (Lines{"A", "b$"}));
+}
+
+// What a common file declares outside its procedures is what the form code loses; these two
+// tell the run which names to require.
+TEST(StructureCheckTest, NamesDeclaredAndProceduresCalled) {
+  const LineList lines = testing::FromLines(
+      {"Enumeration FormGadget", "  #Button_0", "  #Text_0 : #Text_1", "EndEnumeration",
+       "#Title$ = \"x\" : #Max = 3", "#button_0 = 9", "Declare NewGame(x)",
+       "Procedure.s OpenMain(a = Len(\"b\"))", "  CreateGadget(#Button_0) : *p\\Call(1)",
+       "  M::Hidden() : x = y.Typed(2) ; Commented()", "EndProcedure", "Macro Twice(v) : EndMacro",
+       "Structure S", "  Member.i(2)", "EndStructure", "NewGame(1) : OpenMain() : Str$(#Max)"});
+  const DeclaredNames names = NamesDeclaredIn(lines);
+  EXPECT_EQ(testing::Utf8(names.constants),
+            (Lines{"Button_0", "Text_0", "Text_1", "Title$", "Max"}));
+  EXPECT_EQ(testing::Utf8(names.procedures), (Lines{"NewGame", "OpenMain", "Twice"}));
+  EXPECT_EQ(testing::Utf8(ProceduresCalledIn(lines)),
+            (Lines{"Len", "CreateGadget", "NewGame", "OpenMain"}));
+}
+
+// The form files of the shared corpus are real programs: each must hold together on its own, but
+// for the broken ones known here.
+TEST(StructureCheckTest, CorpusFormsHoldTogether) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(CORVANE_CORPUS) / "forms";
+  if (!fs::exists(root)) GTEST_SKIP() << "no corpus at " << root;
+  const std::map<std::string, Lines> broken = {
+      {"Rodrymza__Purebasic__visual_porMesa.pbf", {":25: EndProcedure without Procedure"}},
+  };
+  for (const auto& entry : fs::directory_iterator(root)) {
+    const std::string name = entry.path().filename().string();
+    Lines texts;
+    for (const StructureProblem& problem : CheckProgramStructureOnDisk(entry.path().string(), {})) {
+      // Their include files are not in the corpus.
+      if (problem.kind == StructureProblemKind::kInclude) continue;
+      texts.push_back(":" + std::to_string(problem.line) + ": " + problem.text);
+    }
+    const auto known = broken.find(name);
+    EXPECT_EQ(texts, known == broken.end() ? Lines{} : known->second) << name;
+  }
+}
+
+}  // namespace
+}  // namespace corvane
