@@ -307,7 +307,9 @@ int Report(const std::string& argument, std::ostream& out, std::ostream& err) {
     err << "corvane-cli: cannot analyse the project" << host.CancelReason() << "\n";
     return kExitUsage;
   }
-  const std::vector<std::string> findings = OrphanHandlers(model, ProjectDirectory(state));
+  const std::string dir = ProjectDirectory(state);
+  std::vector<std::string> findings = OrphanHandlers(model, dir);
+  for (std::string& finding : UndeclaredConstants(dir)) findings.push_back(std::move(finding));
   for (const std::string& finding : findings) out << finding << "\n";
   out.flush();
   return findings.empty() ? kExitReady : kExitCancel;

@@ -65,6 +65,8 @@ std::string GenerateHelp() {
              "  -q, --quiet                 Prints no log; failures still go to standard error.\n"
              "  --log <file>                Also writes the log to <file>, replacing it (with\n"
              "                              --quiet too).\n"
+             "  --wait <seconds>            Waits this long for another run on the same project\n"
+             "                              to end (default: 60).\n"
              "\n"
              "Arguments:\n") +
          kProjectArgument + "\n" + kExitStatus;

@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include "analysis/structure_check.h"
+#include "cli/dry_run.h"
 #include "generate/handlers.h"
 #include "platform/fs/fs.h"
 #include "platform/text/textfile.h"
@@ -69,7 +71,56 @@ void FindOrphans(const std::string& project_dir, const char* file,
   }
 }
 
+// The language's own constants, which no file declares: #PB_..., #True, #False, #Null and the
+// string and number constants.
+bool IsLanguageConstant(const Text& name) {
+  static const std::unordered_set<Text> kOwn = {
+      U"TRUE", U"FALSE", U"NULL",    U"PI",           U"E",    U"TAB$",   U"CR$",
+      U"LF$",  U"CRLF$", U"DQUOTE$", U"DOUBLEQUOTE$", U"ESC$", U"EMPTY$", U"NUL$"};
+  const Text upper = UpperCase(name);
+  return upper.starts_with(U"PB_") || kOwn.count(upper) != 0;
+}
+
+// The files a run writes whole; every other file of the program is the user's.
+bool IsGeneratedWhole(const std::string& file, const std::string& project_dir) {
+  for (const char* name : {"CommonFile.pb", "EventMain.pb", "LoadLanguage.pb"}) {
+    if (file == project_dir + name) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::vector<std::string> UndeclaredConstants(const std::string& project_dir) {
+  // First pass: every constant the user's files name; second: which of them no file declares.
+  StructureCheckOptions options;
+  std::unordered_set<Text> named;
+  const SourceReader collect = [&](const std::string& path, LineList& lines) {
+    TextFile file;
+    if (FileSize(path) < 0 || !ReadTextFile(path, file)) return false;
+    if (!IsGeneratedWhole(path, project_dir)) {
+      for (Text& name : ConstantsNamedIn(file.lines)) {
+        if (!IsLanguageConstant(name) && named.insert(UpperCase(name)).second) {
+          options.constants.push_back(std::move(name));
+        }
+      }
+    }
+    lines = std::move(file.lines);
+    return true;
+  };
+  const std::string main = project_dir + "Main.pb";
+  CheckProgramStructure(main, collect, options);
+  std::vector<std::string> found;
+  for (StructureProblem& problem : CheckProgramStructureOnDisk(main, options)) {
+    if (problem.kind != StructureProblemKind::kConstant ||
+        IsGeneratedWhole(problem.file, project_dir)) {
+      continue;
+    }
+    problem.file = RelativePath(problem.file, project_dir);
+    found.push_back(FormatStructureProblem(problem));
+  }
+  return found;
+}
 
 std::vector<std::string> OrphanHandlers(const SourceModel& model, const std::string& project_dir) {
   NameSet menu_items = UpperNames(model.ListMenuItemID);

@@ -13,4 +13,9 @@ namespace corvane {
 // "file:line: text" (file relative to the project directory). A missing handler file has none.
 std::vector<std::string> OrphanHandlers(const SourceModel& model, const std::string& project_dir);
 
+// The constants that Main.pb, the handler files and the include files of the program in
+// `project_dir` name but that no file of it declares (the language's own aside), as
+// "file:line: text", in compile order.
+std::vector<std::string> UndeclaredConstants(const std::string& project_dir);
+
 }  // namespace corvane

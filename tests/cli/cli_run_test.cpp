@@ -202,6 +202,23 @@ TEST(CliRunTest, ReportNamesOrphanHandlersAndWritesNothing) {
       std::count(gadgets.begin(), gadgets.begin() + gadgets.find("Procedure EventGadget_"), '\n') +
       1;
   EXPECT_NE(r.out.find("EventMenu.pb:"), std::string::npos) << r.out;
+  // A handler of the user's still names the deleted button's constant, which CommonFile.pb no
+  // longer declares after the next run; the language's own constants are not reported.
+  ASSERT_EQ(RunCli({"generate", "-q", "--unbound=continue", dir.path()}).status, kExitReady);
+  std::string handlers = ReadBytes(dir / "EventGadget.pb");
+  const size_t stale_line = std::count(handlers.begin(), handlers.end(), '\n') + 2;
+  handlers +=
+      "Procedure Helper()\n  DisableGadget(#Window_0_Button_0, #True)\n"
+      "  Debug #PB_Any\nEndProcedure\n";
+  WriteBytes(dir / "EventGadget.pb", handlers);
+  const Result stale = RunCli({"report", dir.path()});
+  EXPECT_EQ(stale.status, kExitCancel);
+  EXPECT_NE(stale.out.find("EventGadget.pb:" + std::to_string(stale_line) +
+                           ": #Window_0_Button_0 is named but never declared\n"),
+            std::string::npos)
+      << stale.out;
+  EXPECT_EQ(stale.out.find("PB_Any"), std::string::npos) << stale.out;
+  EXPECT_EQ(stale.out.find("#True"), std::string::npos) << stale.out;
   EXPECT_NE(r.out.find("EventGadget.pb:" + std::to_string(line) +
                        ": Procedure EventGadget_Window_0_Button_0(EventType)  (no gadget "
                        "Window_0_Button_0 in the form code)\n"),
