@@ -562,6 +562,17 @@ TEST_F(RunTest, GenerateOptionRunsAtOnceAndQuitsWithTheRunsStatus) {
   }
 }
 
+TEST_F(RunTest, GenerateOptionEndsWithThreeAfterAFailedWrite) {
+  UseProject("");
+  WriteBytes(f.dir / "EventGadget.pb", "; kept\n");
+  std::filesystem::permissions(f.dir / "EventGadget.pb", std::filesystem::perms::owner_read);
+  f.app.generate_and_quit = true;
+  EXPECT_EQ(f.Run({[] { return false; }}), 0u);
+  EXPECT_EQ(f.exit_status, 3);
+  EXPECT_EQ(f.Items(kGadgetLog).end()[-2], U"Ready.");
+  EXPECT_EQ(ReadBytes(f.dir / "EventGadget.pb"), "; kept\n");
+}
+
 TEST_F(RunTest, GenerateOptionWithoutAReadableProjectEndsWithTwo) {
   f.app.arguments = {f.dir / "project.pbm"};  // never written
   f.app.generate_and_quit = true;

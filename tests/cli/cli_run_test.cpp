@@ -131,6 +131,19 @@ TEST(CliRunTest, CheckOfARunThatWouldCancelSaysWhy) {
   EXPECT_EQ(Take(dir), before);
 }
 
+// A file the run could not write makes a dry run end with 3, as a real run would.
+TEST(CliRunTest, CheckOfARunThatWouldFailEndsWithThree) {
+  TempDir dir;
+  CopyProject(dir);
+  WriteBytes(dir / "EventGadget.pb", "; kept\n");
+  fs::permissions(dir / "EventGadget.pb", fs::perms::owner_read);
+  const Snapshot before = Take(dir);
+  const Result check = RunCli({"generate", "--check", dir.path()});
+  EXPECT_EQ(check.status, kExitFailures);
+  EXPECT_NE(check.err.find(dir / "EventGadget.pb"), std::string::npos) << check.err;
+  EXPECT_EQ(Take(dir), before);
+}
+
 TEST(CliRunTest, QuietAndLogFile) {
   TempDir plain, quiet, logs;
   CopyProject(plain);
