@@ -14,7 +14,8 @@ constexpr char kExitStatus[] =
     "  1  the run ended with \"Cancel.\"; for --check and --diff also: a file would change;\n"
     "     for report: something to look at\n"
     "  2  usage error, or the project cannot be read or is in use\n"
-    "  3  the run finished with failures (each on standard error)\n";
+    "  3  the run finished with failures (each on standard error), or the written\n"
+    "     project will not compile (each problem a note of the log)\n";
 
 std::string MainHelp() {
   return std::string(
@@ -55,8 +56,8 @@ std::string GenerateHelp() {
              "                              it. KEY is one of Parend, PB_Ignore, Multilang,\n"
              "                              Image_Include, Image_Null, UseCallFast, Utf8,\n"
              "                              MacMenuEvents. May be repeated.\n"
-             "  --user-gadgets <file>       Reads the user gadget list from <file> (default:\n"
-             "                              UserList.INI beside the program, if it exists).\n"
+             "  --user-gadgets <file>       Reads the user gadget list from <file> (default: the\n"
+             "                              desktop program's UserList.INI, if it exists).\n"
              "  --check                     Writes nothing; exits with 1 when a file would\n"
              "                              change, naming it on standard error.\n"
              "  --diff                      Writes nothing; prints a unified diff of every file\n"
