@@ -10,8 +10,7 @@ inline constexpr int kWindowReplace = 2;
 inline constexpr int kWindowUserGadget = 3;
 
 // Gadgets of the main window.
-inline constexpr int kGadgetCommand =
-    0;  // hidden command button, addressee of the worker's requests
+inline constexpr int kGadgetCommand = 0;  // hidden command button, addressee of the worker's requests
 inline constexpr int kGadgetCommonFiles = 1;
 inline constexpr int kGadgetLog = 2;
 // Start dialog: the eight switch boxes 3..10 in switch order, then "Start".
