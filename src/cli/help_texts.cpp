@@ -1,0 +1,116 @@
+#include "cli/help_texts.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr char kProjectArgument[] =
+    "  PROJECT                     The project file (.pbm), a directory that holds exactly\n"
+    "                              one, or a source file in such a directory.\n";
+
+constexpr char kExitStatus[] =
+    "Exit status:\n"
+    "  0  the run ended with \"Ready.\"; for --check, --diff and report: nothing to look at\n"
+    "  1  the run ended with \"Cancel.\"; for --check and --diff also: a file would change;\n"
+    "     for report: something to look at\n"
+    "  2  usage error, or the project cannot be read or is in use\n"
+    "  3  the run finished with failures (each on standard error), or the written\n"
+    "     project will not compile (each problem a note of the log)\n";
+
+std::string MainHelp() {
+  return std::string(
+             "Usage: corvane-cli [options] <command> [command options]\n"
+             "Corvane: writes the event handling of a PureBasic project around its form code.\n"
+             "\n"
+             "Options:\n"
+             "  -h, --help                  Displays help on commandline options.\n"
+             "  -V, --version               Displays version information.\n"
+             "\n"
+             "Commands:\n"
+             "  generate PROJECT            Runs one generation on the project.\n"
+             "  init PROJECT.pbm FILE...    Writes a new project file naming its common files.\n"
+             "  report PROJECT              Lists handler procedures whose object is gone and\n"
+             "                              constants that no file of the project declares.\n"
+             "\n"
+             "Arguments:\n") +
+         kProjectArgument +
+         "\n"
+         "Run 'corvane-cli <command> --help' for the options of a command.\n"
+         "\n" +
+         kExitStatus;
+}
+
+std::string GenerateHelp() {
+  return std::string(
+             "Usage: corvane-cli generate [options] PROJECT\n"
+             "Runs one generation on the project. The log goes to standard output, messages to\n"
+             "standard error.\n"
+             "\n"
+             "Options:\n"
+             "  -h, --help                  Displays help on commandline options.\n"
+             "  --bind <OLD=NEW>            Binds a vanished name of the last run to its new\n"
+             "                              name (names without \"#\"). May be repeated.\n"
+             "  --unbound <cancel|continue> What happens when vanished names are left unbound:\n"
+             "                              cancel the run (the default) or go on without them.\n"
+             "  --switch <KEY=0|1>          Sets a switch for this run; the project file keeps\n"
+             "                              it. KEY is one of Parend, PB_Ignore, Multilang,\n"
+             "                              Image_Include, Image_Null, UseCallFast, Utf8,\n"
+             "                              MacMenuEvents. May be repeated.\n"
+             "  --user-gadgets <file>       Reads the user gadget list from <file> (default: the\n"
+             "                              desktop program's UserList.INI, if it exists).\n"
+             "  --check                     Writes nothing; exits with 1 when a file would\n"
+             "                              change, naming it on standard error.\n"
+             "  --diff                      Writes nothing; prints a unified diff of every file\n"
+             "                              that would change (for patch -p1 or git apply in\n"
+             "                              the project directory).\n"
+             "  -q, --quiet                 Prints no log; failures still go to standard error.\n"
+             "  --log <file>                Also writes the log to <file>, replacing it (with\n"
+             "                              --quiet too).\n"
+             "  --wait <seconds>            Waits this long for another run on the same project\n"
+             "                              to end (default: 60).\n"
+             "\n"
+             "Arguments:\n") +
+         kProjectArgument + "\n" + kExitStatus;
+}
+
+std::string InitHelp() {
+  return "Usage: corvane-cli init [options] PROJECT.pbm COMMONFILE...\n"
+         "Writes a new project file naming the common files (the form code), with the default\n"
+         "switches. Never overwrites a file.\n"
+         "\n"
+         "Options:\n"
+         "  -h, --help                  Displays help on commandline options.\n"
+         "\n"
+         "Arguments:\n"
+         "  PROJECT.pbm                 The project file to create.\n"
+         "  COMMONFILE                  A form file or source that exists; a relative path is\n"
+         "                              taken relative to the current directory.\n";
+}
+
+std::string ReportHelp() {
+  return std::string(
+             "Usage: corvane-cli report [options] PROJECT\n"
+             "Lists, as file:line: text, what to look at after renames and deletions: handler\n"
+             "procedures in EventMenu.pb, EventGadget.pb and EventWindow.pb whose window, menu\n"
+             "item or gadget is no longer in the form code, and constants named in Main.pb, the\n"
+             "handler files or the include files that no file of the project declares. Writes\n"
+             "nothing. Exits with 0 when there is nothing to report, 1 otherwise.\n"
+             "\n"
+             "Options:\n"
+             "  -h, --help                  Displays help on commandline options.\n"
+             "\n"
+             "Arguments:\n") +
+         kProjectArgument;
+}
+
+}  // namespace
+
+std::string HelpTexts::make_help(const CLI::App* app, std::string, CLI::AppFormatMode) const {
+  const std::string& name = app->get_name();
+  if (name == "generate") return GenerateHelp();
+  if (name == "init") return InitHelp();
+  if (name == "report") return ReportHelp();
+  return MainHelp();
+}
+
+}  // namespace corvane
