@@ -28,11 +28,16 @@ file(CONFIGURE OUTPUT ${CORVANE_GENERATED_DIR}/copyright
 find_program(HELP2MAN help2man)
 if(HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
   set(cli_man ${CORVANE_GENERATED_DIR}/corvane-cli.1)
+  # A section per command, from each command's --help.
+  set(cli_man_commands ${CORVANE_GENERATED_DIR}/corvane-cli-commands.h2m)
   add_custom_command(OUTPUT ${cli_man}
+    COMMAND ${CMAKE_COMMAND} -DCLI=$<TARGET_FILE:corvane-cli> -DOUTPUT=${cli_man_commands}
+            -P ${PROJECT_SOURCE_DIR}/src/cli/man_commands.cmake
     COMMAND ${HELP2MAN} --no-info --no-discard-stderr
             --name "write the event handling of PureBasic forms, without a window"
+            --include ${cli_man_commands}
             --output ${cli_man} $<TARGET_FILE:corvane-cli>
-    DEPENDS corvane-cli
+    DEPENDS corvane-cli ${PROJECT_SOURCE_DIR}/src/cli/man_commands.cmake
     VERBATIM)
   add_custom_target(corvane_cli_man ALL DEPENDS ${cli_man})
   install(FILES ${cli_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT cli)

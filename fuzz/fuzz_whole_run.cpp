@@ -108,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::ostringstream out, err;
   const int status = CliMain(args, out, err);
-  FUZZ_CHECK(status == kExitReady || status == kExitCancel || status == kExitUsage);
+  FUZZ_CHECK(status == kExitReady || status == kExitCancel || status == kExitUsage ||
+             status == kExitFailures);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -59,6 +59,13 @@ struct App {
   std::string UserListFile;
   // Program parameters (without the program's own name); the first names a project to open.
   std::vector<std::string> arguments;
+  // Set by --generate PROJECT (an IDE's tool): the program runs the generation at once with the
+  // project's switches and quits when the run ends, with exit_status telling how it ended.
+  bool generate_and_quit = false;
+  int exit_status = 0;
+  // The problems the last run found in the project it wrote (set by the worker before its last
+  // request).
+  size_t run_problems = 0;
 };
 
 }  // namespace corvane

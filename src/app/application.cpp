@@ -24,6 +24,12 @@ namespace {
 
 constexpr int kSplitterDivider = 100;
 
+// The exit statuses of --generate, as corvane-cli's.
+constexpr int kExitRunReady = 0;
+constexpr int kExitRunCancelled = 1;
+constexpr int kExitNoProject = 2;
+constexpr int kExitRunFailures = 3;
+
 // --- Guards: one run at a time.
 
 // True (after telling the user) while a run is active; the command is then not carried out.
@@ -158,6 +164,12 @@ void ShowRunFailures(App& app, const std::vector<FileFailure>& failures) {
   ShowMessage(app, U"Error", text);
 }
 
+// How a run ended, as corvane-cli's exit status says it.
+int RunExitStatus(const App& app, const RunResult* ended) {
+  if (ended == nullptr || !ended->ready) return kExitRunCancelled;
+  return ended->failures.empty() && app.run_problems == 0 ? kExitRunReady : kExitRunFailures;
+}
+
 void ReplyPending(App& app, int64_t result) {
   app.pending_answered = true;
   ReplyGuiRequest(app.PendingRequest, result);
@@ -203,6 +215,10 @@ bool ActOnRequest(App& app, int type, GuiRequest* request, int64_t& result) {
       if (ended != nullptr && ended->ready && !ended->failures.empty()) {
         ShowRunFailures(app, ended->failures);
       }
+      if (app.generate_and_quit) {
+        app.exit_status = RunExitStatus(app, ended);
+        app.ExitApplication = 1;
+      }
       return true;
     }
     default:
@@ -217,6 +233,7 @@ void RunWorker(App* app, DirectoryLock* lock) {
   ChannelRunHost host(app->channel);
   RunContext run{app->model, app->state, host};
   const RunResult result = GenerateThread(run);
+  app->run_problems = run.project_problems;
   lock->Unlock();
   ReturnFreeMemory();  // the program stays open: a large run's memory goes back to the system
   app->channel.SendGuiRequest(RequestRunEnded, reinterpret_cast<intptr_t>(&result));
@@ -268,6 +285,19 @@ void PostApplicationMenuItem(App& app, int item) {
   app.tk.PostEvent(event);
 }
 
+// --generate: the run starts at once, without the start dialog; the end of the run ends the loop.
+// The settings are left as they were: a tool run does not change the program's last project.
+int GenerateAndQuit(App& app) {
+  if (app.arguments.empty() || app.state.ProjectHasFile == 0 ||
+      app.state.ProjectFile != FromUtf8(app.arguments.front())) {
+    ShowMessage(app, U"Error", U"Cannot read the project to generate.");
+    return kExitNoProject;
+  }
+  StartGenerationRun(app);
+  EventLoop(app);
+  return app.exit_status;
+}
+
 }  // namespace
 
 int Main(App& app) {
@@ -288,6 +318,7 @@ int Main(App& app) {
   LoadSettings(app);
   ResizeMain(app);
   app.tk.SetSplitterPosition(MainSplitter(app), kSplitterDivider);
+  if (app.generate_and_quit) return GenerateAndQuit(app);
   EventLoop(app);
   app.tk.SetModalEventHandler(nullptr, nullptr);
   SaveSettings(app);

@@ -1,12 +1,42 @@
 // The desktop program: the application on the wx toolkit.
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "analysis/source_model.h"
 #include "app/app.h"
 #include "app/application.h"
 #include "platform/toolkit/wx/wx_toolkit.h"
+#include "project/find_project.h"
 #include "project/project_state.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+
+// "--generate PROJECT" (PROJECT a project file, a directory that holds one, or a source beside
+// one) makes the program an IDE's tool. Returns false after saying why the option is unusable.
+bool TakeGenerateOption(corvane::App& app) {
+  std::vector<std::string>& args = app.arguments;
+  if (args.empty() || args.front() != "--generate") return true;
+  if (args.size() != 2) {
+    std::fprintf(stderr,
+                 "corvane: --generate takes one project (a .pbm file, its directory or a "
+                 "source file beside it)\n");
+    return false;
+  }
+  const corvane::FoundProject found = corvane::FindProject(args[1]);
+  if (found.path.empty()) {
+    std::fprintf(stderr, "corvane: %s\n", found.error.c_str());
+    return false;
+  }
+  args = {found.path};
+  app.generate_and_quit = true;
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::unique_ptr<corvane::Toolkit> toolkit = corvane::CreateWxToolkit(argc, argv);
@@ -17,5 +47,6 @@ int main(int argc, char** argv) {
   corvane::App app(*toolkit, corvane::GlobalSourceModel(), corvane::GlobalProjectState());
   // The toolkit has taken its own options out of argv; the rest are the program's parameters.
   for (int i = 1; i < argc; ++i) app.arguments.emplace_back(argv[i]);
+  if (!TakeGenerateOption(app)) return kExitUsage;
   return corvane::Main(app);
 }

@@ -8,6 +8,7 @@
 namespace corvane {
 
 inline constexpr int kExitReady = 0;
+// A run that ended with "Cancel."; for --check, --diff and report also: something to look at.
 inline constexpr int kExitCancel = 1;
 inline constexpr int kExitUsage = 2;
 // "Ready." was reached, but a file could not be read, backed up or written.

@@ -25,7 +25,11 @@ bool Contains(const std::vector<Text>& names, const Text& name) {
 
 void CliHost::WriteLog(const Text& line) {
   if (line == kLogReady) ready_ = true;
-  if (line == kLogCancel) ready_ = false;
+  if (line == kLogCancel) {
+    ready_ = false;
+    cancel_reason_ = last_line_;
+  }
+  if (!line.empty()) last_line_ = line;
   out_ << ToUtf8(line) << '\n' << std::flush;
 }
 
@@ -33,8 +37,13 @@ int CliHost::OpenReplaceDialog(int kind) {
   old_names_ = model_.ListVanishedConst;
   new_names_ = model_.ListAddedConst;
   todo_.clear();
-  for (const Binding& bind : options_.bindings) {
+  seen_vanished_.insert(old_names_.begin(), old_names_.end());
+  seen_added_.insert(new_names_.begin(), new_names_.end());
+  binding_used_.resize(options_.bindings.size());
+  for (size_t i = 0; i < options_.bindings.size(); ++i) {
+    const Binding& bind = options_.bindings[i];
     if (!Contains(old_names_, bind.old_name) || !Contains(new_names_, bind.new_name)) continue;
+    binding_used_[i] = true;
     todo_.push_back(MakePairText(bind.old_name, bind.new_name));
     TakeName(old_names_, bind.old_name);
     TakeName(new_names_, bind.new_name);
@@ -58,6 +67,28 @@ int CliHost::WriteProjectFile(const Text& path, int mode) {
          << ")\n";
   }
   return result;
+}
+
+std::string CliHost::CancelReason() const {
+  return cancel_reason_.empty() ? std::string() : ": " + ToUtf8(cancel_reason_);
+}
+
+void CliHost::ReportUnusedBindings() const {
+  for (size_t i = 0; i < options_.bindings.size(); ++i) {
+    if (i < binding_used_.size() && binding_used_[i]) continue;
+    const Binding& bind = options_.bindings[i];
+    const std::string pair = ToUtf8(bind.old_name) + "=" + ToUtf8(bind.new_name);
+    if (seen_vanished_.count(bind.old_name) == 0) {
+      err_ << "corvane-cli: --bind " << pair << " binds nothing: " << ToUtf8(bind.old_name)
+           << " is not among the vanished names\n";
+    } else if (seen_added_.count(bind.new_name) == 0) {
+      err_ << "corvane-cli: --bind " << pair << " binds nothing: " << ToUtf8(bind.new_name)
+           << " is not among the added names\n";
+    } else {
+      err_ << "corvane-cli: --bind " << pair << " binds nothing: the two names are of different"
+           << " kinds, or either is bound already\n";
+    }
+  }
 }
 
 void CliHost::ReportUnbound(int kind) const {

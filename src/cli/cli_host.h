@@ -4,6 +4,8 @@
 #pragma once
 
 #include <ostream>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "analysis/run_host.h"
@@ -48,6 +50,11 @@ class CliHost : public RunHost {
 
   // True when the last "Ready." or "Cancel." of the log was "Ready.".
   bool ready() const { return ready_; }
+  // ": " and the last log line before "Cancel.", which says why; "" when there is none.
+  std::string CancelReason() const;
+  // Names each --bind whose OLD was among no vanished names or whose NEW among no added names of
+  // the run, one line each on the error output.
+  void ReportUnusedBindings() const;
 
  private:
   void ReportUnbound(int kind) const;
@@ -64,6 +71,12 @@ class CliHost : public RunHost {
   std::vector<Text> new_names_;
   std::vector<Text> todo_;
   bool ready_ = false;
+  Text last_line_;
+  Text cancel_reason_;
+  // Every vanished and added name the run asked about, and which bindings were used.
+  std::unordered_set<Text> seen_vanished_;
+  std::unordered_set<Text> seen_added_;
+  std::vector<bool> binding_used_;
 };
 
 }  // namespace corvane

@@ -5,9 +5,11 @@
 
 #include "analysis/source_model.h"
 #include "cli/cli.h"
+#include "cli/dry_run.h"
 #include "cli/unified_diff.h"
 #include "collect/migrate_project.h"
 #include "platform/fs/fs.h"
+#include "project/find_project.h"
 #include "project/project_file.h"
 #include "project/project_state.h"
 
@@ -15,27 +17,6 @@ namespace corvane {
 namespace {
 
 constexpr char kBackupDirectory[] = "Backup";
-
-struct MigrateArgs {
-  std::string project;
-  bool diff = false;
-};
-
-std::string ParseMigrate(const std::vector<std::string>& args, MigrateArgs& out) {
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--diff") {
-      out.diff = true;
-    } else if (!arg.empty() && arg[0] == '-') {
-      return "unknown option " + arg;
-    } else if (out.project.empty()) {
-      out.project = arg;
-    } else {
-      return "more than one project file: " + arg;
-    }
-  }
-  return out.project.empty() ? "migrate needs a project file" : "";
-}
 
 // The project's common files as absolute paths; false when the project file cannot be read.
 bool ReadCommonFiles(const std::string& project, std::vector<std::string>& files) {
@@ -132,16 +113,16 @@ void ReportLeft(const std::vector<LeftUseLine>& left, std::ostream& err) {
 
 }  // namespace
 
-int MigrateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  MigrateArgs parsed;
-  if (const std::string error = ParseMigrate(args, parsed); !error.empty()) {
-    err << "corvane-cli: " << error << "\nTry \"corvane-cli --help\".\n";
+int MigrateCommand(const MigrateArgs& args, std::ostream& out, std::ostream& err) {
+  const FoundProject found = FindProject(args.project);
+  if (found.path.empty()) {
+    err << "corvane-cli: " << found.error << "\n";
     return kExitUsage;
   }
-  const std::string project = AbsolutePath(parsed.project);
+  const std::string& project = found.path;
   // Held to the end: a generation on the project waits until the files are migrated.
   DirectoryLock lock;
-  if (!LockProject(DirectoryPart(project), kDefaultLockWaitSeconds, lock, err)) return kExitUsage;
+  if (!LockProject(DirectoryPart(project), args.wait_seconds, lock, err)) return kExitUsage;
   std::vector<std::string> common;
   if (!ReadCommonFiles(project, common)) {
     err << "corvane-cli: cannot read the project file " << project << "\n";
@@ -159,9 +140,9 @@ int MigrateCommand(const std::vector<std::string>& args, std::ostream& out, std:
     return kExitReady;
   }
   out << "Migrate to constants: " << CountText(migration.objects) << ".\n";
-  if (parsed.diff) {
+  if (args.diff) {
     for (const MigratedFile& file : migration.changed) {
-      WriteUnifiedDiff(out, file.path, file.old_lines, file.new_lines);
+      out << UnifiedDiff(RelativePath(file.path, project_dir), file.old_bytes, file.bytes);
     }
   } else {
     for (const MigratedFile& file : migration.changed) {

@@ -3,11 +3,18 @@
 
 #include <ostream>
 #include <string>
-#include <vector>
+
+#include "cli/cli.h"
 
 namespace corvane {
 
-// Runs "migrate PROJECT [--diff]" (`args` starts with "migrate"). Returns the exit status.
-int MigrateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+struct MigrateArgs {
+  std::string project;  // as the user named it: the project file, its directory or a source
+  bool diff = false;
+  int wait_seconds = kDefaultLockWaitSeconds;
+};
+
+// Runs "migrate". Returns the exit status.
+int MigrateCommand(const MigrateArgs& args, std::ostream& out, std::ostream& err);
 
 }  // namespace corvane

@@ -1,17 +1,18 @@
-// Unified diffs of a file's old and new lines, as `diff -u` prints them.
+// Unified diffs of two versions of a file, in the form `patch -p1` and `git apply` read. The
+// contents are compared as bytes, line by line (a line ends after its "\n"); a last line without
+// "\n" is marked "\ No newline at end of file".
 #pragma once
 
-#include <ostream>
+#include <optional>
 #include <string>
-#include <vector>
-
-#include "platform/text/text.h"
+#include <string_view>
 
 namespace corvane {
 
-// Writes the differences between `old_lines` and `new_lines` of the file `path` as a unified diff
-// with three lines of context; nothing when they are equal.
-void WriteUnifiedDiff(std::ostream& out, const std::string& path,
-                      const std::vector<Text>& old_lines, const std::vector<Text>& new_lines);
+// The diff that turns `before` into `after`, with headers "--- a/NAME" and "+++ b/NAME" (`name` is
+// relative to the directory the patch is applied in). A missing side (std::nullopt) is /dev/null:
+// a new or a deleted file. Empty when the two are the same.
+std::string UnifiedDiff(std::string_view name, std::optional<std::string_view> before,
+                        std::optional<std::string_view> after);
 
 }  // namespace corvane

@@ -21,8 +21,8 @@ struct StoredForm {
   bool final_line_end = true;
 };
 
-bool ReadSource(const std::string& path, std::vector<Text>& lines, StoredForm& form) {
-  std::string bytes;
+bool ReadSource(const std::string& path, std::string& bytes, std::vector<Text>& lines,
+                StoredForm& form) {
   if (FileSize(path) < 0 || !ReadFileBytes(path, bytes)) return false;
   form.format = DetectBom(bytes);
   form.crlf = bytes.find("\r\n") != std::string::npos;
@@ -75,10 +75,11 @@ ProjectMigration MigrateProject(const std::string& project_dir,
 
   std::vector<MigrationSource> sources(paths.size());
   std::vector<StoredForm> forms(paths.size());
+  std::vector<std::string> old_bytes(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {
     sources[i].path = FromUtf8(paths[i]);
     sources[i].common = i < common_files.size();
-    if (!ReadSource(paths[i], sources[i].lines, forms[i]) && sources[i].common) {
+    if (!ReadSource(paths[i], old_bytes[i], sources[i].lines, forms[i]) && sources[i].common) {
       result.error = "cannot read the common file " + paths[i] + ": " + LastFsError().Reason();
       return result;
     }
@@ -94,7 +95,11 @@ ProjectMigration MigrateProject(const std::string& project_dir,
   }
   for (size_t i = 0; i < paths.size(); ++i) {
     if (!migration.changed[i]) continue;
-    MigratedFile file{paths[i], std::move(sources[i].lines), std::move(migration.lines[i]), {}};
+    MigratedFile file{paths[i],
+                      std::move(sources[i].lines),
+                      std::move(migration.lines[i]),
+                      std::move(old_bytes[i]),
+                      {}};
     file.bytes = Encode(file.new_lines, forms[i]);
     result.changed.push_back(std::move(file));
   }

@@ -14,7 +14,8 @@ struct MigratedFile {
   std::string path;
   std::vector<Text> old_lines;
   std::vector<Text> new_lines;
-  std::string bytes;  // the new content, encoded
+  std::string old_bytes;  // the content on disk
+  std::string bytes;      // the new content, encoded
 };
 
 struct LeftUseLine {

@@ -524,6 +524,62 @@ TEST_F(RunTest, RunBlocksQuittingUntilItEnds) {
   EXPECT_EQ(f.app.ExitApplication, 1);
 }
 
+// --generate: no start dialog, the replace dialog when names vanished, and the run's end quits
+// with its status.
+TEST_F(RunTest, GenerateOptionRunsAtOnceAndQuitsWithTheRunsStatus) {
+  struct Case {
+    const char* what;
+    bool bind;  // bind the vanished window name, or cancel the dialog
+    int status;
+  };
+  for (const Case& c : {Case{"bound", true, 0}, Case{"cancelled", false, 1}}) {
+    AppFixture g;
+    std::filesystem::copy_file(f.dir / "Form.pb", g.dir / "Form.pb");
+    WriteBytes(g.dir / "project.pbm", Project("Form.pb\n", "Window_Old\n"));
+    g.app.arguments = {g.dir / "project.pbm"};
+    g.app.generate_and_quit = true;
+    const std::string settings = "[Path]\nLast = /kept/\n";
+    WriteBytes(g.app.SettingsFile, settings);
+    const size_t steps = g.Run({
+        [&] { return g.tk.IsWindow(kWindowReplace); }, Do([&] {
+          EXPECT_FALSE(g.tk.IsWindow(kWindowStart)) << c.what;
+          if (c.bind) {
+            g.tk.SelectListItem(kGadgetOldList, 0);
+            g.tk.SelectListItem(kGadgetNewList, 0);
+            g.tk.ClickGadget(kGadgetBind);
+            g.tk.ClickGadget(kGadgetContinue);
+          } else {
+            g.tk.ClickCloseBox(kWindowReplace);
+          }
+        }),
+        [] { return false; },  // the program quits by itself when the run ends
+    });
+    EXPECT_EQ(steps, 2u) << c.what;
+    EXPECT_EQ(g.exit_status, c.status) << c.what;
+    EXPECT_EQ(g.Items(kGadgetLog).end()[-2], c.bind ? U"Ready." : U"Cancel.") << c.what;
+    EXPECT_EQ(Exists(g.dir / "EventGadget.pb"), c.bind) << c.what;
+    EXPECT_EQ(ReadBytes(g.app.SettingsFile), settings) << c.what;
+  }
+}
+
+TEST_F(RunTest, GenerateOptionEndsWithThreeAfterAFailedWrite) {
+  UseProject("");
+  WriteBytes(f.dir / "EventGadget.pb", "; kept\n");
+  std::filesystem::permissions(f.dir / "EventGadget.pb", std::filesystem::perms::owner_read);
+  f.app.generate_and_quit = true;
+  EXPECT_EQ(f.Run({[] { return false; }}), 0u);
+  EXPECT_EQ(f.exit_status, 3);
+  EXPECT_EQ(f.Items(kGadgetLog).end()[-2], U"Ready.");
+  EXPECT_EQ(ReadBytes(f.dir / "EventGadget.pb"), "; kept\n");
+}
+
+TEST_F(RunTest, GenerateOptionWithoutAReadableProjectEndsWithTwo) {
+  f.app.arguments = {f.dir / "project.pbm"};  // never written
+  f.app.generate_and_quit = true;
+  EXPECT_EQ(f.Run({Do([] { ADD_FAILURE() << "the loop ran"; })}), 0u);
+  EXPECT_EQ(f.exit_status, 2);
+}
+
 // Steps that wait for the first log line: the run is under way and has many requests to go, each
 // one served between two steps.
 TEST_F(RunTest, RefusalBoxLeftOpenDoesNotHoldTheRunUp) {

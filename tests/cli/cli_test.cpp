@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -25,51 +26,84 @@ Result RunCli(const std::vector<std::string>& args) {
   return {status, out.str(), err.str()};
 }
 
-TEST(CliTest, UsageErrorsExitWithTwoAndSayWhy) {
+TEST(CliTest, UsageErrorsExitWithTwoOnOneLineAndPointAtHelp) {
   struct Case {
     std::vector<std::string> args;
     std::string message;
+    std::string help;  // the command whose --help the message points at
   };
   const std::vector<Case> cases = {
-      {{}, "no command given"},
-      {{"frobnicate"}, "unknown command frobnicate"},
-      {{"generate"}, "generate needs a project file"},
-      {{"generate", "a.pbm", "b.pbm"}, "more than one project file"},
-      {{"generate", "a.pbm", "--bind"}, "--bind needs a value"},
-      {{"generate", "a.pbm", "--bind", "x"}, "--bind takes OLD=NEW"},
-      {{"generate", "a.pbm", "--unbound", "maybe"}, "--unbound takes cancel or continue"},
-      {{"generate", "a.pbm", "--switch", "Parend=2"}, "--switch takes KEY=0 or KEY=1"},
-      {{"generate", "a.pbm", "--switch", "parend=1"}, "--switch takes KEY=0 or KEY=1"},
-      {{"generate", "a.pbm", "--frob"}, "unknown option --frob"},
-      {{"generate", "a.pbm", "--wait", "soon"}, "--wait takes a number of seconds, not soon"},
-      {{"init", "a.pbm"}, "init needs a project file and common files"},
+      {{}, "no command given", "corvane-cli"},
+      {{"frobnicate"}, "unknown command frobnicate", "corvane-cli"},
+      {{"--frob"}, "unknown option --frob", "corvane-cli"},
+      {{"generate"}, "PROJECT is required", "corvane-cli generate"},
+      {{"generate", "a.pbm", "b.pbm"}, "not expected: b.pbm", "corvane-cli generate"},
+      {{"generate", "a.pbm", "--bind"}, "--bind", "corvane-cli generate"},
+      {{"generate", "a.pbm", "--bind", "x"},
+       "--bind: takes OLD=NEW, not x",
+       "corvane-cli generate"},
+      {{"generate", "a.pbm", "--bind=x="}, "--bind: takes OLD=NEW, not x=", "corvane-cli generate"},
+      {{"generate", "a.pbm", "--unbound", "maybe"},
+       "maybe not in {cancel,continue}",
+       "corvane-cli generate"},
+      {{"generate", "a.pbm", "--switch", "Parend=2"},
+       "--switch: takes KEY=0 or KEY=1 with KEY one of Parend, PB_Ignore, Multilang, "
+       "Image_Include, Image_Null, UseCallFast, Utf8, MacMenuEvents; not Parend=2",
+       "corvane-cli generate"},
+      {{"generate", "a.pbm", "--switch=parend=1"}, "not parend=1", "corvane-cli generate"},
+      {{"generate", "a.pbm", "--frob"}, "not expected: --frob", "corvane-cli generate"},
+      {{"generate", "a.pbm", "--wait", "soon"}, "--wait", "corvane-cli generate"},
+      {{"generate", "a.pbm", "--wait=-1"}, "--wait", "corvane-cli generate"},
+      {{"init", "a.pbm"}, "COMMONFILE is required", "corvane-cli init"},
+      {{"report"}, "PROJECT is required", "corvane-cli report"},
   };
   for (const Case& c : cases) {
     const Result r = RunCli(c.args);
     EXPECT_EQ(r.status, kExitUsage) << c.message;
+    EXPECT_TRUE(r.err.starts_with("corvane-cli: ")) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+    EXPECT_TRUE(r.err.ends_with("(see " + c.help + " --help)\n")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_TRUE(r.out.empty());
   }
 }
 
-TEST(CliTest, HelpAndVersion) {
-  const Result help = RunCli({"--help"});
-  EXPECT_EQ(help.status, kExitReady);
-  EXPECT_NE(help.out.find("corvane-cli generate PROJECT.pbm"), std::string::npos);
-  const Result version = RunCli({"--version"});
-  EXPECT_EQ(version.status, kExitReady);
-  EXPECT_EQ(version.out, "corvane-cli 5.20\n");
+TEST(CliTest, HelpOfEachCommandAndVersion) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string usage;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, "Usage: corvane-cli [options] <command>"},
+      {{"-h"}, "Usage: corvane-cli [options] <command>"},
+      {{"generate", "--help"}, "Usage: corvane-cli generate [options] PROJECT\n"},
+      {{"generate", "x.pbm", "-h"}, "Usage: corvane-cli generate [options] PROJECT\n"},
+      {{"init", "--help"}, "Usage: corvane-cli init [options] PROJECT.pbm COMMONFILE...\n"},
+      {{"report", "--help"}, "Usage: corvane-cli report [options] PROJECT\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunCli(c.args);
+    EXPECT_EQ(r.status, kExitReady);
+    EXPECT_TRUE(r.out.starts_with(c.usage)) << r.out;
+    EXPECT_TRUE(r.err.empty());
+  }
+  for (const char* flag : {"--version", "-V"}) {
+    const Result version = RunCli({flag});
+    EXPECT_EQ(version.status, kExitReady);
+    EXPECT_EQ(version.out, "corvane-cli 5.20\n");
+  }
 }
 
 TEST(CliTest, MissingOrUnreadableProjectWritesNothing) {
   TempDir dir;
   const Result missing = RunCli({"generate", dir / "none.pbm"});
   EXPECT_EQ(missing.status, kExitUsage);
-  EXPECT_NE(missing.err.find("cannot read the project file"), std::string::npos);
   EXPECT_TRUE(missing.out.empty());
+  EXPECT_NE(missing.err.find("cannot read the project file " + dir / "none.pbm" + ": No such"),
+            std::string::npos);
   const Result directory = RunCli({"generate", dir.path()});
   EXPECT_EQ(directory.status, kExitUsage);
+  EXPECT_NE(directory.err.find("no project file (.pbm) in"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
@@ -85,7 +119,7 @@ TEST(CliTest, InitWritesDefaultsAndNeverOverwrites) {
             "Multilang=0\nImage_Include=0\nImage_Null=0\nUseCallFast=1\nUtf8=1\n"
             "MacMenuEvents=1\n\n[WINDOW]\n\n[MENU]\n\n[MENUITEM]\n\n"
             "[STATUSBAR]\n\n[TOOLBAR]\n\n[GADGET]\n\n");
-  const Result again = RunCli({"init", project, dir / "Other.pb"});
+  const Result again = RunCli({"init", "--", project, dir / "Other.pb"});
   EXPECT_EQ(again.status, kExitUsage);
   EXPECT_NE(again.err.find("does not overwrite"), std::string::npos);
   EXPECT_NE(ReadBytes(project).find("Other.pb"), std::string::npos);

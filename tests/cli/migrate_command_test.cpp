@@ -148,9 +148,7 @@ TEST_F(MigrateCommandTest, ConvertsFormAndUsesBacksUpAndReportsWhatIsLeft) {
 TEST_F(MigrateCommandTest, DiffPrintsTheChangesAndWritesNothing) {
   const Result r = RunCli({"migrate", dir_ / "project.pbm", "--diff"});
   EXPECT_EQ(r.status, kExitFailures);
-  EXPECT_NE(r.out.find("--- " + dir_ / "Form.pbf" + "\n+++ " + dir_ / "Form.pbf" + "\n@@ -1,"),
-            std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find("--- a/Form.pbf\n+++ b/Form.pbf\n@@ -1,"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\n-  Window_0 = OpenWindow(#PB_Any, x, y,"), std::string::npos);
   EXPECT_NE(r.out.find("\n+  OpenWindow(#Window_0, x, y,"), std::string::npos);
   EXPECT_NE(r.out.find("\n+  If Event = #PB_Event_Gadget And EventGadget() = #Button_0\n"),
@@ -172,7 +170,7 @@ TEST_F(MigrateCommandTest, ReadOnlyFileStopsBeforeAnythingChanges) {
   EXPECT_FALSE(Exists(dir_ / "Backup"));
 }
 
-TEST(MigrateCommandErrorsTest, UnconvertibleFormsAndBadArgumentsSayWhyAndWriteNothing) {
+TEST(MigrateCommandErrorsTest, UnconvertibleFormsAndBadArgumentsSayWhyInOneLineAndWriteNothing) {
   TempDir dir;
   const std::string form =
       "Procedure OpenMain()\n  If OpenWindow(#PB_Any, 0, 0, 9, 9, \"\")\n"
@@ -182,21 +180,18 @@ TEST(MigrateCommandErrorsTest, UnconvertibleFormsAndBadArgumentsSayWhyAndWriteNo
   const struct {
     std::vector<std::string> args;
     const char* message;
-    bool one_line;
   } cases[] = {
-      {{"migrate", dir / "project.pbm"}, "Form.pbf:2: a window opened with #PB_Any must be", true},
-      {{"migrate", dir / "missing.pbm"}, "cannot read the project file", true},
-      {{"migrate"}, "migrate needs a project file", false},
-      {{"migrate", dir / "project.pbm", "--frob"}, "unknown option --frob", false},
+      {{"migrate", dir / "project.pbm"}, "Form.pbf:2: a window opened with #PB_Any must be"},
+      {{"migrate", dir / "missing.pbm"}, "missing.pbm"},
+      {{"migrate"}, "PROJECT is required"},
+      {{"migrate", dir / "project.pbm", "--frob"}, "--frob"},
   };
   for (const auto& c : cases) {
     const Result r = RunCli(c.args);
     EXPECT_EQ(r.status, kExitUsage) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.err.rfind("corvane-cli: ", 0), 0u) << r.err;
-    if (c.one_line) {
-      EXPECT_EQ(CountLines(r.err), 1u) << r.err;
-    }
+    EXPECT_EQ(CountLines(r.err), 1u) << r.err;
   }
   EXPECT_EQ(ReadBytes(dir / "Form.pbf"), form);
   EXPECT_FALSE(Exists(dir / "Backup"));

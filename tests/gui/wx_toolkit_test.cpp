@@ -690,6 +690,33 @@ TEST_F(AppOnWxTest, VanishedWindowOpensTheReplaceDialogAndItsCloseBoxCancels) {
   EXPECT_FALSE(testing::Exists(dir_ / "CommonFile.pb"));
 }
 
+// The program as an IDE's tool: the run starts at once, the dialog asks for the binding, and the
+// program quits after "Ready." with status 0.
+TEST_F(AppOnWxTest, GenerateOptionAsksForTheBindingThenQuitsWithZero) {
+  AddVanishedWindow();
+  app_->generate_and_quit = true;
+  const auto click = [](int window, int gadget) {
+    return Event{EventKind::kGadget, window, gadget, kEventTypeLeftClick, 0};
+  };
+  const int status = RunProgram({
+      Screenshot(kWindowReplace, "generate_option_replace_dialog.png"),
+      [this, click] {
+        EXPECT_FALSE(tk().IsWindow(kWindowStart));
+        tk().SelectListItem(kGadgetOldList, 0);
+        tk().SelectListItem(kGadgetNewList, 0);
+        tk().PostEvent(click(kWindowReplace, kGadgetBind));
+        tk().PostEvent(click(kWindowReplace, kGadgetContinue));
+        return true;
+      },
+      [] { return false; },  // the program quits by itself when the run ends
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(tk().GetListItems(kGadgetLog).end()[-2], U"Ready.");
+  EXPECT_TRUE(testing::Exists(dir_ / "EventGadget.pb"));
+  EXPECT_NE(testing::ReadBytes(dir_ / "project.pbm").find("[WINDOW]\nWindow_0\n"),
+            std::string::npos);
+}
+
 using Step = std::function<bool()>;
 
 Step Do(std::function<void()> action) {

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/fs/write_recorder.h"
 #include "test_util.h"
 
 namespace corvane {
@@ -436,6 +437,48 @@ TEST(AbsolutePathTest, PrependsWorkingDirectoryToRelativePaths) {
   const std::string cwd = std::filesystem::current_path().string();
   EXPECT_EQ(AbsolutePath("/x/y"), "/x/y");
   EXPECT_EQ(AbsolutePath("not/there.pb"), cwd + "/not/there.pb");
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(WriteRecorderTest, RecordsWritesAndLeavesTheDiskAlone) {
+  testing::TempDir dir;
+  testing::WriteBytes(dir / "old.pb", "old\n");
+  testing::WriteBytes(dir / "locked.pb", "locked\n");
+  std::filesystem::permissions(dir / "locked.pb", std::filesystem::perms::owner_read);
+  {
+    WriteRecorder recorder;
+    EXPECT_TRUE(WriteFileAtomic(dir / "old.pb", "new\n"));
+    EXPECT_TRUE(WriteFileAtomicStream(
+        dir / "made.pb", [](const ByteSink& sink) { return sink("a\n") && sink("b\n"); }));
+    EXPECT_TRUE(OpenOrCreate(dir / "empty.pb"));
+    EXPECT_FALSE(CreateDirectory(dir / "Backup"));
+    EXPECT_TRUE(CopyDirectory(dir.path(), dir / "Backup", "*.pb"));
+    // What a run wrote, it reads back; the rest comes from the disk.
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(dir / "old.pb", bytes));
+    EXPECT_EQ(bytes, "new\n");
+    ASSERT_TRUE(ReadFileBytes(dir / "empty.pb", bytes));
+    EXPECT_EQ(bytes, "");
+    // A real write would fail here, so the recorded one does too.
+    EXPECT_FALSE(WriteFileAtomic(dir / "locked.pb", "x"));
+    EXPECT_FALSE(WriteFileAtomic(dir / "nodir/x.pb", "x"));
+    EXPECT_TRUE(WriteFileAtomic(dir / "old.pb", "newer\n"));
+    const std::vector<RecordedFile> files = recorder.Files();
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0].path, dir / "old.pb");
+    EXPECT_EQ(files[0].bytes, "newer\n");
+    EXPECT_EQ(files[1].bytes, "a\nb\n");
+    EXPECT_EQ(files[2].path, dir / "empty.pb");
+  }
+  std::vector<std::string> names;
+  ASSERT_TRUE(ListFiles(dir.path(), names));
+  EXPECT_EQ(names, (std::vector<std::string>{"locked.pb", "old.pb"}));
+  EXPECT_EQ(testing::ReadBytes(dir / "old.pb"), "old\n");
 }
 
 }  // namespace

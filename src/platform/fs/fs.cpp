@@ -21,6 +21,8 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "platform/fs/write_recorder.h"
+
 #ifdef __APPLE__
 #include <mach-o/dyld.h>
 #endif
@@ -444,7 +446,10 @@ int64_t FileSize(const std::string& path) {
   return static_cast<int64_t>(st.st_size);
 }
 
-bool CreateDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+bool CreateDirectory(const std::string& path) {
+  if (ActiveWriteRecorder() != nullptr) return Fail(EEXIST);
+  return ::mkdir(path.c_str(), 0777) == 0;
+}
 
 // Greedy matching with backtracking to the last "*" only: linear in practice, never exponential.
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
@@ -472,6 +477,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 
 bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
                    std::vector<FsFailure>* failures) {
+  if (ActiveWriteRecorder() != nullptr) return true;  // copies are never compared
   const auto failed = [failures](const std::string& path) {
     if (failures != nullptr) failures->push_back({path, LastFsError()});
     return false;
@@ -502,7 +508,27 @@ bool CopyDirectory(const std::string& from, const std::string& to, std::string_v
   return ok;
 }
 
+bool ListFiles(const std::string& dir, std::vector<std::string>& names) {
+  DIR* listing = ::opendir(dir.c_str());
+  if (listing == nullptr) return false;
+  names.clear();
+  while (const struct dirent* entry = ::readdir(listing)) {
+    struct stat st;
+    if (::stat(JoinPath(dir, entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      names.emplace_back(entry->d_name);
+    }
+  }
+  ::closedir(listing);
+  std::sort(names.begin(), names.end());
+  return true;
+}
+
 bool ReadFileBytes(const std::string& path, std::string& out, size_t limit) {
+  if (const WriteRecorder* recorder = ActiveWriteRecorder();
+      recorder != nullptr && recorder->Read(path, out)) {
+    if (out.size() > limit) out.resize(limit);
+    return true;
+  }
   struct stat st;
   FileDescriptor fd(OpenRegularFile(path, O_RDONLY, st));
   if (!fd.valid()) return false;
@@ -527,6 +553,9 @@ bool ReadFileBytes(const std::string& path, std::string& out, size_t limit) {
 }
 
 bool OpenOrCreate(const std::string& path) {
+  if (WriteRecorder* recorder = ActiveWriteRecorder()) {
+    return recorder->CreateOrKeep(path) || FailWithErrno();
+  }
   if (const int reason = ReadOnlyReason(path); reason != 0) return Fail(reason);
   struct stat st;
   FileDescriptor fd(OpenRegularFile(path, O_RDWR | O_CREAT, st));
@@ -536,6 +565,9 @@ bool OpenOrCreate(const std::string& path) {
 bool IsReadOnly(const std::string& path) { return ReadOnlyReason(path) != 0; }
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
+  if (WriteRecorder* recorder = ActiveWriteRecorder()) {
+    return recorder->Write(path, std::string(bytes)) || FailWithErrno();
+  }
   return ReplaceFile(
       path, [bytes](int fd) { return WriteAll(fd, bytes); },
       [bytes](const ByteSink& sink) { return sink(bytes); });
@@ -543,6 +575,14 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
 
 bool WriteFileAtomicStream(const std::string& path,
                            const std::function<bool(const ByteSink&)>& produce) {
+  if (WriteRecorder* recorder = ActiveWriteRecorder()) {
+    std::string bytes;
+    const bool produced = produce([&bytes](std::string_view piece) {
+      bytes.append(piece);
+      return true;
+    });
+    return produced && (recorder->Write(path, std::move(bytes)) || FailWithErrno());
+  }
   return ReplaceFile(
       path,
       [&produce](int fd) {

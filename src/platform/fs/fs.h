@@ -58,6 +58,10 @@ struct FsFailure {
 bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
                    std::vector<FsFailure>* failures = nullptr);
 
+// The names of the regular files (or symlinks to them) directly in `dir`, sorted. False when `dir`
+// cannot be listed.
+bool ListFiles(const std::string& dir, std::vector<std::string>& names);
+
 // Reads a whole file, or its first `limit` bytes. Only regular files are read (symlinks followed;
 // a FIFO or device is refused at once, never waited on), and none larger than kMaxFileBytes.
 // False when it is refused or cannot be opened or read.

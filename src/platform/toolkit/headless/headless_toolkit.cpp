@@ -544,10 +544,10 @@ bool HeadlessToolkit::PollEvent(Event& event) {
 }
 
 void HeadlessToolkit::PostEvent(const Event& event) {
-  {
-    std::lock_guard lock(queue_mutex_);
-    queue_.push_back(event);
-  }
+  // Notified under the lock: once the GUI thread can take the event (and the program may end),
+  // the posting thread no longer touches the toolkit.
+  std::lock_guard lock(queue_mutex_);
+  queue_.push_back(event);
   queue_cv_.notify_one();
 }
 

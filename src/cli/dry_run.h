@@ -1,0 +1,34 @@
+// What a dry run (generate --check, --diff) found: the files whose bytes would change.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/fs/write_recorder.h"
+
+namespace corvane {
+
+struct PendingChange {
+  // Relative to the project directory ("../" where the file lies outside it).
+  std::string name;
+  // The bytes on disk; nullopt for a file the run would create.
+  std::optional<std::string> before;
+  std::string after;
+};
+
+// `path` relative to the directory `dir` (absolute, ending in "/").
+std::string RelativePath(const std::string& path, const std::string& dir);
+
+// The recorded files whose bytes differ from those on disk, in the order they were written;
+// Backup/ is never compared. Call it once the recorder is gone, so the disk is read.
+std::vector<PendingChange> PendingChanges(const std::vector<RecordedFile>& recorded,
+                                          const std::string& project_dir);
+
+// Names each change on `err` and, with `diff`, prints a unified diff of each to `out`.
+// Returns 0 when there is none, 1 otherwise.
+int ReportPendingChanges(const std::vector<PendingChange>& changes, bool diff, std::ostream& out,
+                         std::ostream& err);
+
+}  // namespace corvane

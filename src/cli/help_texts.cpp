@@ -1,0 +1,152 @@
+#include "cli/help_texts.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr char kProjectArgument[] =
+    "  PROJECT                     The project file (.pbm), a directory that holds exactly\n"
+    "                              one, or a source file in such a directory.\n";
+
+constexpr char kExitStatus[] =
+    "Exit status:\n"
+    "  0  the run ended with \"Ready.\"; for --check, --diff and report: nothing to look at\n"
+    "  1  the run ended with \"Cancel.\"; for --check and --diff also: a file would change;\n"
+    "     for report: something to look at\n"
+    "  2  usage error, or the project cannot be read or is in use\n"
+    "  3  the run finished with failures (each on standard error), or the written\n"
+    "     project will not compile (each problem a note of the log)\n";
+
+std::string MainHelp() {
+  return std::string(
+             "Usage: corvane-cli [options] <command> [command options]\n"
+             "Corvane: writes the event handling of a PureBasic project around its form code.\n"
+             "\n"
+             "Options:\n"
+             "  -h, --help                  Displays help on commandline options.\n"
+             "  -V, --version               Displays version information.\n"
+             "\n"
+             "Commands:\n"
+             "  generate PROJECT            Runs one generation on the project.\n"
+             "  init PROJECT.pbm FILE...    Writes a new project file naming its common files.\n"
+             "  migrate PROJECT             Turns windows, gadgets and other objects made with\n"
+             "                              #PB_Any into constants, in the forms and their uses.\n"
+             "  report PROJECT              Lists handler procedures whose object is gone and\n"
+             "                              constants that no file of the project declares.\n"
+             "\n"
+             "Arguments:\n") +
+         kProjectArgument +
+         "\n"
+         "Run 'corvane-cli <command> --help' for the options of a command.\n"
+         "\n" +
+         kExitStatus;
+}
+
+std::string GenerateHelp() {
+  return std::string(
+             "Usage: corvane-cli generate [options] PROJECT\n"
+             "Runs one generation on the project. The log goes to standard output, messages to\n"
+             "standard error.\n"
+             "\n"
+             "Options:\n"
+             "  -h, --help                  Displays help on commandline options.\n"
+             "  --bind <OLD=NEW>            Binds a vanished name of the last run to its new\n"
+             "                              name (names without \"#\"). May be repeated.\n"
+             "  --unbound <cancel|continue> What happens when vanished names are left unbound:\n"
+             "                              cancel the run (the default) or go on without them.\n"
+             "  --switch <KEY=0|1>          Sets a switch for this run; the project file keeps\n"
+             "                              it. KEY is one of Parend, PB_Ignore, Multilang,\n"
+             "                              Image_Include, Image_Null, UseCallFast, Utf8,\n"
+             "                              MacMenuEvents. May be repeated.\n"
+             "  --user-gadgets <file>       Reads the user gadget list from <file> (default: the\n"
+             "                              desktop program's UserList.INI, if it exists).\n"
+             "  --check                     Writes nothing; exits with 1 when a file would\n"
+             "                              change, naming it on standard error.\n"
+             "  --diff                      Writes nothing; prints a unified diff of every file\n"
+             "                              that would change (for patch -p1 or git apply in\n"
+             "                              the project directory).\n"
+             "  -q, --quiet                 Prints no log; failures still go to standard error.\n"
+             "  --log <file>                Also writes the log to <file>, replacing it (with\n"
+             "                              --quiet too).\n"
+             "  --wait <seconds>            Waits this long for another run on the same project\n"
+             "                              to end (default: 60).\n"
+             "\n"
+             "Arguments:\n") +
+         kProjectArgument + "\n" + kExitStatus;
+}
+
+std::string InitHelp() {
+  return "Usage: corvane-cli init [options] PROJECT.pbm COMMONFILE...\n"
+         "Writes a new project file naming the common files (the form code), with the default\n"
+         "switches. Never overwrites a file.\n"
+         "\n"
+         "Options:\n"
+         "  -h, --help                  Displays help on commandline options.\n"
+         "\n"
+         "Arguments:\n"
+         "  PROJECT.pbm                 The project file to create.\n"
+         "  COMMONFILE                  A form file or source that exists; a relative path is\n"
+         "                              taken relative to the current directory.\n";
+}
+
+std::string ReportHelp() {
+  return std::string(
+             "Usage: corvane-cli report [options] PROJECT\n"
+             "Lists, as file:line: text, what to look at after renames and deletions: handler\n"
+             "procedures in EventMenu.pb, EventGadget.pb and EventWindow.pb whose window, menu\n"
+             "item or gadget is no longer in the form code, and constants named in Main.pb, the\n"
+             "handler files or the include files that no file of the project declares. Writes\n"
+             "nothing. Exits with 0 when there is nothing to report, 1 otherwise.\n"
+             "\n"
+             "Options:\n"
+             "  -h, --help                  Displays help on commandline options.\n"
+             "\n"
+             "Arguments:\n") +
+         kProjectArgument;
+}
+
+std::string MigrateHelp() {
+  return std::string(
+             "Usage: corvane-cli migrate [options] PROJECT\n"
+             "Turns every window, gadget, menu, toolbar, status bar and font that the common "
+             "files\n"
+             "create with #PB_Any into a constant of the variable's name (Window_0 = OpenWindow(\n"
+             "#PB_Any, ...) becomes OpenWindow(#Window_0, ...)), declared in the form designer's\n"
+             "enumerations (FormWindow, FormGadget, ...), and the variable's uses in the forms,\n"
+             "Main.pb, the handler files and the include files Main.pb names into the constant.\n"
+             "Changed files are copied into Backup/ first and replaced whole. A use that cannot "
+             "be\n"
+             "converted safely (the variable assigned, its address taken, a parameter or local of\n"
+             "the same name, a variable that held two objects) stays and is listed on standard\n"
+             "error as file:line: text.\n"
+             "\n"
+             "Options:\n"
+             "  -h, --help                  Displays help on commandline options.\n"
+             "  --diff                      Writes nothing; prints a unified diff of every file\n"
+             "                              that would change (for patch -p1 or git apply in\n"
+             "                              the project directory).\n"
+             "  --wait <seconds>            Waits this long for another run on the same project\n"
+             "                              to end (default: 60).\n"
+             "\n"
+             "Arguments:\n") +
+         kProjectArgument +
+         "\n"
+         "Exit status:\n"
+         "  0  every object and use was converted (or there was nothing to convert)\n"
+         "  2  usage error, the project cannot be read or is in use, or a form cannot be\n"
+         "     converted (one line says why); nothing was changed\n"
+         "  3  uses were left for you (listed), or a file could not be written\n";
+}
+
+}  // namespace
+
+std::string HelpTexts::make_help(const CLI::App* app, std::string, CLI::AppFormatMode) const {
+  const std::string& name = app->get_name();
+  if (name == "generate") return GenerateHelp();
+  if (name == "init") return InitHelp();
+  if (name == "report") return ReportHelp();
+  if (name == "migrate") return MigrateHelp();
+  return MainHelp();
+}
+
+}  // namespace corvane

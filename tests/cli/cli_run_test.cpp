@@ -1,0 +1,243 @@
+// Whole corvane-cli runs of the generate and report commands on a small project.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "test_util.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Result RunCli(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = CliMain(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// A window with a menu item, a text and a button: the fixture of the first whole run.
+void CopyProject(const TempDir& dir) {
+  fs::copy(std::string(CORVANE_FIXTURES) + "/runs/first_run/input", dir.path());
+}
+
+// Every entry under a directory with its bytes, mode and modification time (directories too,
+// so an entry made and removed again shows).
+using Snapshot = std::map<std::string, std::string>;
+
+Snapshot Take(const TempDir& dir) {
+  Snapshot snapshot;
+  auto add = [&snapshot](const std::string& path, const std::string& key) {
+    struct stat st;
+    ::lstat(path.c_str(), &st);
+    std::string entry = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                        std::to_string(st.st_mtim.tv_nsec);
+    if (S_ISREG(st.st_mode)) entry += " " + ReadBytes(path);
+    snapshot[key] = entry;
+  };
+  add(dir.path(), ".");
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    add(entry.path().string(), fs::relative(entry.path(), dir.path()).string());
+  }
+  return snapshot;
+}
+
+void ReplaceIn(const std::string& path, const std::string& from, const std::string& to) {
+  std::string text = ReadBytes(path);
+  text.replace(text.find(from), from.size(), to);
+  WriteBytes(path, text);
+}
+
+TEST(CliRunTest, CheckAndDiffWriteNothingWithAndWithoutPendingChanges) {
+  TempDir dir;
+  CopyProject(dir);
+  for (const bool generated : {false, true}) {
+    const Snapshot before = Take(dir);
+    const Result check = RunCli({"generate", "--check", dir / "project.pbm"});
+    const Result diff = RunCli({"generate", "--diff", dir.path()});
+    EXPECT_EQ(Take(dir), before) << "generated: " << generated;
+    if (!generated) {
+      EXPECT_EQ(check.status, kExitCancel);
+      EXPECT_TRUE(check.out.empty());
+      for (const char* line : {"corvane-cli: would create EventGadget.pb\n",
+                               "corvane-cli: would change project.pbm\n"}) {
+        EXPECT_NE(check.err.find(line), std::string::npos) << check.err;
+      }
+      EXPECT_EQ(diff.status, kExitCancel);
+      EXPECT_NE(diff.out.find("--- /dev/null\n+++ b/EventGadget.pb\n"), std::string::npos);
+      EXPECT_NE(diff.out.find("--- a/project.pbm\n+++ b/project.pbm\n"), std::string::npos);
+      ASSERT_EQ(RunCli({"generate", dir / "project.pbm"}).status, kExitReady);
+    } else {
+      EXPECT_EQ(check.status, kExitReady) << check.err;
+      EXPECT_EQ(check.err + check.out, "");
+      EXPECT_EQ(diff.status, kExitReady) << diff.err;
+      EXPECT_EQ(diff.err + diff.out, "");
+    }
+  }
+}
+
+// The diff, applied to a copy of the project, gives the files a real run writes: on a first run
+// (new files) and after a gadget was added (changed files).
+TEST(CliRunTest, DiffAppliedToACopyGivesTheGeneratedFiles) {
+  TempDir run, patched;
+  CopyProject(run);
+  CopyProject(patched);
+  for (const char* tool : {"patch -p1 -s --no-backup-if-mismatch", "git apply"}) {
+    const Result diff = RunCli({"generate", "--diff", run / "project.pbm"});
+    ASSERT_EQ(diff.status, kExitCancel) << diff.err;
+    WriteBytes(patched / "../change.diff", diff.out);
+    ASSERT_EQ(std::system(("cd '" + patched.path() + "' && " + tool + " < ../change.diff").c_str()),
+              0)
+        << diff.out;
+    ASSERT_EQ(RunCli({"generate", run / "project.pbm"}).status, kExitReady);
+    for (const auto& entry : fs::directory_iterator(run.path())) {
+      if (!entry.is_regular_file()) continue;
+      const std::string name = entry.path().filename().string();
+      EXPECT_EQ(ReadBytes(patched / name), ReadBytes(run / name)) << tool << ": " << name;
+    }
+    for (const TempDir* dir : {&run, &patched}) {
+      ReplaceIn(*dir / "Form.pb", "  EndIf\nEndProcedure",
+                "    CheckBoxGadget(#Check_0, 10, 70, 80, 24, \"On\")\n  EndIf\nEndProcedure");
+    }
+  }
+  fs::remove(patched / "../change.diff");
+}
+
+TEST(CliRunTest, CheckOfARunThatWouldCancelSaysWhy) {
+  TempDir dir;
+  CopyProject(dir);
+  ASSERT_EQ(RunCli({"generate", dir / "project.pbm"}).status, kExitReady);
+  ReplaceIn(dir / "Form.pb", "#Button_0", "#Button_Ok");
+  const Snapshot before = Take(dir);
+  const Result check = RunCli({"generate", "--check", dir / "Form.pb"});
+  EXPECT_EQ(check.status, kExitCancel);
+  EXPECT_NE(check.err.find("vanished (old): Window_0_Button_0"), std::string::npos) << check.err;
+  EXPECT_NE(check.err.find("corvane-cli: the run would end with \"Cancel.\""), std::string::npos)
+      << check.err;
+  EXPECT_EQ(Take(dir), before);
+}
+
+// A file the run could not write makes a dry run end with 3, as a real run would.
+TEST(CliRunTest, CheckOfARunThatWouldFailEndsWithThree) {
+  TempDir dir;
+  CopyProject(dir);
+  WriteBytes(dir / "EventGadget.pb", "; kept\n");
+  fs::permissions(dir / "EventGadget.pb", fs::perms::owner_read);
+  const Snapshot before = Take(dir);
+  const Result check = RunCli({"generate", "--check", dir.path()});
+  EXPECT_EQ(check.status, kExitFailures);
+  EXPECT_NE(check.err.find(dir / "EventGadget.pb"), std::string::npos) << check.err;
+  EXPECT_EQ(Take(dir), before);
+}
+
+TEST(CliRunTest, QuietAndLogFile) {
+  TempDir plain, quiet, logs;
+  CopyProject(plain);
+  CopyProject(quiet);
+  const Result shown = RunCli({"generate", plain / "project.pbm"});
+  ASSERT_EQ(shown.status, kExitReady);
+  auto in_plain = [&](std::string log) {
+    for (size_t at; (at = log.find(quiet.path())) != std::string::npos;) {
+      log.replace(at, quiet.path().size(), plain.path());
+    }
+    return log;
+  };
+  WriteBytes(logs / "log.txt", "an older, longer log that is replaced\n\n\n\n\n\n\n\n\n\n\n\n");
+  const Result silent = RunCli({"generate", "-q", "--log=" + logs / "log.txt", quiet.path()});
+  EXPECT_EQ(silent.status, kExitReady);
+  EXPECT_EQ(silent.out + silent.err, "");
+  EXPECT_EQ(in_plain(ReadBytes(logs / "log.txt")), shown.out);
+
+  const Result both = RunCli({"generate", "--log", logs / "log.txt", quiet / "project.pbm"});
+  EXPECT_EQ(ReadBytes(logs / "log.txt"), both.out);
+  const Result unwritable = RunCli({"generate", "--log", logs / "none/log.txt", plain.path()});
+  EXPECT_EQ(unwritable.status, kExitUsage);
+  EXPECT_NE(unwritable.err.find("cannot write the log file " + logs / "none/log.txt" + ": "),
+            std::string::npos);
+}
+
+TEST(CliRunTest, BindingsThatBindNothingAreNamedAndChangeNoStatus) {
+  struct Case {
+    std::string bind;
+    std::string message;  // "" when the binding is used
+  };
+  const std::vector<Case> cases = {
+      {"Window_0_Button_0=Window_0_Button_Ok", ""},
+      {"Window_0_Buton_0=Window_0_Button_Ok", "Window_0_Buton_0 is not among the vanished names"},
+      {"Window_0_Button_0=Window_0_Button_OK", "Window_0_Button_OK is not among the added names"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    CopyProject(dir);
+    ASSERT_EQ(RunCli({"generate", dir / "project.pbm"}).status, kExitReady);
+    ReplaceIn(dir / "Form.pb", "#Button_0", "#Button_Ok");
+    const Result r =
+        RunCli({"generate", dir / "project.pbm", "--unbound", "continue", "--bind", c.bind});
+    EXPECT_EQ(r.status, kExitReady) << r.err;
+    if (c.message.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.err, "corvane-cli: --bind " + c.bind + " binds nothing: " + c.message + "\n");
+    }
+  }
+}
+
+TEST(CliRunTest, ReportNamesOrphanHandlersAndWritesNothing) {
+  TempDir dir;
+  CopyProject(dir);
+  ASSERT_EQ(RunCli({"generate", dir / "project.pbm"}).status, kExitReady);
+  const Result clean = RunCli({"report", dir.path()});
+  EXPECT_EQ(clean.status, kExitReady) << clean.err;
+  EXPECT_EQ(clean.out + clean.err, "");
+
+  ReplaceIn(dir / "Form.pb", "    ButtonGadget(#Button_0, 10, 40, 80, 24, \"OK\")\n", "");
+  ReplaceIn(dir / "Form.pb", "      MenuItem(#MenuItem_Open, \"Open\\tCtrl+O\")\n", "");
+  const Snapshot before = Take(dir);
+  const Result r = RunCli({"report", dir / "Form.pb"});
+  EXPECT_EQ(Take(dir), before);
+  EXPECT_EQ(r.status, kExitCancel) << r.err;
+  const std::string gadgets = ReadBytes(dir / "EventGadget.pb");
+  const size_t line =
+      std::count(gadgets.begin(), gadgets.begin() + gadgets.find("Procedure EventGadget_"), '\n') +
+      1;
+  EXPECT_NE(r.out.find("EventMenu.pb:"), std::string::npos) << r.out;
+  // A handler of the user's still names the deleted button's constant, which CommonFile.pb no
+  // longer declares after the next run; the language's own constants are not reported.
+  ASSERT_EQ(RunCli({"generate", "-q", "--unbound=continue", dir.path()}).status, kExitReady);
+  std::string handlers = ReadBytes(dir / "EventGadget.pb");
+  const size_t stale_line = std::count(handlers.begin(), handlers.end(), '\n') + 2;
+  handlers +=
+      "Procedure Helper()\n  DisableGadget(#Window_0_Button_0, #True)\n"
+      "  Debug #PB_Any\nEndProcedure\n";
+  WriteBytes(dir / "EventGadget.pb", handlers);
+  const Result stale = RunCli({"report", dir.path()});
+  EXPECT_EQ(stale.status, kExitCancel);
+  EXPECT_NE(stale.out.find("EventGadget.pb:" + std::to_string(stale_line) +
+                           ": #Window_0_Button_0 is named but never declared\n"),
+            std::string::npos)
+      << stale.out;
+  EXPECT_EQ(stale.out.find("PB_Any"), std::string::npos) << stale.out;
+  EXPECT_EQ(stale.out.find("#True"), std::string::npos) << stale.out;
+  EXPECT_NE(r.out.find("EventGadget.pb:" + std::to_string(line) +
+                       ": Procedure EventGadget_Window_0_Button_0(EventType)  (no gadget "
+                       "Window_0_Button_0 in the form code)\n"),
+            std::string::npos)
+      << r.out;
+}
+
+}  // namespace
+}  // namespace corvane
