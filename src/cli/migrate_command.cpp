@@ -139,7 +139,8 @@ int MigrateCommand(const MigrateArgs& args, std::ostream& out, std::ostream& err
            "common files is created with #PB_Any.\n";
     return kExitReady;
   }
-  out << "Migrate to constants: " << CountText(migration.objects) << ".\n";
+  // A diff on standard output stays a clean patch.
+  (args.diff ? err : out) << "Migrate to constants: " << CountText(migration.objects) << ".\n";
   if (args.diff) {
     for (const MigratedFile& file : migration.changed) {
       out << UnifiedDiff(RelativePath(file.path, project_dir), file.old_bytes, file.bytes);

@@ -148,7 +148,7 @@ TEST_F(MigrateCommandTest, ConvertsFormAndUsesBacksUpAndReportsWhatIsLeft) {
 TEST_F(MigrateCommandTest, DiffPrintsTheChangesAndWritesNothing) {
   const Result r = RunCli({"migrate", dir_ / "project.pbm", "--diff"});
   EXPECT_EQ(r.status, kExitFailures);
-  EXPECT_NE(r.out.find("--- a/Form.pbf\n+++ b/Form.pbf\n@@ -1,"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.rfind("--- a/Form.pbf\n+++ b/Form.pbf\n@@ -1,", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("\n-  Window_0 = OpenWindow(#PB_Any, x, y,"), std::string::npos);
   EXPECT_NE(r.out.find("\n+  OpenWindow(#Window_0, x, y,"), std::string::npos);
   EXPECT_NE(r.out.find("\n+  If Event = #PB_Event_Gadget And EventGadget() = #Button_0\n"),
