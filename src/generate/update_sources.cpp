@@ -6,6 +6,7 @@
 
 #include "analysis/error_text.h"
 #include "analysis/include_file.h"
+#include "generate/backup.h"
 #include "generate/handlers.h"
 #include "generate/rename_rules.h"
 #include "platform/fs/fs.h"
@@ -14,7 +15,6 @@
 namespace corvane {
 namespace {
 
-constexpr char kBackupDirectory[] = "Backup";
 constexpr char kBackupPattern[] = "*.pb*";
 
 constexpr TextView kHash = U"#";
@@ -120,7 +120,9 @@ void MakeBackup(const std::string& project_dir, RunLog& log) {
   const std::string backup = project_dir + kBackupDirectory;
   CreateDirectory(backup);  // fails harmlessly when it exists already
   std::vector<FsFailure> failures;
-  if (!CopyDirectory(project_dir, backup, kBackupPattern, &failures)) {
+  // The copies of the previous run go to the history before they are replaced.
+  const bool kept = KeepBackupHistory(backup, failures);
+  if (!CopyDirectory(project_dir, backup, kBackupPattern, &failures) || !kept) {
     log.WriteLog(U"- Error CopyDirectory");
   }
   for (const FsFailure& failure : failures) {

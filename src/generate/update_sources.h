@@ -9,8 +9,9 @@
 
 namespace corvane {
 
-// Copies every "*.pb*" file of `project_dir` (ending in "/") into its "Backup" directory; logs
-// "- Error CopyDirectory" when any copy fails.
+// Keeps the copies of the previous run in the backup history, then copies every "*.pb*" file of
+// `project_dir` (ending in "/") into its "Backup" directory; logs "- Error CopyDirectory" when any
+// copy fails.
 void MakeBackup(const std::string& project_dir, RunLog& log);
 
 // Window renames: handler-name prefixes and "#" + Old + "_" constant prefixes in the code lists.
