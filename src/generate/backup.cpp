@@ -40,6 +40,18 @@ std::optional<EntryName> ParseEntryName(const std::string& name) {
   return entry;
 }
 
+// An entry is copied under this prefix and renamed when whole, so a run that is cut off never
+// leaves a partial entry that would pass for a state; a leftover is removed by the next run.
+constexpr char kPartialPrefix[] = ".partial-";
+
+void RemovePartialEntries(const std::string& history) {
+  std::vector<DirectoryEntry> listing;
+  if (!ListDirectory(history, listing)) return;
+  for (const DirectoryEntry& item : listing) {
+    if (item.name.starts_with(kPartialPrefix)) RemoveTree(history + "/" + item.name);
+  }
+}
+
 // The history entries, oldest first.
 std::vector<EntryName> HistoryEntries(const std::string& history) {
   std::vector<DirectoryEntry> listing;
@@ -136,10 +148,16 @@ bool KeepBackupHistory(const std::string& backup_dir, std::vector<FsFailure>& fa
     return true;
   }
   CreateDirectory(history);  // fails harmlessly when it exists already
-  const std::string entry = history + "/" + NewEntryName(entries);
-  if (!CopyState(backup_dir, files, entry, failures)) {
-    // A partial entry would later pass for a whole state.
-    RemoveTree(entry);
+  RemovePartialEntries(history);
+  const std::string name = NewEntryName(entries);
+  const std::string partial = history + "/" + kPartialPrefix + name;
+  if (!CopyState(backup_dir, files, partial, failures)) {
+    RemoveTree(partial);
+    return false;
+  }
+  if (!RenamePath(partial, history + "/" + name)) {
+    failures.push_back({partial, LastFsError()});
+    RemoveTree(partial);
     return false;
   }
   const size_t before = failures.size();

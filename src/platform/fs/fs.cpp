@@ -530,6 +530,10 @@ bool RemoveTree(const std::string& path) {
   return (::rmdir(path.c_str()) == 0 || FailWithErrno()) && ok;
 }
 
+bool RenamePath(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 || FailWithErrno();
+}
+
 std::string UtcTimestamp() {
   const std::time_t now = std::time(nullptr);
   struct tm utc {};

@@ -75,6 +75,9 @@ bool ListDirectory(const std::string& dir, std::vector<DirectoryEntry>& out);
 // False when anything could not be removed.
 bool RemoveTree(const std::string& path);
 
+// Renames a file or directory (in the same file system). False when it cannot.
+bool RenamePath(const std::string& from, const std::string& to);
+
 // The current time in UTC as "yyyymmdd-hhmmss".
 std::string UtcTimestamp();
 
