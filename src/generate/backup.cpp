@@ -179,12 +179,27 @@ bool BackUpFiles(const std::string& backup_dir, const std::vector<std::string>& 
 }
 
 std::string IncludeBackupName(const std::string& absolute_path) {
-  std::string name = absolute_path;
-  std::replace(name.begin(), name.end(), '/', '_');
+  // "." and ".." steps are resolved by the text, so one file gets one name ("/p/../lib/x.pbi"
+  // and "/lib/x.pbi" alike).
+  std::vector<std::string> steps;
+  for (size_t from = 0; from <= absolute_path.size();) {
+    size_t end = absolute_path.find('/', from);
+    if (end == std::string::npos) end = absolute_path.size();
+    const std::string step = absolute_path.substr(from, end - from);
+    if (step == "..") {
+      if (!steps.empty()) steps.pop_back();
+    } else if (!step.empty() && step != ".") {
+      steps.push_back(step);
+    }
+    from = end + 1;
+  }
+  std::string name;
+  for (const std::string& step : steps) name += "_" + step;
   return name;
 }
 
-bool BackUpIncludeFile(const std::string& backup_dir, const std::string& absolute_path) {
+bool BackUpIncludeFile(const std::string& backup_dir, const std::string& path) {
+  const std::string absolute_path = AbsolutePath(path);
   const std::string includes = backup_dir + "/" + kBackupIncludes;
   // Each fails harmlessly when the folder exists already.
   CreateDirectory(backup_dir);

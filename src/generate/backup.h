@@ -27,12 +27,13 @@ bool KeepBackupHistory(const std::string& backup_dir, std::vector<FsFailure>& fa
 bool BackUpFiles(const std::string& backup_dir, const std::vector<std::string>& files,
                  std::vector<FsFailure>& failures);
 
-// The file name under Backup/Includes/ of the file at `absolute_path`: the path with every "/"
-// replaced by "_".
+// The file name under Backup/Includes/ of the file at `absolute_path`: the path, its "." and ".."
+// steps resolved, with every "/" replaced by "_" ("/home/me/lib/x.pbi" gives
+// "_home_me_lib_x.pbi").
 std::string IncludeBackupName(const std::string& absolute_path);
 
-// Copies the file at `absolute_path` to `backup_dir`/Includes/, creating that folder. False when
-// it cannot.
-bool BackUpIncludeFile(const std::string& backup_dir, const std::string& absolute_path);
+// Copies the file at `path` (made absolute first) to `backup_dir`/Includes/ under its
+// IncludeBackupName, creating that folder. False when it cannot.
+bool BackUpIncludeFile(const std::string& backup_dir, const std::string& path);
 
 }  // namespace corvane

@@ -95,7 +95,7 @@ TEST(BackupHistoryTest, IncludeCopiesArePartOfTheKeptState) {
 
 TEST(BackupHistoryTest, IncludeBackupNameReplacesEverySlash) {
   EXPECT_EQ(IncludeBackupName("/home/me/lib/x.pbi"), "_home_me_lib_x.pbi");
-  EXPECT_EQ(IncludeBackupName("/a/../b.pb"), "_a_.._b.pb");
+  EXPECT_EQ(IncludeBackupName("/p/../lib/./x.pbi"), "_lib_x.pbi");
 }
 
 }  // namespace
