@@ -2,6 +2,7 @@
 // line the user wrote survives (renamed where it names a renamed object), the program holds
 // together after each run, and the state before the rename stays in the backup's history.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -189,6 +190,16 @@ TEST(ThreeRunsTest, EveryUserLineSurvivesARenameAndTheStateBeforeItIsKept) {
     found = found || all;
   }
   EXPECT_TRUE(found) << "no history entry holds the state before the rename";
+
+  // A run that adds nothing leaves the handler files with their comment blocks untouched.
+  struct stat before {
+  }, after{};
+  ASSERT_EQ(stat((dir + "EventGadget.pb").c_str(), &before), 0);
+  ASSERT_EQ(RunCli(dir, {}, &log), kExitReady) << log;
+  ASSERT_EQ(stat((dir + "EventGadget.pb").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
 }
 
 }  // namespace
