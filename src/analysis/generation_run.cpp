@@ -156,7 +156,7 @@ bool GenerateStep1(RunContext& run) {
   ExpandMenuItemTab(m);
   if (sw.SwitchMultilang) {
     WrapLanguageTexts(m);
-    CollectLanguageTexts(m, run.host);
+    CollectLanguageTexts(m, dir, run.host);
     UpdateLoadLanguage(m);
   }
   BuildFontSection(m);
@@ -193,7 +193,7 @@ void GenerateStep3(RunContext& run) {
   run.host.WriteLog(U"- Update Open Window");
   UpdateOpenWindow(m);
   run.host.WriteLog(U"- Update IncludeFiles");
-  UpdateIncludeFiles(m, run.host);
+  UpdateIncludeFiles(m, ProjectDirectory(run.state), run.host);
 }
 
 void GenerateStep4(RunContext& run) {
@@ -213,6 +213,7 @@ void GenerateStep4(RunContext& run) {
   AddSizeHandlers(m);
   AddExitHandlers(m);
   AddGadgetHandlers(m);
+  PutBackCommentBlocks(m);
   LogCountLines(run);
 
   run.host.WriteLog(U"- Write Files...");

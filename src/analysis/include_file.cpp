@@ -5,11 +5,20 @@
 
 namespace corvane {
 
-bool ReadIncludeFile(SourceModel& model, const Text& path, RunLog& log, TextFormat* format) {
+bool IsInsideDirectory(const std::string& path, const std::string& project_dir) {
+  if (project_dir.empty() || !path.starts_with(project_dir)) return false;
+  const std::string rest = "/" + path.substr(project_dir.size()) + "/";
+  return rest.find("/../") == std::string::npos;
+}
+
+bool ReadIncludeFile(SourceModel& model, const Text& path, const std::string& project_dir,
+                     RunLog& log, TextFormat* format) {
   model.LinesInclude.clear();
   const std::string file = ToUtf8(path);
   TextFile text;
-  if (!OpenOrCreate(file) || !ReadTextFile(file, text, Unmarked::kLatin1)) {
+  const bool may_create = IsInsideDirectory(file, project_dir);
+  // Outside the project a missing file stays missing, and the read below reports it.
+  if ((may_create && !OpenOrCreate(file)) || !ReadTextFile(file, text, Unmarked::kLatin1)) {
     log.RecordFailure({file, FileAction::kRead, LastFsError().Reason()});
     log.WriteLog(U" -> Error OpenFile " + path + U" / " + ErrorText(LastErrorCode()));
     return false;

@@ -8,11 +8,17 @@
 namespace corvane {
 
 // Empties LinesInclude and fills it with the lines of the file at `path`; a missing file is created
-// empty. A file without a byte order mark is read as single-byte text, one with a mark in the
-// format it names (stored in `*format` when given). When the file cannot be opened, logs " -> Error
-// OpenFile " + path + " / " + the error text and returns false.
-bool ReadIncludeFile(SourceModel& model, const Text& path, RunLog& log,
-                     TextFormat* format = nullptr);
+// empty when it lies in `project_dir` (ending in "/") or below it, and never elsewhere, where a
+// typing error would put an empty file beside the user's real library. A file without a byte
+// order mark is read as single-byte text, one with a mark in the format it names (stored in
+// `*format` when given). When the file cannot be opened, logs " -> Error OpenFile " + path + " / "
+// + the error text and returns false.
+bool ReadIncludeFile(SourceModel& model, const Text& path, const std::string& project_dir,
+                     RunLog& log, TextFormat* format = nullptr);
+
+// True when `path` lies in `project_dir` (ending in "/") or below it, judged by its text: it
+// begins with the directory and holds no ".." step after it.
+bool IsInsideDirectory(const std::string& path, const std::string& project_dir);
 
 // The encoding an include file read in `format` is written back in, given its new lines: a file
 // that had a mark gets UTF-8 with its mark; one without stays single-byte text unless a character

@@ -35,7 +35,8 @@ size_t IndexExact(TextView text, TextView search, size_t from) {
 
 // Shared loop of the plain replacements: `find` returns the 0-based index of the next occurrence.
 template <typename Find>
-Text ReplaceAll(TextView text, TextView search, TextView replacement, Find find) {
+Text ReplaceAll(TextView text, TextView search, TextView replacement, Find find,
+                const std::function<bool(size_t)>& accept = nullptr) {
   if (search.empty()) return Text(text);
   size_t at = find(text, search, 0);
   if (at == TextView::npos) return Text(text);
@@ -44,7 +45,7 @@ Text ReplaceAll(TextView text, TextView search, TextView replacement, Find find)
   size_t from = 0;
   for (; at != TextView::npos; at = find(text, search, from)) {
     result.append(text.substr(from, at - from));
-    result.append(replacement);
+    result.append(accept == nullptr || accept(at) ? replacement : text.substr(at, search.size()));
     from = at + search.size();
   }
   result.append(text.substr(from));
@@ -120,6 +121,11 @@ Text ReplaceNoCase(TextView text, TextView search, TextView replacement) {
 
 Text ReplaceExact(TextView text, TextView search, TextView replacement) {
   return ReplaceAll(text, search, replacement, IndexExact);
+}
+
+Text ReplaceNoCaseIf(TextView text, TextView search, TextView replacement,
+                     const std::function<bool(size_t)>& accept) {
+  return ReplaceAll(text, search, replacement, IndexNoCase<TextView>, accept);
 }
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "platform/text/line.h"
 #include "platform/text/text.h"
@@ -45,5 +46,9 @@ Text ReplaceWord(TextView text, TextView word, TextView replacement);
 // text again; not limited to whole words. An empty search text leaves the text unchanged.
 Text ReplaceNoCase(TextView text, TextView search, TextView replacement);  // letter case ignored
 Text ReplaceExact(TextView text, TextView search, TextView replacement);   // letter case respected
+// ReplaceNoCase that replaces only the occurrences `accept` takes (it gets the 0-based index of
+// each); a declined occurrence is passed over whole.
+Text ReplaceNoCaseIf(TextView text, TextView search, TextView replacement,
+                     const std::function<bool(size_t)>& accept);
 
 }  // namespace corvane

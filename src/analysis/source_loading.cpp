@@ -47,14 +47,19 @@ void ReadOrTemplate(const std::string& path, Template fallback, TextList& lines,
   if (!ReadProjectSource(path, lines, found)) lines = TemplateLines(fallback);
 }
 
-// Drops the comment block an editor appends at the end of a file: trailing lines with ";" in the
-// first column.
-void TrimCommentTail(TextList& lines) {
-  while (!lines.empty() && !lines.back().empty() && lines.back()[0] == U';') lines.pop_back();
+// Moves the comment block that ends a file (trailing lines with ";" in the first column: the
+// editor's options, the user's last comments) from `lines` to `tail`, in file order.
+void KeepCommentTail(TextList& lines, TextList& tail) {
+  size_t start = lines.size();
+  while (start > 0 && !lines[start - 1].empty() && lines[start - 1][0] == U';') --start;
+  tail.assign(std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(start)),
+              std::make_move_iterator(lines.end()));
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(start), lines.end());
 }
 
-void LoadHandlerFile(const std::string& path, TextList& lines, LoadFindings& found) {
-  if (ReadProjectSource(path, lines, found)) TrimCommentTail(lines);
+void LoadHandlerFile(const std::string& path, TextList& lines, TextList& tail,
+                     LoadFindings& found) {
+  if (ReadProjectSource(path, lines, found)) KeepCommentTail(lines, tail);
 }
 
 Text StripQuotes(TextView field) { return Trim(field, U"\""); }
@@ -184,9 +189,12 @@ std::vector<FsFailure> LoadSources(SourceModel& model, const Switches& switches,
       EventMainTemplate(switches.SwitchUseCallFast != 0, switches.SwitchMacMenuEvents != 0));
   ReadOrTemplate(project_dir + kLoadLanguageFileName, Template::kLoadLanguage,
                  model.LinesLoadLanguage, found);
-  LoadHandlerFile(project_dir + kEventMenuFileName, model.LinesEventMenu, found);
-  LoadHandlerFile(project_dir + kEventGadgetFileName, model.LinesEventGadget, found);
-  LoadHandlerFile(project_dir + kEventWindowFileName, model.LinesEventWindow, found);
+  LoadHandlerFile(project_dir + kEventMenuFileName, model.LinesEventMenu, model.TailEventMenu,
+                  found);
+  LoadHandlerFile(project_dir + kEventGadgetFileName, model.LinesEventGadget, model.TailEventGadget,
+                  found);
+  LoadHandlerFile(project_dir + kEventWindowFileName, model.LinesEventWindow, model.TailEventWindow,
+                  found);
   LoadCatalog(project_dir + kCatalogFileName, model.MapLanguage, found);
   return refused;
 }

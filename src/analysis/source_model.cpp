@@ -65,6 +65,9 @@ void ResetSourceModel(SourceModel& m) {
   m.LinesEventMenu.clear();
   m.LinesEventGadget.clear();
   m.LinesEventWindow.clear();
+  m.TailEventMenu.clear();
+  m.TailEventGadget.clear();
+  m.TailEventWindow.clear();
   m.LinesLoadLanguage.clear();
   m.LinesInclude.clear();
   m.MapLanguage.Clear();
@@ -73,8 +76,9 @@ void ResetSourceModel(SourceModel& m) {
 void ReleaseRunText(SourceModel& m) {
   for (TextList* lines :
        {&m.LinesSource, &m.LinesMain, &m.LinesEventMain, &m.LinesEventMenu, &m.LinesEventGadget,
-        &m.LinesEventWindow, &m.LinesLoadLanguage, &m.LinesInclude, &m.LinesConstants,
-        &m.LinesImages, &m.LinesFonts, &m.LinesCommonFile}) {
+        &m.LinesEventWindow, &m.TailEventMenu, &m.TailEventGadget, &m.TailEventWindow,
+        &m.LinesLoadLanguage, &m.LinesInclude, &m.LinesConstants, &m.LinesImages, &m.LinesFonts,
+        &m.LinesCommonFile}) {
     TextList().swap(*lines);
   }
 }

@@ -86,6 +86,12 @@ struct SourceModel {
   TextList LinesEventMenu;
   TextList LinesEventGadget;
   TextList LinesEventWindow;
+  // The comment block that ends each handler file (its trailing lines with ";" in the first
+  // column, the editor's options among them), kept aside while procedures are appended and put
+  // back last.
+  TextList TailEventMenu;
+  TextList TailEventGadget;
+  TextList TailEventWindow;
   TextList LinesLoadLanguage;
   TextList LinesInclude;
 

@@ -1,15 +1,10 @@
 #include "cli/dry_run.h"
 
 #include "cli/unified_diff.h"
+#include "generate/backup.h"
 #include "platform/fs/fs.h"
 
 namespace corvane {
-
-namespace {
-
-constexpr char kBackupPrefix[] = "Backup/";
-
-}  // namespace
 
 std::string RelativePath(const std::string& path, const std::string& dir) {
   if (path.starts_with(dir)) return path.substr(dir.size());
@@ -30,7 +25,7 @@ std::vector<PendingChange> PendingChanges(const std::vector<RecordedFile>& recor
   std::vector<PendingChange> changes;
   for (const RecordedFile& file : recorded) {
     std::string name = RelativePath(file.path, project_dir);
-    if (name.starts_with(kBackupPrefix)) continue;
+    if (name.starts_with(std::string(kBackupDirectory) + "/")) continue;
     std::optional<std::string> before;
     std::string bytes;
     if (FileSize(file.path) >= 0 && ReadFileBytes(file.path, bytes)) before = std::move(bytes);

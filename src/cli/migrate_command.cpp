@@ -8,6 +8,7 @@
 #include "cli/dry_run.h"
 #include "cli/unified_diff.h"
 #include "collect/migrate_project.h"
+#include "generate/backup.h"
 #include "platform/fs/fs.h"
 #include "project/find_project.h"
 #include "project/project_file.h"
@@ -15,8 +16,6 @@
 
 namespace corvane {
 namespace {
-
-constexpr char kBackupDirectory[] = "Backup";
 
 // The project's common files as absolute paths; false when the project file cannot be read.
 bool ReadCommonFiles(const std::string& project, std::vector<std::string>& files) {
@@ -64,20 +63,29 @@ std::string CountText(const std::vector<PbAnyObject>& objects) {
   return text;
 }
 
-// Copies the files about to change into the project's Backup directory.
+// Copies the files about to change into the project's Backup directory, after keeping its
+// earlier state in the history: the files of the project directory under their names, any other
+// under Backup/Includes/, as a generation run backs them up.
 bool BackUp(const std::string& project_dir, const std::vector<MigratedFile>& files,
             std::ostream& err) {
-  const std::string backup = project_dir + kBackupDirectory + "/";
-  CreateDirectory(backup);  // fails harmlessly when it exists already
+  const std::string backup = project_dir + kBackupDirectory;
+  std::vector<std::string> beside;
+  std::vector<FsFailure> failures;
+  bool ok = true;
   for (const MigratedFile& file : files) {
-    std::string bytes;
-    if (!ReadFileBytes(file.path, bytes) || !WriteFileAtomic(backup + FilePart(file.path), bytes)) {
-      err << "corvane-cli: cannot back up " << file.path << " into " << backup << ": "
-          << LastFsError().Reason() << "; nothing was changed\n";
-      return false;
+    if (DirectoryPart(file.path) == project_dir) {
+      beside.push_back(file.path);
+    } else if (!BackUpIncludeFile(backup, file.path)) {
+      failures.push_back({file.path, LastFsError()});
+      ok = false;
     }
   }
-  return true;
+  ok = BackUpFiles(backup, beside, failures) && ok;
+  for (const FsFailure& failure : failures) {
+    err << "corvane-cli: cannot back up " << failure.path << " into " << backup << ": "
+        << failure.error.Reason() << "; nothing was changed\n";
+  }
+  return ok;
 }
 
 // The user's files first, the common files last: when a write fails, running the command again

@@ -101,13 +101,14 @@ void CollectLanguageKeys(SourceModel& model, const TextList& lines) {
   }
 }
 
-void CollectLanguageTexts(SourceModel& model, RunLog& log) {
+void CollectLanguageTexts(SourceModel& model, const std::string& project_dir, RunLog& log) {
   for (const TextList* lines : {&model.LinesSource, &model.LinesMain, &model.LinesEventMenu,
                                 &model.LinesEventGadget, &model.LinesEventWindow}) {
     CollectLanguageKeys(model, *lines);
   }
   for (const Text& path : model.ListIncludeFile) {
-    if (ReadIncludeFile(model, path, log)) CollectLanguageKeys(model, model.LinesInclude);
+    if (ReadIncludeFile(model, path, project_dir, log))
+      CollectLanguageKeys(model, model.LinesInclude);
   }
 }
 

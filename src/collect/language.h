@@ -21,7 +21,7 @@ void CollectLanguageKeys(SourceModel& model, const TextList& lines);
 
 // CollectLanguageKeys over LinesSource, LinesMain, the three handler lists and then every include
 // file of ListIncludeFile; an include file that cannot be opened is logged and skipped.
-void CollectLanguageTexts(SourceModel& model, RunLog& log);
+void CollectLanguageTexts(SourceModel& model, const std::string& project_dir, RunLog& log);
 
 // Sets #MaxLanguage in LinesLoadLanguage to the number of MapLanguage entries and makes the lines
 // after DefaultLanguage: one Data.s line per key, in map order.

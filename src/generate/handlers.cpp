@@ -1,6 +1,8 @@
 #include "generate/handlers.h"
 
+#include <iterator>
 #include <unordered_set>
+#include <utility>
 
 #include "analysis/scan.h"
 
@@ -164,6 +166,19 @@ void AddGadgetHandlerBody(TextList& lines, TextView /*gadget_function*/) {
   lines.emplace_back(U"  EndSelect");
   lines.emplace_back(kEmptyBodyLine);
   lines.emplace_back(kEndProcedure);
+}
+
+void PutBackCommentBlocks(SourceModel& model) {
+  const std::pair<TextList*, TextList*> files[] = {
+      {&model.LinesEventMenu, &model.TailEventMenu},
+      {&model.LinesEventGadget, &model.TailEventGadget},
+      {&model.LinesEventWindow, &model.TailEventWindow},
+  };
+  for (const auto& [lines, tail] : files) {
+    lines->insert(lines->end(), std::make_move_iterator(tail->begin()),
+                  std::make_move_iterator(tail->end()));
+    tail->clear();
+  }
 }
 
 }  // namespace corvane

@@ -32,6 +32,10 @@ void AddExitHandlers(SourceModel& model);
 // LinesEventGadget.
 void AddGadgetHandlers(SourceModel& model);
 
+// Puts the comment block kept aside at the end of each handler file back after the appended
+// procedures, where the editor expects its options.
+void PutBackCommentBlocks(SourceModel& model);
+
 // False for text and frame gadgets, which get no handler procedure and no Select case.
 bool HasGadgetHandler(const GadgetRecord& gadget);
 

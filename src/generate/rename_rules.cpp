@@ -10,6 +10,16 @@ namespace {
 
 bool IsWord(TextView text) { return std::all_of(text.begin(), text.end(), IsWordChar); }
 
+// Whether `line` holds, at the 0-based `at`, one of `names` (upper case) as a whole name or
+// followed by "_".
+bool StartsWithOneOf(TextView line, size_t at, const std::vector<Text>& names) {
+  return std::any_of(names.begin(), names.end(), [&](const Text& name) {
+    const size_t end = at + name.size();
+    return HasNoCaseAt(line, name, at + 1) &&
+           (end == line.size() || line[end] == U'_' || !IsWordChar(line[end]));
+  });
+}
+
 }  // namespace
 
 size_t RenameRules::KeyHash::operator()(const Key& key) const {
@@ -21,8 +31,14 @@ void RenameRules::Add(const RenameRule& rule) {
   const size_t number = rules_.size();
   const Text lead(rule.lead);
   const Text tail(rule.tail);
-  rules_.push_back(
-      {lead + Text(rule.old_name) + tail, lead + Text(rule.new_name) + tail, rule.how});
+  rules_.push_back({lead + Text(rule.old_name) + tail,
+                    lead + Text(rule.new_name) + tail,
+                    rule.how,
+                    lead.size(),
+                    {}});
+  if (rule.foreign != nullptr) {
+    for (const Text& name : *rule.foreign) rules_.back().foreign.push_back(UpperCase(name));
+  }
   if (!IsWord(rule.old_name)) {
     unindexed_.push_back(number);
     return;
@@ -31,7 +47,15 @@ void RenameRules::Add(const RenameRule& rule) {
   longest_ = std::max(longest_, rule.old_name.size());
 }
 
-size_t RenameRules::ApplyTo(Text& line) const {
+Text RenameRules::Replaced(const Rule& rule, const Text& line) const {
+  if (rule.how == Replace::kWholeWord) return ReplaceWord(line, rule.search, rule.replacement);
+  if (rule.foreign.empty()) return ReplaceNoCase(line, rule.search, rule.replacement);
+  return ReplaceNoCaseIf(line, rule.search, rule.replacement, [&](size_t at) {
+    return !StartsWithOneOf(line, at + rule.lead_size, rule.foreign);
+  });
+}
+
+size_t RenameRules::ApplyTo(Text& line, std::vector<bool>* changed_rules) const {
   if (rules_.empty()) return 0;
   size_t changes = 0;
   std::vector<size_t> candidates;
@@ -43,15 +67,14 @@ size_t RenameRules::ApplyTo(Text& line) const {
       ++i;
       continue;
     }
-    Text changed = rule.how == Replace::kPlainPrefix
-                       ? ReplaceNoCase(line, rule.search, rule.replacement)
-                       : ReplaceWord(line, rule.search, rule.replacement);
+    Text changed = Replaced(rule, line);
     if (changed == line) {
       ++i;
       continue;
     }
     line = std::move(changed);
     ++changes;
+    if (changed_rules != nullptr) (*changed_rules)[number] = true;
     // The new text may hold names that later rules rename.
     Candidates(line, number + 1, candidates);
     i = 0;
@@ -67,6 +90,16 @@ size_t RenameRules::ApplyToLines(LineList& lines) const {
     changes += EditLine(stored, buffer, [this](Text& line) { return ApplyTo(line); });
   }
   return changes;
+}
+
+size_t RenameRules::ApplyToLinesCountingRules(LineList& lines) const {
+  if (rules_.empty()) return 0;
+  std::vector<bool> changed(rules_.size(), false);
+  Text buffer;
+  for (Line& stored : lines) {
+    EditLine(stored, buffer, [&](Text& line) { return ApplyTo(line, &changed); });
+  }
+  return static_cast<size_t>(std::count(changed.begin(), changed.end(), true));
 }
 
 size_t RenameRules::LeadNumber(TextView lead) {

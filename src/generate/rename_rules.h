@@ -22,6 +22,10 @@ struct RenameRule {
   TextView tail;
   TextView new_name;
   Replace how;
+  // For a plain prefix: longer names that begin with old_name + "_" but are names of their own
+  // (other windows); an occurrence whose name after the lead is one of them, alone or followed
+  // by "_", is left alone.
+  const std::vector<Text>* foreign = nullptr;
 };
 
 // An ordered list of renames, applied to a line in the order they were added; a later rule sees
@@ -35,16 +39,23 @@ class RenameRules {
   bool empty() const { return rules_.empty(); }
 
   // Applies every rule to `line`; returns the number of rules whose replacement changed it.
-  size_t ApplyTo(Text& line) const;
+  // `changed`, when given, gets true at the number of each such rule.
+  size_t ApplyTo(Text& line, std::vector<bool>* changed = nullptr) const;
   // Applies the rules to every line; returns the number of line changes (per rule).
   size_t ApplyToLines(LineList& lines) const;
+  // Applies the rules to every line; returns the number of rules that changed at least one line.
+  size_t ApplyToLinesCountingRules(LineList& lines) const;
 
  private:
   struct Rule {
     Text search;
     Text replacement;
     Replace how;
+    size_t lead_size = 0;
+    std::vector<Text> foreign;  // upper case
   };
+
+  Text Replaced(const Rule& rule, const Text& line) const;
 
   // What the index is keyed by: the lead (by number), the kind of rule and Old in upper case.
   struct Key {

@@ -1,11 +1,10 @@
 #include "generate/update_sources.h"
 
-#include <array>
-#include <iterator>
 #include <vector>
 
 #include "analysis/error_text.h"
 #include "analysis/include_file.h"
+#include "generate/backup.h"
 #include "generate/handlers.h"
 #include "generate/rename_rules.h"
 #include "platform/fs/fs.h"
@@ -14,102 +13,152 @@
 namespace corvane {
 namespace {
 
-constexpr char kBackupDirectory[] = "Backup";
 constexpr char kBackupPattern[] = "*.pb*";
 
 constexpr TextView kHash = U"#";
 constexpr TextView kPrefixEnd = U"_";
 constexpr TextView kNoTail = U"";
 constexpr TextView kOpenWindow = U"Open_";
-constexpr TextView kOpenCall = U"()";
 
-// A handler file: its lines, the name prefixes of its procedures (the second may be empty) and the
-// object kind whose handlers it holds.
-struct HandlerFile {
-  TextList SourceModel::*lines;
-  TextView prefixes[2];
+// The name prefixes of the handler procedures of a kind of object (the second may be empty).
+struct HandlerNames {
   int32_t kind;
+  TextView prefixes[2];
 };
 
-const HandlerFile kHandlerFiles[] = {
-    {&SourceModel::LinesEventMenu, {kEventMenuPrefix, U""}, kKindMenuItem},
-    {&SourceModel::LinesEventGadget, {kEventGadgetPrefix, U""}, kKindGadget},
-    {&SourceModel::LinesEventWindow, {kEventSizePrefix, kEventExitPrefix}, kKindWindow},
+const HandlerNames kHandlerNames[] = {
+    {kKindMenuItem, {kEventMenuPrefix, U""}},
+    {kKindGadget, {kEventGadgetPrefix, U""}},
+    {kKindWindow, {kEventSizePrefix, kEventExitPrefix}},
 };
 
-// One list of rules per handler file, in the order of kHandlerFiles.
-using HandlerRules = std::array<RenameRules, std::size(kHandlerFiles)>;
-
-void ApplyToHandlerFiles(SourceModel& model, const HandlerRules& rules) {
-  for (size_t i = 0; i < rules.size(); ++i) rules[i].ApplyToLines(model.*kHandlerFiles[i].lines);
-}
-
-// Main.pb and the three handler files, in this order.
+// The lists of the run's code that a rename reaches: Main.pb and the three handler files, each
+// with the comment block kept at its end.
 std::vector<TextList*> CodeLists(SourceModel& model) {
-  return {&model.LinesMain, &model.LinesEventMenu, &model.LinesEventGadget,
-          &model.LinesEventWindow};
+  return {&model.LinesMain,        &model.LinesEventMenu,  &model.TailEventMenu,
+          &model.LinesEventGadget, &model.TailEventGadget, &model.LinesEventWindow,
+          &model.TailEventWindow};
 }
 
 void ApplyToCodeLists(SourceModel& model, const RenameRules& rules) {
   for (TextList* lines : CodeLists(model)) rules.ApplyToLines(*lines);
 }
 
-// "#" + Old + "_" of a window: the constants of its objects.
-void AddConstantPrefix(RenameRules& rules, const ReplaceRecord& record) {
-  rules.Add({kHash, record.Old, kPrefixEnd, record.New, Replace::kPlainPrefix});
-}
-
-// "#" + Old as a whole word.
-void AddConstant(RenameRules& rules, const ReplaceRecord& record) {
-  rules.Add({kHash, record.Old, kNoTail, record.New, Replace::kWholeWord});
-}
-
-// "Open_" + Old + "()" of a window.
-void AddOpenCall(RenameRules& rules, const ReplaceRecord& record) {
-  rules.Add({kOpenWindow, record.Old, kOpenCall, record.New, Replace::kWholeWord});
-}
-
-// A handler prefix + Old + "_" of a window: the handlers of its objects.
-void AddHandlerPrefixes(RenameRules& rules, const HandlerFile& file, const ReplaceRecord& record) {
-  for (TextView prefix : file.prefixes) {
-    if (!prefix.empty())
-      rules.Add({prefix, record.Old, kPrefixEnd, record.New, Replace::kPlainPrefix});
+// For each window record, the old window names that begin with its Old + "_" (letter case
+// ignored): names after such a prefix are that other window's, not the renamed one's.
+std::vector<std::vector<Text>> ForeignWindowNames(const SourceModel& model) {
+  std::vector<std::vector<Text>> foreign(model.ListReplace.size());
+  for (size_t i = 0; i < model.ListReplace.size(); ++i) {
+    const ReplaceRecord& record = model.ListReplace[i];
+    if (record.Kind != kKindWindow) continue;
+    const Text prefix = UpperCase(record.Old + Text(kPrefixEnd));
+    for (const Text& window : model.ListOldWindowID) {
+      if (UpperCase(window).starts_with(prefix)) foreign[i].push_back(window);
+    }
   }
+  return foreign;
 }
 
-// A handler prefix + Old as a whole word: the object's own handler.
-void AddHandlerNames(RenameRules& rules, const HandlerFile& file, const ReplaceRecord& record) {
-  for (TextView prefix : file.prefixes) {
-    if (!prefix.empty()) rules.Add({prefix, record.Old, kNoTail, record.New, Replace::kWholeWord});
+// The rules of the passes, built once for a run's records.
+class RunRules {
+ public:
+  explicit RunRules(const SourceModel& model)
+      : records_(model.ListReplace), foreign_(ForeignWindowNames(model)) {}
+
+  // Window renames: the handler-name prefixes and "#" + Old + "_" of the window's objects.
+  void AddPrefixes(RenameRules& rules) const {
+    for (size_t i = 0; i < records_.size(); ++i) {
+      const ReplaceRecord& record = records_[i];
+      if (record.Kind != kKindWindow) continue;
+      for (const HandlerNames& names : kHandlerNames) {
+        for (TextView prefix : names.prefixes) {
+          if (!prefix.empty()) AddPrefix(rules, prefix, i);
+        }
+      }
+      AddPrefix(rules, kHash, i);
+    }
   }
-}
 
-// Prefixes, constants and open calls, in this order: what the include files receive.
-RenameRules IncludeFileRules(const std::vector<ReplaceRecord>& records) {
+  // The handler procedure names of renamed menu items, gadgets and windows, as whole words.
+  void AddProcedures(RenameRules& rules) const {
+    for (const ReplaceRecord& record : records_) {
+      for (const HandlerNames& names : kHandlerNames) {
+        if (record.Kind != names.kind) continue;
+        for (TextView prefix : names.prefixes) {
+          if (!prefix.empty()) AddWord(rules, prefix, record);
+        }
+      }
+    }
+  }
+
+  // "#" + Old as a whole word, for every record.
+  void AddConstants(RenameRules& rules) const {
+    for (const ReplaceRecord& record : records_) AddWord(rules, kHash, record);
+  }
+
+  // "Open_" + Old of renamed windows as a whole word: the call, whatever its arguments.
+  void AddOpenCalls(RenameRules& rules) const {
+    for (const ReplaceRecord& record : records_) {
+      if (record.Kind == kKindWindow) AddWord(rules, kOpenWindow, record);
+    }
+  }
+
+ private:
+  void AddPrefix(RenameRules& rules, TextView lead, size_t record) const {
+    rules.Add({lead, records_[record].Old, kPrefixEnd, records_[record].New, Replace::kPlainPrefix,
+               &foreign_[record]});
+  }
+  static void AddWord(RenameRules& rules, TextView lead, const ReplaceRecord& record) {
+    rules.Add({lead, record.Old, kNoTail, record.New, Replace::kWholeWord});
+  }
+
+  const std::vector<ReplaceRecord>& records_;
+  std::vector<std::vector<Text>> foreign_;
+};
+
+// Prefixes, procedures, constants and open calls, in this order: what the include files receive.
+RenameRules IncludeFileRules(const RunRules& run) {
   RenameRules rules;
-  for (const ReplaceRecord& record : records) {
-    if (record.Kind == kKindWindow) AddConstantPrefix(rules, record);
-  }
-  for (const ReplaceRecord& record : records) AddConstant(rules, record);
-  for (const ReplaceRecord& record : records) {
-    if (record.Kind == kKindWindow) AddOpenCall(rules, record);
-  }
+  run.AddPrefixes(rules);
+  run.AddProcedures(rules);
+  run.AddConstants(rules);
+  run.AddOpenCalls(rules);
   return rules;
 }
 
-void UpdateIncludeFile(SourceModel& model, const Text& path, const RenameRules& rules,
-                       RunLog& log) {
+// Whether the "*.pb*" copy of MakeBackup holds the file at `path`: a file directly in the
+// project directory whose name matches.
+bool InProjectBackup(const std::string& path, const std::string& project_dir) {
+  return DirectoryPart(path) == project_dir && WildcardMatch(kBackupPattern, FilePart(path));
+}
+
+// A file the backup does not hold is copied to Backup/Includes/ before it is changed; false (with
+// the failure recorded and a note) when that copy fails, and the file must then stay as it is.
+bool BackUpBeforeRewrite(const std::string& file, const std::string& project_dir, RunLog& log) {
+  if (InProjectBackup(file, project_dir)) return true;
+  if (BackUpIncludeFile(project_dir + kBackupDirectory, file)) return true;
+  const std::string reason = LastFsError().Reason();
+  log.RecordFailure({file, FileAction::kWrite, "no backup could be made: " + reason});
+  log.WriteLog(U" -> Note: not updated, no backup could be made of " + FromUtf8(file) + U" / " +
+               FromUtf8(reason));
+  return false;
+}
+
+void UpdateIncludeFile(SourceModel& model, const Text& path, const std::string& project_dir,
+                       const RenameRules& rules, RunLog& log) {
   TextFormat format = TextFormat::kNone;
-  if (!ReadIncludeFile(model, path, log, &format)) return;
-  const size_t count = rules.ApplyToLines(model.LinesInclude);
+  if (!ReadIncludeFile(model, path, project_dir, log, &format)) return;
+  const size_t count = rules.ApplyToLinesCountingRules(model.LinesInclude);
   if (count == 0) return;
   log.WriteLog(U" -> Update Includefile " + path + U" / Count Change: " +
                Decimal(static_cast<int64_t>(count)));
+  const std::string file = ToUtf8(path);
+  if (!BackUpBeforeRewrite(file, project_dir, log)) return;
   // A file that had a byte order mark keeps one, so its characters read back the same.
   const std::string bytes =
       EncodeLines(model.LinesInclude, IncludeWriteEncoding(format, model.LinesInclude));
-  if (!WriteFileAtomic(ToUtf8(path), bytes)) {
-    log.RecordFailure({ToUtf8(path), FileAction::kWrite, LastFsError().Reason()});
+  if (!WriteFileAtomic(file, bytes)) {
+    log.RecordFailure({file, FileAction::kWrite, LastFsError().Reason()});
     log.WriteLog(U" -> Error WriteFile " + path + U" / " + ErrorText(LastErrorCode()));
   }
 }
@@ -120,7 +169,9 @@ void MakeBackup(const std::string& project_dir, RunLog& log) {
   const std::string backup = project_dir + kBackupDirectory;
   CreateDirectory(backup);  // fails harmlessly when it exists already
   std::vector<FsFailure> failures;
-  if (!CopyDirectory(project_dir, backup, kBackupPattern, &failures)) {
+  // The copies of the previous run go to the history before they are replaced.
+  const bool kept = KeepBackupHistory(backup, failures);
+  if (!CopyDirectory(project_dir, backup, kBackupPattern, &failures) || !kept) {
     log.WriteLog(U"- Error CopyDirectory");
   }
   for (const FsFailure& failure : failures) {
@@ -129,50 +180,36 @@ void MakeBackup(const std::string& project_dir, RunLog& log) {
 }
 
 void UpdatePrefixes(SourceModel& model) {
-  RenameRules main;
-  HandlerRules handlers;
-  for (const ReplaceRecord& record : model.ListReplace) {
-    if (record.Kind != kKindWindow) continue;
-    AddConstantPrefix(main, record);
-    for (size_t i = 0; i < handlers.size(); ++i) {
-      AddHandlerPrefixes(handlers[i], kHandlerFiles[i], record);
-      AddConstantPrefix(handlers[i], record);
-    }
-  }
-  main.ApplyToLines(model.LinesMain);
-  ApplyToHandlerFiles(model, handlers);
+  RenameRules rules;
+  RunRules(model).AddPrefixes(rules);
+  ApplyToCodeLists(model, rules);
 }
 
 void UpdateProcedures(SourceModel& model) {
-  HandlerRules handlers;
-  for (const ReplaceRecord& record : model.ListReplace) {
-    for (size_t i = 0; i < handlers.size(); ++i) {
-      if (record.Kind == kHandlerFiles[i].kind) {
-        AddHandlerNames(handlers[i], kHandlerFiles[i], record);
-      }
-    }
-  }
-  ApplyToHandlerFiles(model, handlers);
+  RenameRules rules;
+  RunRules(model).AddProcedures(rules);
+  ApplyToCodeLists(model, rules);
 }
 
 void UpdateConstants(SourceModel& model) {
   RenameRules rules;
-  for (const ReplaceRecord& record : model.ListReplace) AddConstant(rules, record);
+  RunRules(model).AddConstants(rules);
   ApplyToCodeLists(model, rules);
 }
 
 void UpdateOpenWindow(SourceModel& model) {
   RenameRules rules;
-  for (const ReplaceRecord& record : model.ListReplace) {
-    if (record.Kind == kKindWindow) AddOpenCall(rules, record);
-  }
+  RunRules(model).AddOpenCalls(rules);
   ApplyToCodeLists(model, rules);
 }
 
-void UpdateIncludeFiles(SourceModel& model, RunLog& log) {
-  const RenameRules rules = IncludeFileRules(model.ListReplace);
+void UpdateIncludeFiles(SourceModel& model, const std::string& project_dir, RunLog& log) {
+  const RunRules run(model);
+  const RenameRules rules = IncludeFileRules(run);
   // Every file is read even without renames: the read creates a missing include file.
-  for (const Text& path : model.ListIncludeFile) UpdateIncludeFile(model, path, rules, log);
+  for (const Text& path : model.ListIncludeFile) {
+    UpdateIncludeFile(model, path, project_dir, rules, log);
+  }
 }
 
 }  // namespace corvane

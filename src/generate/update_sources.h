@@ -9,20 +9,28 @@
 
 namespace corvane {
 
-// Copies every "*.pb*" file of `project_dir` (ending in "/") into its "Backup" directory; logs
-// "- Error CopyDirectory" when any copy fails.
+// Keeps the copies of the previous run in the backup history, then copies every "*.pb*" file of
+// `project_dir` (ending in "/") into its "Backup" directory; logs "- Error CopyDirectory" when any
+// copy fails.
 void MakeBackup(const std::string& project_dir, RunLog& log);
 
-// Window renames: handler-name prefixes and "#" + Old + "_" constant prefixes in the code lists.
+// Each update below reaches Main.pb and the three handler files (their kept comment blocks
+// included); UpdateIncludeFiles gives the include files all four.
+
+// Window renames: handler-name prefixes and "#" + Old + "_" constant prefixes. Only the renamed
+// window's names change: a name that begins with another old window's name + "_" (Window_0_Sub
+// beside Window_0), or is that name, is the other window's.
 void UpdatePrefixes(SourceModel& model);
 // Handler procedure names of renamed menu items, gadgets and windows, as whole words.
 void UpdateProcedures(SourceModel& model);
-// "#" + Old as a whole word, for every record, in the four code lists.
+// "#" + Old as a whole word, for every record.
 void UpdateConstants(SourceModel& model);
-// Calls "Open_" + Old + "()" of renamed windows in the four code lists.
+// Calls "Open_" + Old of renamed windows, as a whole word whatever the arguments.
 void UpdateOpenWindow(SourceModel& model);
-// Applies prefixes, constants and open calls to every include file and rewrites the files that
-// changed; logs each rewrite and each failure.
-void UpdateIncludeFiles(SourceModel& model, RunLog& log);
+// Applies prefixes, procedures, constants and open calls to every include file and rewrites the
+// files that changed, each first copied to Backup/Includes/ when the backup of `project_dir`
+// (ending in "/") does not hold it; logs each rewrite with the number of rules that changed it,
+// and each failure. A missing include file outside `project_dir` is not created.
+void UpdateIncludeFiles(SourceModel& model, const std::string& project_dir, RunLog& log);
 
 }  // namespace corvane

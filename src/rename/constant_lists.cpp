@@ -48,21 +48,38 @@ NameList NewNames(const SourceModel& model, int kind) {
   }
 }
 
+// The length of the window prefix of an old name: the longest old window name that, followed by
+// "_", begins it (Window_0_Sub_Ok is Window_0_Sub's beside Window_0). npos when none does.
+size_t OwnerLength(const Text& name, const std::unordered_set<Text>& old_windows) {
+  size_t owner = Text::npos;
+  for (size_t end = name.find(kPrefixEnd); end != Text::npos;
+       end = name.find(kPrefixEnd, end + 1)) {
+    if (old_windows.count(name.substr(0, end)) != 0) owner = end;
+  }
+  return owner;
+}
+
 // Renames the window prefix of old names as the window pairs of `replace` say, record by record in
-// list order: a name beginning with Old + "_" begins with New + "_" afterwards, and a later record
-// may rename it again. The records are indexed by Old + "_" so each name is looked up by its own
-// "_"-ended beginnings instead of being tested against every window pair.
-void FollowWindowRenames(const std::vector<ReplaceRecord>& replace, NameList& names) {
+// list order: a name of the window Old begins with New + "_" afterwards, and a later record may
+// rename it again. A name owned by an old window (OwnerLength) follows only that window's
+// records; any other follows every record whose Old + "_" begins it. The records are indexed by
+// Old + "_" so each name is looked up by its own "_"-ended beginnings instead of being tested
+// against every window pair.
+void FollowWindowRenames(const std::vector<ReplaceRecord>& replace, const NameList& old_windows,
+                         NameList& names) {
   std::unordered_map<Text, std::vector<size_t>> by_prefix;
   for (size_t i = 0; i < replace.size(); ++i) {
     if (replace[i].Kind == kKindWindow) by_prefix[replace[i].Old + Text(kPrefixEnd)].push_back(i);
   }
   if (by_prefix.empty()) return;
+  const std::unordered_set<Text> windows(old_windows.begin(), old_windows.end());
   for (Text& name : names) {
+    size_t owner = OwnerLength(name, windows);
     for (size_t from = 0;;) {
       size_t next = replace.size();
       for (size_t end = name.find(kPrefixEnd); end != Text::npos;
            end = name.find(kPrefixEnd, end + 1)) {
+        if (owner != Text::npos && end != owner) continue;
         const auto found = by_prefix.find(name.substr(0, end + 1));
         if (found == by_prefix.end()) continue;
         const auto first = std::lower_bound(found->second.begin(), found->second.end(), from);
@@ -71,6 +88,7 @@ void FollowWindowRenames(const std::vector<ReplaceRecord>& replace, NameList& na
       if (next == replace.size()) break;
       const ReplaceRecord& record = replace[next];
       name = record.New + Text(kPrefixEnd) + name.substr(record.Old.size() + 1);
+      if (owner != Text::npos) owner = record.New.size();
       from = next + 1;
     }
   }
@@ -116,7 +134,7 @@ void PrepareLists(SourceModel& model, int kind) {
   }
   model.ListOldConst = OldNames(model, kind);
   model.ListNewConst = NewNames(model, kind);
-  FollowWindowRenames(model.ListReplace, model.ListOldConst);
+  FollowWindowRenames(model.ListReplace, model.ListOldWindowID, model.ListOldConst);
   AppendMissing(model.ListOldConst, model.ListNewConst, model.ListVanishedConst);
   AppendMissing(model.ListNewConst, model.ListOldConst, model.ListAddedConst);
 }

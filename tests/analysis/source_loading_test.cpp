@@ -167,17 +167,21 @@ TEST(LoadSourcesTest, EveryMarkIsDecodedInItsFormat) {
   }
 }
 
-TEST(LoadSourcesTest, HandlerFilesLoseTheirTrailingCommentLines) {
+// The trailing comment block (the editor's options, the user's last comments) is kept aside, not
+// dropped: new procedures go before it and it is written back after them.
+TEST(LoadSourcesTest, HandlerFilesKeepTheirTrailingCommentLinesAside) {
   const struct {
     const char* content;
     Lines expected;
+    Lines tail;
   } cases[] = {
       {"Procedure A()\nEndProcedure\n\n; IDE Options\n; CursorPosition = 3\n; EnableXP\n",
-       {U"Procedure A()", U"EndProcedure", U""}},
-      {"; only\n;comments\n", {}},
-      {"EndProcedure\n ; indented\n", {U"EndProcedure", U" ; indented"}},
-      {"; head\nEndProcedure\n; tail", {U"; head", U"EndProcedure"}},
-      {"EndProcedure\n;\n", {U"EndProcedure"}},
+       {U"Procedure A()", U"EndProcedure", U""},
+       {U"; IDE Options", U"; CursorPosition = 3", U"; EnableXP"}},
+      {"; only\n;comments\n", {}, {U"; only", U";comments"}},
+      {"EndProcedure\n ; indented\n", {U"EndProcedure", U" ; indented"}, {}},
+      {"; head\nEndProcedure\n; tail", {U"; head", U"EndProcedure"}, {U"; tail"}},
+      {"EndProcedure\n;\n", {U"EndProcedure"}, {U";"}},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -189,6 +193,9 @@ TEST(LoadSourcesTest, HandlerFilesLoseTheirTrailingCommentLines) {
     EXPECT_EQ(model.LinesEventMenu, c.expected) << c.content;
     EXPECT_EQ(model.LinesEventGadget, c.expected) << c.content;
     EXPECT_EQ(model.LinesEventWindow, c.expected) << c.content;
+    EXPECT_EQ(model.TailEventMenu, c.tail) << c.content;
+    EXPECT_EQ(model.TailEventGadget, c.tail) << c.content;
+    EXPECT_EQ(model.TailEventWindow, c.tail) << c.content;
   }
 }
 

@@ -130,7 +130,7 @@ TEST(CollectLanguageTextsTest, OrderOverAllSourcesAndIncludeFiles) {
   model.ListIncludeFile = {locked, missing, T(dir / "inc.pbi")};
 
   RecordingLog log;
-  CollectLanguageTexts(model, log);
+  CollectLanguageTexts(model, dir.path(), log);
 
   EXPECT_EQ(EntriesOf(model.MapLanguage), (Entries{{"catalog", "Katalog"},
                                                    {"source", "source"},

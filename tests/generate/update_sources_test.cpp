@@ -13,6 +13,7 @@
 
 #include "analysis/error_text.h"
 #include "analysis/scan.h"
+#include "generate/backup.h"
 #include "test_util.h"
 
 namespace corvane {
@@ -86,7 +87,7 @@ SourceModel CodeModel(const TextList& lines, std::vector<ReplaceRecord> replace)
   return model;
 }
 
-TEST(UpdatePrefixesTest, WindowPairRenamesHandlerAndConstantPrefixesInTheirFiles) {
+TEST(UpdatePrefixesTest, WindowPairRenamesHandlerAndConstantPrefixesInEveryCodeList) {
   const TextList lines = {
       U"Procedure EventMenu_Window_0_Open(EventType)",
       U"Procedure EventGadget_WINDOW_0_Ok(EventType)",
@@ -101,14 +102,42 @@ TEST(UpdatePrefixesTest, WindowPairRenamesHandlerAndConstantPrefixesInTheirFiles
   // New; "#Window_0" alone and "#Window_01_" are no prefix of the window.
   const Line constants_line = U"  SetGadgetText(#Main_OkButton, \"#Window_0\")";
   const Line other_line = U"  x = #Window_0 + #Window_01_A + Other#Main_B";
-  EXPECT_EQ(model.LinesMain, (TextList{lines[0], lines[1], lines[2], constants_line, other_line}));
-  EXPECT_EQ(model.LinesEventMenu, (TextList{U"Procedure EventMenu_Main_Open(EventType)", lines[1],
-                                            lines[2], constants_line, other_line}));
-  EXPECT_EQ(model.LinesEventGadget, (TextList{lines[0], U"Procedure EventGadget_Main_Ok(EventType)",
-                                              lines[2], constants_line, other_line}));
-  EXPECT_EQ(model.LinesEventWindow,
-            (TextList{lines[0], lines[1], U"Procedure EventSize_Main_X() : EventExit_Main_Y()",
-                      constants_line, other_line}));
+  // Handler names change in every list too: a handler may be called from any file.
+  const TextList expected = {
+      U"Procedure EventMenu_Main_Open(EventType)", U"Procedure EventGadget_Main_Ok(EventType)",
+      U"Procedure EventSize_Main_X() : EventExit_Main_Y()", constants_line, other_line};
+  EXPECT_EQ(model.LinesMain, expected);
+  EXPECT_EQ(model.LinesEventMenu, expected);
+  EXPECT_EQ(model.LinesEventGadget, expected);
+  EXPECT_EQ(model.LinesEventWindow, expected);
+}
+
+// Window_0_Sub's names begin with "Window_0_" but are not Window_0's: renaming Window_0 must leave
+// them alone (else they name Main_Sub..., which nothing declares).
+TEST(UpdatePrefixesTest, WindowNameBeginningWithAnotherWindowsNameKeepsItsNames) {
+  const struct {
+    Text line, expected;
+  } cases[] = {
+      {U"SetGadgetText(#Window_0_Sub_Ok, #Window_0_Name)",
+       U"SetGadgetText(#Window_0_Sub_Ok, #Main_Name)"},
+      {U"EventGadget_window_0_sub_Ok(1) : EventGadget_Window_0_Ok(1)",
+       U"EventGadget_window_0_sub_Ok(1) : EventGadget_Main_Ok(1)"},
+      {U"EventSize_Window_0_Sub() : HideWindow(#Window_0_Sub, 1)",
+       U"EventSize_Window_0_Sub() : HideWindow(#Window_0_Sub, 1)"},
+      {U"x = #Window_0_Subtotal", U"x = #Main_Subtotal"},  // Subtotal is no window
+  };
+  TextList lines, expected;
+  for (const auto& c : cases) {
+    lines.emplace_back(c.line);
+    expected.emplace_back(c.expected);
+  }
+  SourceModel model = CodeModel(lines, {Pair("Window_0", "Main", 1)});
+  model.ListOldWindowID = {T("Window_0"), T("Window_0_Sub")};
+  model.TailEventGadget = lines;
+  UpdatePrefixes(model);
+  EXPECT_EQ(model.LinesMain, expected);
+  EXPECT_EQ(model.LinesEventWindow, expected);
+  EXPECT_EQ(model.TailEventGadget, expected);  // the kept comment block is renamed too
 }
 
 TEST(UpdateProceduresTest, RenamesWholeHandlerNamesByKind) {
@@ -122,18 +151,15 @@ TEST(UpdateProceduresTest, RenamesWholeHandlerNamesByKind) {
                         Pair("Bar", "X", 2), Pair("Status", "Y", 4), Pair("Tool", "Z", 5)});
   UpdateProcedures(model);
 
-  EXPECT_EQ(model.LinesMain, lines);
-  EXPECT_EQ(
-      model.LinesEventMenu,
-      (TextList{U"Procedure EventMenu_Load(EventType) ; EventMenu_OpenFile EventMenu_Open_Recent",
-                lines[1], lines[2]}));
-  EXPECT_EQ(model.LinesEventGadget,
-            (TextList{lines[0], U"Procedure EventGadget_Accept(EventType) ; MyEventGadget_Ok",
-                      lines[2]}));
-  EXPECT_EQ(model.LinesEventWindow,
-            (TextList{lines[0], lines[1],
-                      U"Procedure EventSize_Main() : EventExit_Main() : EventMenu_Bar : "
-                      U"EventMenu_Status"}));
+  // Every list: a handler is called by name from other files (EventMenu.pb, Main.pb) as well.
+  const TextList expected = {
+      U"Procedure EventMenu_Load(EventType) ; EventMenu_OpenFile EventMenu_Open_Recent",
+      U"Procedure EventGadget_Accept(EventType) ; MyEventGadget_Ok",
+      U"Procedure EventSize_Main() : EventExit_Main() : EventMenu_Bar : EventMenu_Status"};
+  EXPECT_EQ(model.LinesMain, expected);
+  EXPECT_EQ(model.LinesEventMenu, expected);
+  EXPECT_EQ(model.LinesEventGadget, expected);
+  EXPECT_EQ(model.LinesEventWindow, expected);
 }
 
 TEST(UpdateConstantsTest, RenamesHashConstantsAsWholeWordsInAllFourLists) {
@@ -161,12 +187,13 @@ TEST(UpdateConstantsTest, RenamesHashConstantsAsWholeWordsInAllFourLists) {
   EXPECT_EQ(model.LinesEventWindow, expected);
 }
 
+// The call is renamed whatever its arguments (Open_Window_0(1)), never a longer name.
 TEST(UpdateOpenWindowTest, RenamesOnlyTheOpenCallOfRenamedWindows) {
   const TextList lines = {U"open_Window_0() : Open_Window_01() : Open_Window_0(1)",
                           U"Open_Ok() ; Open_Window_0()"};
   SourceModel model = CodeModel(lines, {Pair("Window_0", "Main", 1), Pair("Ok", "Fine", 6)});
   UpdateOpenWindow(model);
-  const TextList expected = {U"Open_Main() : Open_Window_01() : Open_Window_0(1)",
+  const TextList expected = {U"Open_Main() : Open_Window_01() : Open_Main(1)",
                              U"Open_Ok() ; Open_Main()"};
   EXPECT_EQ(model.LinesMain, expected);
   EXPECT_EQ(model.LinesEventWindow, expected);
@@ -191,23 +218,22 @@ void ReferenceUpdate(SourceModel& model) {
         return ReplaceNoCase(line, lead + r.Old + U"_", lead + r.New + U"_");
       };
     };
-    each(model.LinesEventMenu, plain(U"EventMenu_"));
-    each(model.LinesEventGadget, plain(U"EventGadget_"));
-    each(model.LinesEventWindow, plain(U"EventSize_"));
-    each(model.LinesEventWindow, plain(U"EventExit_"));
-    for (TextList* lines : code_lists()) each(*lines, plain(U"#"));
+    for (const char32_t* lead :
+         {U"EventMenu_", U"EventGadget_", U"EventSize_", U"EventExit_", U"#"}) {
+      for (TextList* lines : code_lists()) each(*lines, plain(lead));
+    }
   }
   auto word = [](const Text& from, const Text& to) {
     return [from, to](const Text& line) { return ReplaceWord(line, from, to); };
   };
   for (const ReplaceRecord& r : replace) {
-    if (r.Kind == 3) each(model.LinesEventMenu, word(U"EventMenu_" + r.Old, U"EventMenu_" + r.New));
-    if (r.Kind == 6) {
-      each(model.LinesEventGadget, word(U"EventGadget_" + r.Old, U"EventGadget_" + r.New));
-    }
-    if (r.Kind == 1) {
-      each(model.LinesEventWindow, word(U"EventSize_" + r.Old, U"EventSize_" + r.New));
-      each(model.LinesEventWindow, word(U"EventExit_" + r.Old, U"EventExit_" + r.New));
+    for (TextList* lines : code_lists()) {
+      if (r.Kind == 3) each(*lines, word(U"EventMenu_" + r.Old, U"EventMenu_" + r.New));
+      if (r.Kind == 6) each(*lines, word(U"EventGadget_" + r.Old, U"EventGadget_" + r.New));
+      if (r.Kind == 1) {
+        each(*lines, word(U"EventSize_" + r.Old, U"EventSize_" + r.New));
+        each(*lines, word(U"EventExit_" + r.Old, U"EventExit_" + r.New));
+      }
     }
   }
   for (const ReplaceRecord& r : replace) {
@@ -216,7 +242,7 @@ void ReferenceUpdate(SourceModel& model) {
   for (const ReplaceRecord& r : replace) {
     if (r.Kind != 1) continue;
     for (TextList* lines : code_lists()) {
-      each(*lines, word(U"Open_" + r.Old + U"()", U"Open_" + r.New + U"()"));
+      each(*lines, word(U"Open_" + r.Old, U"Open_" + r.New));
     }
   }
 }
@@ -283,7 +309,7 @@ TEST(UpdateSourcesTest, LargeFilesWithManyRecordsStayFast) {
   TextList lines;
   for (int i = 0; i < 100000; ++i) {
     lines.emplace_back(U"  SetGadgetText(#Window_" + Decimal(i % 50) + U"_Gadget_" + Decimal(i) +
-                    U", GetGadgetText(#Window_1_Gadget_" + Decimal(i) + U")) ; EventGadget_x");
+                       U", GetGadgetText(#Window_1_Gadget_" + Decimal(i) + U")) ; EventGadget_x");
   }
   std::vector<ReplaceRecord> replace;
   for (int i = 0; i < 100; ++i) {
@@ -331,23 +357,24 @@ TEST_F(UpdateIncludeFilesTest, RewritesAChangedFileAndLogsItsCount) {
   const std::string path = Include("Tools.pbi");
   WriteBytes(path, "SetGadgetText(#Window_0_Name, \"\")\r\nEventMenu_Window_0_Open()\r\n");
   model_.ListReplace = {Pair("Window_0", "Main", 1)};
-  UpdateIncludeFiles(model_, log_);
-  EXPECT_EQ(log_.lines, std::vector<Text>{UpdateLine(path, 1)});
-  // Handler names are not renamed in include files; the file gets line feeds.
-  EXPECT_EQ(ReadBytes(path), "SetGadgetText(#Main_Name, \"\")\nEventMenu_Window_0_Open()\n");
+  UpdateIncludeFiles(model_, dir_.path(), log_);
+  // Two rules changed it: the constant prefix and the handler prefix (a handler called from an
+  // include file is renamed like its procedure); the file gets line feeds.
+  EXPECT_EQ(log_.lines, std::vector<Text>{UpdateLine(path, 2)});
+  EXPECT_EQ(ReadBytes(path), "SetGadgetText(#Main_Name, \"\")\nEventMenu_Main_Open()\n");
 }
 
-TEST_F(UpdateIncludeFilesTest, CountsEachChangeOfALinePerRecordAndPass) {
+TEST_F(UpdateIncludeFilesTest, CountsOneForEachRuleThatChangedALine) {
   const std::string path = Include("Count.pbi");
   WriteBytes(path,
-             "OpenWindow(#W, 0) : x = #W_Ok\n"  // 3: prefix, constant, then #V_Ok again
-             "Open_W() ; #A\n"                  // 3: A -> B, B -> C, open call
-             "#W_Ok\n"                          // 2: prefix, then #V_Ok
+             "OpenWindow(#W, 0) : x = #W_Ok\n"  // prefix #W_, constant #W, then #V_Ok
+             "Open_W() ; #A\n"                  // A -> B, B -> C, open call
+             "#W_Ok\n"                          // prefix #W_ and #V_Ok again: no new rule
              "#Untouched\n");
   model_.ListReplace = {Pair("W", "V", 1), Pair("A", "B", 6), Pair("B", "C", 6),
                         Pair("V_Ok", "Fine", 6)};
-  UpdateIncludeFiles(model_, log_);
-  EXPECT_EQ(log_.lines, std::vector<Text>{UpdateLine(path, 8)});
+  UpdateIncludeFiles(model_, dir_.path(), log_);
+  EXPECT_EQ(log_.lines, std::vector<Text>{UpdateLine(path, 6)});
   EXPECT_EQ(ReadBytes(path), "OpenWindow(#V, 0) : x = #Fine\nOpen_V() ; #C\n#Fine\n#Untouched\n");
 }
 
@@ -358,7 +385,7 @@ TEST_F(UpdateIncludeFilesTest, UnchangedFileKeepsItsBytesAndDate) {
   const struct timeval old_times[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(utimes(path.c_str(), old_times), 0);
   model_.ListReplace = {Pair("Window_0", "Main", 1)};
-  UpdateIncludeFiles(model_, log_);
+  UpdateIncludeFiles(model_, dir_.path(), log_);
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mtime, 1000000000);
@@ -378,7 +405,7 @@ TEST_F(UpdateIncludeFilesTest, RewrittenFileKeepsItsEncoding) {
   };
   for (const auto& c : cases) WriteBytes(Include(c.name), c.bytes);
   model_.ListReplace = {Pair("A", "B", 6)};
-  UpdateIncludeFiles(model_, log_);
+  UpdateIncludeFiles(model_, dir_.path(), log_);
   EXPECT_EQ(log_.lines.size(), 3u);
   for (const auto& c : cases) EXPECT_EQ(ReadBytes(dir_ / c.name), c.expected) << c.name;
 }
@@ -391,7 +418,7 @@ TEST_F(UpdateIncludeFilesTest, MissingFileIsCreatedEmptyAndUnreadableOneIsSkippe
   ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
   WriteBytes(open, "#A\n");
   model_.ListReplace = {Pair("A", "B", 6)};
-  UpdateIncludeFiles(model_, log_);
+  UpdateIncludeFiles(model_, dir_.path(), log_);
 
   EXPECT_TRUE(Exists(missing));
   EXPECT_EQ(ReadBytes(missing), "");
@@ -400,6 +427,36 @@ TEST_F(UpdateIncludeFilesTest, MissingFileIsCreatedEmptyAndUnreadableOneIsSkippe
   EXPECT_EQ(log_.lines, (std::vector<Text>{U" -> Error OpenFile " + FromUtf8(locked) + U" / " +
                                                ErrorText(LastErrorCode()),
                                            UpdateLine(open, 1)}));
+}
+
+// The "*.pb*" copy of the backup misses files in subdirectories and outside the project: such a
+// file is copied to Backup/Includes/ before a rename rewrites it. A missing include file outside
+// the project is not created (a typing error would leave an empty file beside the real library).
+TEST_F(UpdateIncludeFilesTest,
+       IncludeFileTheBackupMissesIsCopiedFirstAndAMissingOneOutsideIsNotCreated) {
+  TempDir outside;
+  std::filesystem::create_directory(dir_ / "lib");
+  const std::string in_lib = Include("lib/Tools.pbi");
+  const std::string far = outside / "Far.pbi";
+  const std::string typo = outside / "Typo.pbi";
+  model_.ListIncludeFile.push_back(FromUtf8(far));
+  model_.ListIncludeFile.push_back(FromUtf8(typo));
+  const std::string same = Include("lib/Same.pbi");
+  WriteBytes(in_lib, "#A\n");
+  WriteBytes(far, "x = #A\n");
+  WriteBytes(same, "#Other\n");
+  model_.ListReplace = {Pair("A", "B", 6)};
+  UpdateIncludeFiles(model_, dir_.path(), log_);
+
+  EXPECT_EQ(ReadBytes(in_lib), "#B\n");
+  EXPECT_EQ(ReadBytes(far), "x = #B\n");
+  EXPECT_EQ(ReadBytes(dir_ / ("Backup/Includes/" + IncludeBackupName(in_lib))), "#A\n");
+  EXPECT_EQ(ReadBytes(dir_ / ("Backup/Includes/" + IncludeBackupName(far))), "x = #A\n");
+  EXPECT_FALSE(Exists(dir_ / ("Backup/Includes/" + IncludeBackupName(same))));  // unchanged
+  EXPECT_FALSE(Exists(typo));
+  EXPECT_EQ(log_.lines, (std::vector<Text>{UpdateLine(in_lib, 1), UpdateLine(far, 1),
+                                           U" -> Error OpenFile " + FromUtf8(typo) + U" / " +
+                                               ErrorText(LastErrorCode())}));
 }
 
 // A write cut off by the file-size limit must leave the old content, not a half-written file.
@@ -412,7 +469,7 @@ TEST_F(UpdateIncludeFilesTest, FailedRewriteIsLoggedAndKeepsTheOldContent) {
   {
     testing::FileSizeLimit limit(1024);
     ASSERT_TRUE(limit.active());
-    UpdateIncludeFiles(model_, log_);
+    UpdateIncludeFiles(model_, dir_.path(), log_);
   }
 
   EXPECT_EQ(ReadBytes(path), old);

@@ -20,7 +20,6 @@ using namespace corvane::testing;
 constexpr char kWritten[] = " -> Write File ";
 constexpr char kFailed[] = " -> Error File ";
 constexpr char kIncludeOpenFailed[] = " -> Error OpenFile ";
-constexpr char kIncludeWriteFailed[] = " -> Error WriteFile ";
 constexpr char kErrorSuffix[] = " / Errorcode: 1";
 constexpr char kGeneratedFiles[][16] = {"Main.pb",      "CommonFile.pb",  "EventMain.pb",
                                         "EventMenu.pb", "EventGadget.pb", "EventWindow.pb"};
@@ -90,6 +89,13 @@ class FsFaultTest : public ::testing::Test {
           << path << " is neither old nor new";
     }
     for (const auto& [path, bytes] : now) {
+      if (path.starts_with("Backup/History/")) {
+        // An entry of the history holds the backup as it was before the run, and only that.
+        const std::string rest = path.substr(std::string("Backup/History/").size());
+        const auto kept = old_.find("Backup/" + rest.substr(rest.find('/') + 1));
+        EXPECT_TRUE(kept != old_.end() && kept->second == bytes) << path << " is no kept backup";
+        continue;
+      }
       EXPECT_TRUE(old_.count(path) || new_.count(path)) << "stray file " << path;
     }
   }
@@ -141,8 +147,13 @@ TEST_F(FsFaultTest, FullDiskFailsLargeFilesAndKeepsTheirOldContent) {
   EXPECT_GT(failed, 0) << "the limit should stop the large files";
   EXPECT_LT(failed, static_cast<int>(std::size(kGeneratedFiles))) << "and not the small ones";
   ASSERT_GT(old_.at("lib/Helpers.pbi").size(), kFileSizeLimit);
-  EXPECT_TRUE(HasLine(log, kIncludeWriteFailed + dir_ + "lib/Helpers.pbi" + kErrorSuffix)) << log;
-  EXPECT_TRUE(HasLine(errors, FailureLine("write", dir_ + "lib/Helpers.pbi", "File too large")))
+  // The include file in lib/ is not in the "*.pb*" copy: its own copy fails first, so it is left
+  // as it is rather than rewritten without a backup.
+  EXPECT_TRUE(HasLine(log, " -> Note: not updated, no backup could be made of " + dir_ +
+                               "lib/Helpers.pbi / File too large"))
+      << log;
+  EXPECT_TRUE(HasLine(errors, FailureLine("write", dir_ + "lib/Helpers.pbi",
+                                          "no backup could be made: File too large")))
       << errors;
   EXPECT_TRUE(HasLine(log, "- Error CopyDirectory")) << log;
   EXPECT_NE(errors.find("corvane-cli: cannot back up "), std::string::npos) << errors;

@@ -41,6 +41,14 @@ std::vector<Text> ProjectLists(const std::string& path, int* read_result) {
   return lists;
 }
 
+constexpr std::string_view kHistory = "Backup/History/";
+
+// The snapshot without the backup's history, whose entries are named after the time of the run.
+Snapshot WithoutHistory(Snapshot files) {
+  std::erase_if(files, [](const auto& file) { return file.first.starts_with(kHistory); });
+  return files;
+}
+
 struct TrialCounts {
   int trials = 0;
   int finished = 0;   // the run ended before the kill
@@ -78,6 +86,14 @@ class KillTest : public ::testing::Test {
     SCOPED_TRACE("kill after " + std::to_string(delay_ms) + " ms");
     for (const auto& [path, bytes] : now) {
       if (IsWriterTempName(path)) continue;
+      if (path.starts_with(kHistory)) {
+        // A history entry is renamed into place whole and holds the backup as it was before.
+        const std::string rest = path.substr(kHistory.size());
+        if (rest.starts_with(".partial-")) continue;
+        const auto kept = old_.find("Backup/" + rest.substr(rest.find('/') + 1));
+        EXPECT_TRUE(kept != old_.end() && kept->second == bytes) << path << " is no kept backup";
+        continue;
+      }
       const auto old_file = old_.find(path);
       const auto new_file = new_.find(path);
       const bool is_old = old_file != old_.end() && old_file->second == bytes;
@@ -135,7 +151,7 @@ TEST_F(KillTest, EveryFileIsOldOrNewWhereverTheRunIsKilled) {
   for (int i = 0; i < 3; ++i) times.push_back(ReferenceRun());
   std::sort(times.begin(), times.end());
   const Clock::duration run_time = times[1];
-  new_ = TakeSnapshot(dir_);
+  new_ = WithoutHistory(TakeSnapshot(dir_));
   ASSERT_TRUE(TempFilesIn(new_).empty());
   for (const std::string& path : kWriteOrder) {
     ASSERT_NE(old_.at(path), new_.at(path)) << path << " should change in this run";
@@ -179,7 +195,7 @@ TEST_F(KillTest, EveryFileIsOldOrNewWhereverTheRunIsKilled) {
 
   // The next uninterrupted run clears what killed writers left behind and ends as the reference.
   ReferenceRun();
-  EXPECT_EQ(TakeSnapshot(dir_), new_);
+  EXPECT_EQ(WithoutHistory(TakeSnapshot(dir_)), new_);
 }
 
 // Temporary files of a writer that is gone are removed by the next run; one of a live process

@@ -185,6 +185,7 @@ TEST_F(RunFaultTest, UnchangedRunLeavesEveryFileAsItWas) {
   ASSERT_EQ(RunInProcess(args_), kExitReady);
   const std::vector<std::string> again = {"generate", dir_ + "project.pbm"};
   ASSERT_EQ(RunInProcess(again), kExitReady);  // the backup now holds the generated files
+  ASSERT_EQ(RunInProcess(again), kExitReady);  // and its history their state before
   const auto before = Stamps(dir_);
   std::string log;
   ASSERT_EQ(RunInProcess(again, &log), kExitReady);

@@ -127,6 +127,22 @@ TEST(CheckConstantsTest, BoundWindowPairCarriesItsGadgetsAlong) {
   EXPECT_EQ(model.ListOldConst, (NameList{U"Window_Main_Button_0", U"Window_Main_Button_1"}));
 }
 
+// Window_0_Sub's gadgets begin with "Window_0_" but are not Window_0's: binding Window_0 to Main
+// must not report them as vanished.
+TEST(CheckConstantsTest, WindowNameBeginningWithAnotherWindowsNameKeepsItsGadgets) {
+  SourceModel model;
+  model.ListOldWindowID = {U"Window_0", U"Window_0_Sub"};
+  model.ListWindowID = {U"Main", U"Window_0_Sub"};
+  model.ListOldGadgetID = {U"Window_0_Ok", U"Window_0_Sub_Ok", U"Window_0_Subtotal"};
+  SetGadgets(model, {U"Main_Ok", U"Window_0_Sub_Ok", U"Main_Subtotal"});
+  FakeHost host(model);
+  host.todo = {U"Window_0 > Main"};
+
+  EXPECT_EQ(CheckAll(model, host), 1);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"open 1", "read", "close"}));
+  EXPECT_EQ(model.ListOldConst, (NameList{U"Main_Ok", U"Window_0_Sub_Ok", U"Main_Subtotal"}));
+}
+
 TEST(CheckConstantsTest, WindowPairsApplyInOrderAndMatchExactly) {
   SourceModel model;
   model.ListReplace = {{U"A", U"B", 1}, {U"B", U"C", 1}, {U"x", U"y", 6}};

@@ -11,8 +11,9 @@
 // structure_util.h), unless the fixture holds a file `partial_program` saying why its Main.pb is
 // not a whole program.
 //
-// CORVANE_BLESS=1 writes what a run produced (log, exit status, every file of the project)
-// into `expected/` instead of comparing; read every such change before committing it.
+// CORVANE_BLESS=1 writes what a run produced (log, exit status, every file of the project but the
+// backup's history and include copies) into `expected/` instead of comparing; read every such
+// change before committing it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -85,7 +86,10 @@ void Bless(const fs::path& expected, const std::string& dir, const std::string& 
   testing::WriteBytes((expected / "exit").string(), std::to_string(status) + "\n");
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
     if (!entry.is_regular_file()) continue;
-    const fs::path target = expected / fs::relative(entry.path(), dir);
+    const std::string rel = fs::relative(entry.path(), dir).string();
+    // Their names hold the time of the run or the temporary directory's path.
+    if (rel.starts_with("Backup/History/") || rel.starts_with("Backup/Includes/")) continue;
+    const fs::path target = expected / rel;
     fs::create_directories(target.parent_path());
     testing::WriteBytes(target.string(),
                         ReplaceAll(ReadBytes(entry.path().string()), dir, "$DIR/"));

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <unordered_set>
@@ -521,6 +522,48 @@ bool ListFiles(const std::string& dir, std::vector<std::string>& names) {
   ::closedir(listing);
   std::sort(names.begin(), names.end());
   return true;
+}
+
+bool CopyRegularFile(const std::string& from, const std::string& to) { return CopyFile(from, to); }
+
+bool ListDirectory(const std::string& dir, std::vector<DirectoryEntry>& out) {
+  out.clear();
+  DIR* listing = ::opendir(dir.c_str());
+  if (listing == nullptr) return FailWithErrno();
+  while (const struct dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    const bool known = ::stat(JoinPath(dir, name).c_str(), &st) == 0;
+    out.push_back({name, known && S_ISDIR(st.st_mode), known && S_ISREG(st.st_mode)});
+  }
+  ::closedir(listing);
+  return true;
+}
+
+bool RemoveTree(const std::string& path) {
+  if (ActiveWriteRecorder() != nullptr) return true;  // a dry run leaves the disk alone
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return FailWithErrno();
+  if (!S_ISDIR(st.st_mode)) return ::unlink(path.c_str()) == 0 || FailWithErrno();
+  std::vector<DirectoryEntry> entries;
+  bool ok = ListDirectory(path, entries);
+  for (const DirectoryEntry& entry : entries) ok = RemoveTree(JoinPath(path, entry.name)) && ok;
+  return (::rmdir(path.c_str()) == 0 || FailWithErrno()) && ok;
+}
+
+bool RenamePath(const std::string& from, const std::string& to) {
+  if (ActiveWriteRecorder() != nullptr) return true;  // a dry run leaves the disk alone
+  return ::rename(from.c_str(), to.c_str()) == 0 || FailWithErrno();
+}
+
+std::string UtcTimestamp() {
+  const std::time_t now = std::time(nullptr);
+  struct tm utc {};
+  ::gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
+  return text;
 }
 
 bool ReadFileBytes(const std::string& path, std::string& out, size_t limit) {

@@ -62,6 +62,31 @@ bool CopyDirectory(const std::string& from, const std::string& to, std::string_v
 // cannot be listed.
 bool ListFiles(const std::string& dir, std::vector<std::string>& names);
 
+// Copies one regular file to `to` (atomically, replacing it); a copy that already holds the same
+// bytes is left as it is. False when either side fails.
+bool CopyRegularFile(const std::string& from, const std::string& to);
+
+// An entry of a directory listing.
+struct DirectoryEntry {
+  std::string name;
+  bool is_directory = false;  // after following a symlink
+  bool is_regular_file = false;
+};
+// The entries of `dir` but "." and "..", in no particular order. False when it cannot be listed.
+bool ListDirectory(const std::string& dir, std::vector<DirectoryEntry>& out);
+
+// Removes a file, or a directory with everything below it (symlinks are removed, not followed);
+// nothing while a WriteRecorder is installed.
+// False when anything could not be removed.
+bool RemoveTree(const std::string& path);
+
+// Renames a file or directory (in the same file system); nothing while a WriteRecorder is
+// installed. False when it cannot.
+bool RenamePath(const std::string& from, const std::string& to);
+
+// The current time in UTC as "yyyymmdd-hhmmss".
+std::string UtcTimestamp();
+
 // Reads a whole file, or its first `limit` bytes. Only regular files are read (symlinks followed;
 // a FIFO or device is refused at once, never waited on), and none larger than kMaxFileBytes.
 // False when it is refused or cannot be opened or read.
