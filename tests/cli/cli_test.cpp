@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "cli/run_cli.h"
 #include "test_util.h"
 
 namespace corvane {
@@ -14,17 +15,8 @@ namespace {
 using testing::ReadBytes;
 using testing::TempDir;
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result RunCli(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = CliMain(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using Result = testing::CliResult;
+using testing::RunCli;
 
 TEST(CliTest, UsageErrorsExitWithTwoOnOneLineAndPointAtHelp) {
   struct Case {
