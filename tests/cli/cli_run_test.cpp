@@ -136,6 +136,17 @@ TEST(CliRunTest, CheckOfARunThatWouldFailEndsWithThree) {
   EXPECT_EQ(Take(dir), before);
 }
 
+// A project file that cannot be saved is one failure, named once with the reason.
+TEST(CliRunTest, UnsavedProjectFileIsNamedOnce) {
+  TempDir dir;
+  CopyProject(dir);
+  ASSERT_EQ(RunCli({"generate", dir / "project.pbm"}).status, kExitReady);
+  fs::permissions(dir / "project.pbm", fs::perms::owner_read);
+  const Result run = RunCli({"generate", dir / "project.pbm"});
+  EXPECT_EQ(run.status, kExitFailures);
+  EXPECT_EQ(run.err, "corvane-cli: cannot write " + dir / "project.pbm" + ": Permission denied\n");
+}
+
 TEST(CliRunTest, QuietAndLogFile) {
   TempDir plain, quiet, logs;
   CopyProject(plain);
