@@ -338,7 +338,8 @@ int Init(const InitArgs& args, std::ostream& out, std::ostream& err) {
   ProjectState state;
   for (const SwitchInfo& info : kSwitchTable) state.switches.*info.member = info.settings_default;
   if (!WriteProject(host, model, state, FromUtf8(project), kWriteOldLists)) {
-    err << "corvane-cli: cannot write " << project << "\n";
+    err << "corvane-cli: cannot write " << project
+        << (state.LastWriteError.empty() ? "" : ": " + state.LastWriteError) << "\n";
     return kExitUsage;
   }
   out << "Created " << project << " with " << host.files.size() << " common file"

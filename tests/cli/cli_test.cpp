@@ -131,6 +131,7 @@ TEST(CliTest, InitTakesPathsFromTheWorkingDirectoryAndRefusesMissingFiles) {
   const Result r = RunCli({"init", "../proj/p.pbm", "../proj/Form.pb", "../lib/Lib.pbf"});
   const Result missing = RunCli({"init", "../proj/q.pbm", "../proj/Form.pb", "Typo.pb"});
   const Result directory = RunCli({"init", "../proj/q.pbm", "../lib"});
+  const Result unwritable = RunCli({"init", "../none/q.pbm", "../proj/Form.pb"});
   std::filesystem::current_path(cwd);
 
   ASSERT_EQ(r.status, kExitReady) << r.err;
@@ -140,6 +141,9 @@ TEST(CliTest, InitTakesPathsFromTheWorkingDirectoryAndRefusesMissingFiles) {
   EXPECT_EQ(missing.err, "corvane-cli: " + dir / "work/Typo.pb: No such file or directory\n");
   EXPECT_EQ(directory.status, kExitUsage);
   EXPECT_EQ(directory.err, "corvane-cli: " + dir / "work/../lib: is a directory\n");
+  EXPECT_EQ(unwritable.status, kExitUsage);
+  EXPECT_EQ(unwritable.err, "corvane-cli: cannot write " + dir / "work/../none/q.pbm" +
+                                ": No such file or directory\n");
   EXPECT_FALSE(testing::Exists(dir / "proj/q.pbm"));
 }
 
