@@ -211,10 +211,9 @@ int Generate(const GenerateArgs& args, std::ostream& out, std::ostream& err) {
   if (!args.quiet && !dry_run) log_targets.push_back(&out);
   std::ofstream log_file;
   if (args.log_file) {
-    log_file.open(*args.log_file, std::ios::binary | std::ios::trunc);
-    if (!log_file) {
+    if (!OpenOutputFile(*args.log_file, log_file)) {
       err << "corvane-cli: cannot write the log file " << *args.log_file << ": "
-          << LastSystemErrorText() << "\n";
+          << LastFsError().Reason() << "\n";
       return kExitUsage;
     }
     log_targets.push_back(&log_file);

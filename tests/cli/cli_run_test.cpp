@@ -169,8 +169,10 @@ TEST(CliRunTest, QuietAndLogFile) {
   EXPECT_EQ(ReadBytes(logs / "log.txt"), both.out);
   const Result unwritable = RunCli({"generate", "--log", logs / "none/log.txt", plain.path()});
   EXPECT_EQ(unwritable.status, kExitUsage);
-  EXPECT_NE(unwritable.err.find("cannot write the log file " + logs / "none/log.txt" + ": "),
-            std::string::npos);
+  EXPECT_NE(unwritable.err.find("cannot write the log file " + logs / "none/log.txt" +
+                                ": No such file or directory"),
+            std::string::npos)
+      << unwritable.err;
 }
 
 TEST(CliRunTest, BindingsThatBindNothingAreNamedAndChangeNoStatus) {
