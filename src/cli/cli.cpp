@@ -306,6 +306,13 @@ int Report(const std::string& argument, std::ostream& out, std::ostream& err) {
     err << "corvane-cli: cannot analyse the project" << host.CancelReason() << "\n";
     return kExitUsage;
   }
+  // A file that could not be read would make the findings wrong (every handler of an unread form
+  // an orphan) or hide them: its failure is the report.
+  const std::vector<FileFailure> failures = host.Failures();
+  for (const FileFailure& failure : failures) {
+    err << "corvane-cli: " << DescribeFailure(failure) << "\n";
+  }
+  if (!failures.empty()) return kExitFailures;
   const std::string dir = ProjectDirectory(state);
   std::vector<std::string> findings = OrphanHandlers(model, dir);
   for (std::string& finding : UndeclaredConstants(dir)) findings.push_back(std::move(finding));

@@ -236,6 +236,14 @@ TEST(CliRunTest, ReportNamesOrphanHandlersAndWritesNothing) {
             std::string::npos)
       << stale.out;
   EXPECT_EQ(stale.out.find("PB_Any"), std::string::npos) << stale.out;
+  // A file that cannot be read is named, and nothing is reported from the rest.
+  fs::rename(dir / "Form.pb", dir / "Form.pb.kept");
+  fs::create_directory(dir / "Form.pb");
+  const Result unread = RunCli({"report", dir.path()});
+  EXPECT_EQ(unread.status, kExitFailures);
+  EXPECT_EQ(unread.out, "");
+  EXPECT_NE(unread.err.find("corvane-cli: cannot read " + dir / "Form.pb: "), std::string::npos)
+      << unread.err;
   EXPECT_EQ(stale.out.find("#True"), std::string::npos) << stale.out;
   EXPECT_NE(r.out.find("EventGadget.pb:" + std::to_string(line) +
                        ": Procedure EventGadget_Window_0_Button_0(EventType)  (no gadget "
