@@ -114,7 +114,8 @@ bool LoadUserGadgets(const std::optional<std::string>& named, SourceModel& model
   const std::string path = named.value_or(FindSettingsPaths(/*create=*/false).user_list_file);
   if (!named && FileSize(path) < 0) return true;
   if (!ReadUserGadgetFile(path, model.ListUserGadget)) {
-    err << "corvane-cli: cannot read the user gadget list " << path << "\n";
+    err << "corvane-cli: cannot read the user gadget list " << path << ": "
+        << LastFsError().Reason() << "\n";
     return false;
   }
   return true;

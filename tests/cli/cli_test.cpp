@@ -180,7 +180,8 @@ TEST(CliTest, SwitchesAreStoredAndUserGadgetsCount) {
             std::string::npos);
   const Result missing = RunCli({"generate", dir / "p.pbm", "--user-gadgets", dir / "none.ini"});
   EXPECT_EQ(missing.status, kExitUsage);
-  EXPECT_NE(missing.err.find("cannot read the user gadget list"), std::string::npos);
+  EXPECT_EQ(missing.err, "corvane-cli: cannot read the user gadget list " + dir / "none.ini" +
+                             ": No such file or directory\n");
 }
 
 TEST(CliTest, UnboundNamesCancelWithAHintOrContinue) {
