@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "analysis/file_names.h"
+#include "analysis/scan.h"
 #include "analysis/structure_check.h"
 #include "platform/fs/fs.h"
 #include "platform/text/textfile.h"
@@ -12,11 +14,6 @@ namespace {
 constexpr TextView kNotePrefix = U" -> Note: ";
 // The open call of the main program template, before a run names the first window in it.
 constexpr TextView kOpenPlaceholder = U"Open_WindowXY";
-
-bool IsWordChar(char32_t c) {
-  return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') ||
-         c == U'_';
-}
 
 // What the project's own files must see declared: the constants and procedures of the project's
 // objects and common files, and the Open_ procedures Main.pb calls. `common_procedures` gets the
@@ -117,14 +114,14 @@ std::vector<Text> ProjectProblemNotes(const SourceModel& model, const std::strin
   // (a failed write has its own log line); other files are read from disk. Every file read is
   // kept, so a note can look at the line it is about.
   std::unordered_map<std::string, const LineList*> files = {
-      {dir + "Main.pb", &model.LinesMain},
-      {dir + "CommonFile.pb", &model.LinesCommonFile},
-      {dir + "EventMain.pb", &model.LinesEventMain},
-      {dir + "EventMenu.pb", &model.LinesEventMenu},
-      {dir + "EventGadget.pb", &model.LinesEventGadget},
-      {dir + "EventWindow.pb", &model.LinesEventWindow},
+      {dir + kMainFileName, &model.LinesMain},
+      {dir + kCommonFileName, &model.LinesCommonFile},
+      {dir + kEventMainFileName, &model.LinesEventMain},
+      {dir + kEventMenuFileName, &model.LinesEventMenu},
+      {dir + kEventGadgetFileName, &model.LinesEventGadget},
+      {dir + kEventWindowFileName, &model.LinesEventWindow},
   };
-  if (language_written) files[dir + "LoadLanguage.pb"] = &model.LinesLoadLanguage;
+  if (language_written) files[dir + kLoadLanguageFileName] = &model.LinesLoadLanguage;
   std::unordered_map<std::string, LineList> from_disk;
   const SourceReader reader = [&](const std::string& path, LineList& lines) {
     if (const auto made = files.find(path); made != files.end()) {
@@ -140,7 +137,7 @@ std::vector<Text> ProjectProblemNotes(const SourceModel& model, const std::strin
   };
   KeySet common_procedures;
   const StructureCheckOptions required = RequiredNames(model, common_procedures);
-  for (StructureProblem& problem : CheckProgramStructure(dir + "Main.pb", reader, required)) {
+  for (StructureProblem& problem : CheckProgramStructure(dir + kMainFileName, reader, required)) {
     // An include file that cannot be read is a matter of the disk, not of the code the run wrote
     // (it may be the user's file on another drive, or the project directory gone mid-run).
     if (problem.kind == StructureProblemKind::kInclude) continue;

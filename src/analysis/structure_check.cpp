@@ -4,6 +4,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "analysis/scan.h"
 #include "platform/fs/fs.h"
 #include "platform/text/textfile.h"
 
@@ -15,7 +16,6 @@ using Kind = StructureProblemKind;
 bool IsWordStart(char32_t c) {
   return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || c == U'_';
 }
-bool IsWordChar(char32_t c) { return IsWordStart(c) || (c >= U'0' && c <= U'9'); }
 bool IsBlank(char32_t c) { return c == U' ' || c == U'\t'; }
 
 size_t WordEnd(TextView text, size_t at) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/exit_status.h"
 #include "analysis/generation_run.h"
 #include "app/main_window.h"
 #include "app/numbers.h"
@@ -23,12 +24,6 @@ namespace corvane {
 namespace {
 
 constexpr int kSplitterDivider = 100;
-
-// The exit statuses of --generate, as corvane-cli's.
-constexpr int kExitRunReady = 0;
-constexpr int kExitRunCancelled = 1;
-constexpr int kExitNoProject = 2;
-constexpr int kExitRunFailures = 3;
 
 // --- Guards: one run at a time.
 
@@ -166,8 +161,8 @@ void ShowRunFailures(App& app, const std::vector<FileFailure>& failures) {
 
 // How a run ended, as corvane-cli's exit status says it.
 int RunExitStatus(const App& app, const RunResult* ended) {
-  if (ended == nullptr || !ended->ready) return kExitRunCancelled;
-  return ended->failures.empty() && app.run_problems == 0 ? kExitRunReady : kExitRunFailures;
+  if (ended == nullptr || !ended->ready) return kExitCancel;
+  return ended->failures.empty() && app.run_problems == 0 ? kExitReady : kExitFailures;
 }
 
 void ReplyPending(App& app, int64_t result) {
@@ -291,7 +286,7 @@ int GenerateAndQuit(App& app) {
   if (app.arguments.empty() || app.state.ProjectHasFile == 0 ||
       app.state.ProjectFile != FromUtf8(app.arguments.front())) {
     ShowMessage(app, U"Error", U"Cannot read the project to generate.");
-    return kExitNoProject;
+    return kExitUsage;
   }
   StartGenerationRun(app);
   EventLoop(app);

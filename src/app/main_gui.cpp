@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/exit_status.h"
 #include "analysis/source_model.h"
 #include "app/app.h"
 #include "app/application.h"
@@ -12,8 +13,6 @@
 #include "project/project_state.h"
 
 namespace {
-
-constexpr int kExitUsage = 2;
 
 // "--generate PROJECT" (PROJECT a project file, a directory that holds one, or a source beside
 // one) makes the program an IDE's tool. Returns false after saying why the option is unusable.
@@ -47,6 +46,6 @@ int main(int argc, char** argv) {
   corvane::App app(*toolkit, corvane::GlobalSourceModel(), corvane::GlobalProjectState());
   // The toolkit has taken its own options out of argv; the rest are the program's parameters.
   for (int i = 1; i < argc; ++i) app.arguments.emplace_back(argv[i]);
-  if (!TakeGenerateOption(app)) return kExitUsage;
+  if (!TakeGenerateOption(app)) return corvane::kExitUsage;
   return corvane::Main(app);
 }

@@ -1,4 +1,5 @@
-// The settings file "CV4.INI" and the user gadget list "UserList.INI" beside the executable.
+// The settings file "CV4.INI" and the user gadget list "UserList.INI", where FindSettingsPaths
+// puts them (beside the executable for a portable installation, else the configuration directory).
 #pragma once
 
 #include "app/app.h"

@@ -122,7 +122,8 @@ bool LoadUserGadgets(const std::optional<std::string>& named, SourceModel& model
   const std::string path = named.value_or(FindSettingsPaths(/*create=*/false).user_list_file);
   if (!named && FileSize(path) < 0) return true;
   if (!ReadUserGadgetFile(path, model.ListUserGadget)) {
-    err << "corvane-cli: cannot read the user gadget list " << path << "\n";
+    err << "corvane-cli: cannot read the user gadget list " << path << ": "
+        << LastFsError().Reason() << "\n";
     return false;
   }
   return true;
@@ -219,10 +220,9 @@ int Generate(const GenerateArgs& args, std::ostream& out, std::ostream& err) {
   if (!args.quiet && !dry_run) log_targets.push_back(&out);
   std::ofstream log_file;
   if (args.log_file) {
-    log_file.open(*args.log_file, std::ios::binary | std::ios::trunc);
-    if (!log_file) {
+    if (!OpenOutputFile(*args.log_file, log_file)) {
       err << "corvane-cli: cannot write the log file " << *args.log_file << ": "
-          << LastSystemErrorText() << "\n";
+          << LastFsError().Reason() << "\n";
       return kExitUsage;
     }
     log_targets.push_back(&log_file);
@@ -316,6 +316,13 @@ int Report(const std::string& argument, std::ostream& out, std::ostream& err) {
     err << "corvane-cli: cannot analyse the project" << host.CancelReason() << "\n";
     return kExitUsage;
   }
+  // A file that could not be read would make the findings wrong (every handler of an unread form
+  // an orphan) or hide them: its failure is the report.
+  const std::vector<FileFailure> failures = host.Failures();
+  for (const FileFailure& failure : failures) {
+    err << "corvane-cli: " << DescribeFailure(failure) << "\n";
+  }
+  if (!failures.empty()) return kExitFailures;
   const std::string dir = ProjectDirectory(state);
   std::vector<std::string> findings = OrphanHandlers(model, dir);
   for (std::string& finding : UndeclaredConstants(dir)) findings.push_back(std::move(finding));
@@ -347,7 +354,8 @@ int Init(const InitArgs& args, std::ostream& out, std::ostream& err) {
   ProjectState state;
   for (const SwitchInfo& info : kSwitchTable) state.switches.*info.member = info.settings_default;
   if (!WriteProject(host, model, state, FromUtf8(project), kWriteOldLists)) {
-    err << "corvane-cli: cannot write " << project << "\n";
+    err << "corvane-cli: cannot write " << project
+        << (state.LastWriteError.empty() ? "" : ": " + state.LastWriteError) << "\n";
     return kExitUsage;
   }
   out << "Created " << project << " with " << host.files.size() << " common file"

@@ -5,14 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace corvane {
+#include "analysis/exit_status.h"
 
-inline constexpr int kExitReady = 0;
-// A run that ended with "Cancel."; for --check, --diff and report also: something to look at.
-inline constexpr int kExitCancel = 1;
-inline constexpr int kExitUsage = 2;
-// "Ready." was reached, but a file could not be read, backed up or written.
-inline constexpr int kExitFailures = 3;
+namespace corvane {
 
 // How long `generate` waits for another run on the same project to end, unless told otherwise.
 inline constexpr int kDefaultLockWaitSeconds = 60;

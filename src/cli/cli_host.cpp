@@ -60,12 +60,11 @@ void CliHost::CloseReplaceDialog() {
 }
 
 int CliHost::WriteProjectFile(const Text& path, int mode) {
+  // A failed save is one of the run's failures, named with its reason once the run has ended;
+  // the message box text a desktop program would show adds nothing to that line.
   project_.messages.clear();
   const int result = WriteProject(project_, model_, state_, path, mode);
-  for (const auto& [title, text] : project_.messages) {
-    err_ << "corvane-cli: " << ToUtf8(title) << ": " << ToUtf8(text) << " (" << ToUtf8(path)
-         << ")\n";
-  }
+  project_.messages.clear();
   return result;
 }
 

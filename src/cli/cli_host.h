@@ -45,7 +45,7 @@ class CliHost : public RunHost {
   int OpenReplaceDialog(int kind) override;
   std::vector<Text> ReadTodoList() override { return todo_; }
   void CloseReplaceDialog() override;
-  // Writes the project file; each message a desktop program would show goes to the error output.
+  // Writes the project file; 0 when it cannot, which the run records as one of its failures.
   int WriteProjectFile(const Text& path, int mode) override;
 
   // True when the last "Ready." or "Cancel." of the log was "Ready.".

@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "analysis/file_names.h"
 #include "analysis/structure_check.h"
 #include "cli/dry_run.h"
 #include "generate/handlers.h"
@@ -83,7 +84,7 @@ bool IsLanguageConstant(const Text& name) {
 
 // The files a run writes whole; every other file of the program is the user's.
 bool IsGeneratedWhole(const std::string& file, const std::string& project_dir) {
-  for (const char* name : {"CommonFile.pb", "EventMain.pb", "LoadLanguage.pb"}) {
+  for (const char* name : {kCommonFileName, kEventMainFileName, kLoadLanguageFileName}) {
     if (file == project_dir + name) return true;
   }
   return false;
@@ -108,7 +109,7 @@ std::vector<std::string> UndeclaredConstants(const std::string& project_dir) {
     lines = std::move(file.lines);
     return true;
   };
-  const std::string main = project_dir + "Main.pb";
+  const std::string main = project_dir + kMainFileName;
   CheckProgramStructure(main, collect, options);
   std::vector<std::string> found;
   for (StructureProblem& problem : CheckProgramStructureOnDisk(main, options)) {
@@ -132,9 +133,10 @@ std::vector<std::string> OrphanHandlers(const SourceModel& model, const std::str
   for (const GadgetRecord& gadget : model.ListGadgetID) gadgets.insert(UpperCase(gadget.Name));
   const NameSet windows = UpperNames(model.ListWindowID);
   std::vector<std::string> found;
-  FindOrphans(project_dir, "EventMenu.pb", {{kEventMenuPrefix, &menu_items, "menu item"}}, found);
-  FindOrphans(project_dir, "EventGadget.pb", {{kEventGadgetPrefix, &gadgets, "gadget"}}, found);
-  FindOrphans(project_dir, "EventWindow.pb",
+  FindOrphans(project_dir, kEventMenuFileName, {{kEventMenuPrefix, &menu_items, "menu item"}},
+              found);
+  FindOrphans(project_dir, kEventGadgetFileName, {{kEventGadgetPrefix, &gadgets, "gadget"}}, found);
+  FindOrphans(project_dir, kEventWindowFileName,
               {{kEventSizePrefix, &windows, "window"}, {kEventExitPrefix, &windows, "window"}},
               found);
   return found;

@@ -112,11 +112,6 @@ void RecordResources(const Text& line, SourceModel& model) {
   }
 }
 
-bool IsWordChar(char32_t c) {
-  return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') ||
-         c == U'_';
-}
-
 bool IsBlank(char32_t c) { return c == U' ' || c == U'\t'; }
 
 // `line` without its leading blanks and tabs.

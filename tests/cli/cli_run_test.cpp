@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "cli/run_cli.h"
 #include "test_util.h"
 
 namespace corvane {
@@ -18,17 +19,8 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result RunCli(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = CliMain(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using Result = testing::CliResult;
+using testing::RunCli;
 
 // A window with a menu item, a text and a button: the fixture of the first whole run.
 void CopyProject(const TempDir& dir) {
@@ -144,6 +136,17 @@ TEST(CliRunTest, CheckOfARunThatWouldFailEndsWithThree) {
   EXPECT_EQ(Take(dir), before);
 }
 
+// A project file that cannot be saved is one failure, named once with the reason.
+TEST(CliRunTest, UnsavedProjectFileIsNamedOnce) {
+  TempDir dir;
+  CopyProject(dir);
+  ASSERT_EQ(RunCli({"generate", dir / "project.pbm"}).status, kExitReady);
+  fs::permissions(dir / "project.pbm", fs::perms::owner_read);
+  const Result run = RunCli({"generate", dir / "project.pbm"});
+  EXPECT_EQ(run.status, kExitFailures);
+  EXPECT_EQ(run.err, "corvane-cli: cannot write " + dir / "project.pbm" + ": Permission denied\n");
+}
+
 TEST(CliRunTest, QuietAndLogFile) {
   TempDir plain, quiet, logs;
   CopyProject(plain);
@@ -166,8 +169,10 @@ TEST(CliRunTest, QuietAndLogFile) {
   EXPECT_EQ(ReadBytes(logs / "log.txt"), both.out);
   const Result unwritable = RunCli({"generate", "--log", logs / "none/log.txt", plain.path()});
   EXPECT_EQ(unwritable.status, kExitUsage);
-  EXPECT_NE(unwritable.err.find("cannot write the log file " + logs / "none/log.txt" + ": "),
-            std::string::npos);
+  EXPECT_NE(unwritable.err.find("cannot write the log file " + logs / "none/log.txt" +
+                                ": No such file or directory"),
+            std::string::npos)
+      << unwritable.err;
 }
 
 TEST(CliRunTest, BindingsThatBindNothingAreNamedAndChangeNoStatus) {
@@ -231,6 +236,14 @@ TEST(CliRunTest, ReportNamesOrphanHandlersAndWritesNothing) {
             std::string::npos)
       << stale.out;
   EXPECT_EQ(stale.out.find("PB_Any"), std::string::npos) << stale.out;
+  // A file that cannot be read is named, and nothing is reported from the rest.
+  fs::rename(dir / "Form.pb", dir / "Form.pb.kept");
+  fs::create_directory(dir / "Form.pb");
+  const Result unread = RunCli({"report", dir.path()});
+  EXPECT_EQ(unread.status, kExitFailures);
+  EXPECT_EQ(unread.out, "");
+  EXPECT_NE(unread.err.find("corvane-cli: cannot read " + dir / "Form.pb: "), std::string::npos)
+      << unread.err;
   EXPECT_EQ(stale.out.find("#True"), std::string::npos) << stale.out;
   EXPECT_NE(r.out.find("EventGadget.pb:" + std::to_string(line) +
                        ": Procedure EventGadget_Window_0_Button_0(EventType)  (no gadget "

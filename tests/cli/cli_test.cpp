@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "cli/run_cli.h"
 #include "test_util.h"
 
 namespace corvane {
@@ -14,17 +15,8 @@ namespace {
 using testing::ReadBytes;
 using testing::TempDir;
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result RunCli(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = CliMain(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using Result = testing::CliResult;
+using testing::RunCli;
 
 TEST(CliTest, UsageErrorsExitWithTwoOnOneLineAndPointAtHelp) {
   struct Case {
@@ -139,6 +131,7 @@ TEST(CliTest, InitTakesPathsFromTheWorkingDirectoryAndRefusesMissingFiles) {
   const Result r = RunCli({"init", "../proj/p.pbm", "../proj/Form.pb", "../lib/Lib.pbf"});
   const Result missing = RunCli({"init", "../proj/q.pbm", "../proj/Form.pb", "Typo.pb"});
   const Result directory = RunCli({"init", "../proj/q.pbm", "../lib"});
+  const Result unwritable = RunCli({"init", "../none/q.pbm", "../proj/Form.pb"});
   std::filesystem::current_path(cwd);
 
   ASSERT_EQ(r.status, kExitReady) << r.err;
@@ -148,6 +141,9 @@ TEST(CliTest, InitTakesPathsFromTheWorkingDirectoryAndRefusesMissingFiles) {
   EXPECT_EQ(missing.err, "corvane-cli: " + dir / "work/Typo.pb: No such file or directory\n");
   EXPECT_EQ(directory.status, kExitUsage);
   EXPECT_EQ(directory.err, "corvane-cli: " + dir / "work/../lib: is a directory\n");
+  EXPECT_EQ(unwritable.status, kExitUsage);
+  EXPECT_EQ(unwritable.err, "corvane-cli: cannot write " + dir / "work/../none/q.pbm" +
+                                ": No such file or directory\n");
   EXPECT_FALSE(testing::Exists(dir / "proj/q.pbm"));
 }
 
@@ -184,7 +180,8 @@ TEST(CliTest, SwitchesAreStoredAndUserGadgetsCount) {
             std::string::npos);
   const Result missing = RunCli({"generate", dir / "p.pbm", "--user-gadgets", dir / "none.ini"});
   EXPECT_EQ(missing.status, kExitUsage);
-  EXPECT_NE(missing.err.find("cannot read the user gadget list"), std::string::npos);
+  EXPECT_EQ(missing.err, "corvane-cli: cannot read the user gadget list " + dir / "none.ini" +
+                             ": No such file or directory\n");
 }
 
 TEST(CliTest, UnboundNamesCancelWithAHintOrContinue) {

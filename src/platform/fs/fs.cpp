@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <unordered_set>
@@ -700,6 +701,13 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 std::string LastSystemErrorText() { return std::strerror(errno); }
+
+bool OpenOutputFile(const std::string& path, std::ofstream& file) {
+  errno = 0;
+  file.open(path, std::ios::binary | std::ios::trunc);
+  if (!file) return Fail(errno != 0 ? errno : EIO);
+  return true;
+}
 
 std::string EnvironmentVariable(const char* name) {
   const char* value = std::getenv(name);

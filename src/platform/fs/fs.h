@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,10 @@ std::string UtcTimestamp();
 // a FIFO or device is refused at once, never waited on), and none larger than kMaxFileBytes.
 // False when it is refused or cannot be opened or read.
 bool ReadFileBytes(const std::string& path, std::string& out, size_t limit = SIZE_MAX);
+
+// Opens `path` as a plain output file (a log), created or emptied. Written in place, not through a
+// temporary file: the reader may follow it. False (LastFsError says why) when it cannot be opened.
+bool OpenOutputFile(const std::string& path, std::ofstream& file);
 
 // Makes sure a file exists, creating it empty when it is missing, and that it may be read and
 // written (the "open for reading and writing" of a missing file). False when it cannot.
