@@ -19,10 +19,12 @@ namespace fs = std::filesystem;
 
 fs::path CorpusRoot() { return fs::path(CORVANE_CORPUS) / "forms"; }
 
-// In CI the corpus must be there: a missing corpus fails instead of skipping.
+// In CI the corpus must be there: a missing corpus fails instead of skipping, unless the CI
+// script found none beside the checkout and said so (CORVANE_CORPUS_OPTIONAL).
 bool InCi() {
   const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string(ci) == "true";
+  return ci != nullptr && std::string(ci) == "true" &&
+         std::getenv("CORVANE_CORPUS_OPTIONAL") == nullptr;
 }
 
 #define SKIP_OR_FAIL_WITHOUT_CORPUS(files)                                 \
