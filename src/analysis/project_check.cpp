@@ -18,6 +18,15 @@ bool IsWordChar(char32_t c) {
          c == U'_';
 }
 
+// `text` starts with `upper` (in upper case), in any case.
+bool StartsWithUpper(TextView text, TextView upper) {
+  if (text.size() < upper.size()) return false;
+  for (size_t i = 0; i < upper.size(); ++i) {
+    if (UpperChar(text[i]) != upper[i]) return false;
+  }
+  return true;
+}
+
 // What the project's own files must see declared: the constants and procedures of the project's
 // objects and common files, and the Open_ procedures Main.pb calls. `common_procedures` gets the
 // procedures of the common files, in upper case.
@@ -33,7 +42,7 @@ StructureCheckOptions RequiredNames(const SourceModel& model, KeySet& common_pro
     for (Text& name : names.constants) {
       // The designer lists #PB_Any objects as "#PB_Any" in its enumerations; the language's own
       // constants are never the project's to declare.
-      if (!UpperCase(name).starts_with(U"PB_")) options.constants.push_back(std::move(name));
+      if (!StartsWithUpper(name, U"PB_")) options.constants.push_back(std::move(name));
     }
     for (Text& name : names.procedures) {
       common_procedures.insert(UpperCase(name));
@@ -41,7 +50,7 @@ StructureCheckOptions RequiredNames(const SourceModel& model, KeySet& common_pro
     }
   }
   for (Text& name : ProceduresCalledIn(model.LinesMain)) {
-    if (UpperCase(name).starts_with(U"OPEN_")) options.procedures.push_back(std::move(name));
+    if (StartsWithUpper(name, U"OPEN_")) options.procedures.push_back(std::move(name));
   }
   return options;
 }
@@ -126,21 +135,16 @@ std::vector<Text> ProjectProblemNotes(const SourceModel& model, const std::strin
   };
   if (language_written) files[dir + "LoadLanguage.pb"] = &model.LinesLoadLanguage;
   std::unordered_map<std::string, LineList> from_disk;
-  const SourceReader reader = [&](const std::string& path, LineList& lines) {
-    if (const auto made = files.find(path); made != files.end()) {
-      lines = *made->second;
-      return true;
-    }
-    if (FileSize(path) < 0) return false;  // missing, or a directory
+  const LineSource source = [&](const std::string& path) -> const LineList* {
+    if (const auto made = files.find(path); made != files.end()) return made->second;
+    if (FileSize(path) < 0) return nullptr;  // missing, or a directory
     TextFile file;
-    if (!ReadTextFile(path, file)) return false;
-    lines = file.lines;
-    files[path] = &(from_disk[path] = std::move(file.lines));
-    return true;
+    if (!ReadTextFile(path, file)) return nullptr;
+    return files[path] = &(from_disk[path] = std::move(file.lines));
   };
   KeySet common_procedures;
   const StructureCheckOptions required = RequiredNames(model, common_procedures);
-  for (StructureProblem& problem : CheckProgramStructure(dir + "Main.pb", reader, required)) {
+  for (StructureProblem& problem : CheckProgramStructure(dir + "Main.pb", source, required)) {
     // An include file that cannot be read is a matter of the disk, not of the code the run wrote
     // (it may be the user's file on another drive, or the project directory gone mid-run).
     if (problem.kind == StructureProblemKind::kInclude) continue;

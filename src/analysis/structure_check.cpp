@@ -1,7 +1,9 @@
 #include "analysis/structure_check.h"
 
 #include <cstdint>
+#include <deque>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/fs/fs.h"
@@ -28,11 +30,10 @@ size_t SkipBlanks(TextView text, size_t at) {
   return at;
 }
 
-// The code of a line: the comment cut off at the first ";" outside a literal, and the inside of
-// string and character literals blanked (quotes kept), so that positions still match the line and
-// no search below meets the text of a literal. ~"..." strings know the escape \".
-Text CodeOf(TextView line) {
-  Text code(line);
+// Blanks the code of a line in place: cuts the comment off at the first ";" outside a literal and
+// blanks the inside of string and character literals (quotes kept), so that positions still match
+// the line and no search below meets the text of a literal. ~"..." strings know the escape \".
+void BlankToCode(Text& code) {
   size_t i = 0;
   while (i < code.size()) {
     const char32_t c = code[i];
@@ -49,13 +50,12 @@ Text CodeOf(TextView line) {
     }
     ++i;
   }
-  return code;
 }
 
-// The statements of a line of code, split at ":" ("::" of a module name does not split), each
-// without surrounding blanks and tabs; empty ones are left out.
-std::vector<TextView> SplitStatements(TextView code) {
-  std::vector<TextView> parts;
+// Calls `part(statement)` for each statement of a line of code, split at ":" ("::" of a module
+// name does not split), each without surrounding blanks and tabs; empty ones are left out.
+template <typename Part>
+void ForEachStatement(TextView code, Part part) {
   size_t start = 0;
   for (size_t i = 0; i <= code.size(); ++i) {
     if (i < code.size() && code[i] == U':' && i + 1 < code.size() && code[i + 1] == U':') {
@@ -63,11 +63,22 @@ std::vector<TextView> SplitStatements(TextView code) {
       continue;
     }
     if (i < code.size() && code[i] != U':') continue;
-    TextView part = TrimView(code.substr(start, i - start), U" \t");
-    if (!part.empty()) parts.push_back(part);
+    size_t first = start;
+    size_t last = i;
+    while (first < last && IsBlank(code[first])) ++first;
+    while (last > first && IsBlank(code[last - 1])) --last;
+    if (first < last) part(code.substr(first, last - first));
     start = i + 1;
   }
-  return parts;
+}
+
+// `word` equals `upper` (in upper case) without regard to case.
+bool EqualsUpper(TextView word, TextView upper) {
+  if (word.size() != upper.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (UpperChar(word[i]) != upper[i]) return false;
+  }
+  return true;
 }
 
 enum class Block : uint8_t {
@@ -184,9 +195,10 @@ constexpr Keyword kKeywords[] = {
     {U"ENDIMPORT", U"EndImport", Role::kClose, Block::kImport},
 };
 
-const Keyword* FindKeyword(TextView upper) {
+// The keyword `word` is, in any case, or nullptr.
+const Keyword* FindKeyword(TextView word) {
   for (const Keyword& keyword : kKeywords) {
-    if (keyword.upper == upper) return &keyword;
+    if (EqualsUpper(word, keyword.upper)) return &keyword;
   }
   return nullptr;
 }
@@ -194,19 +206,125 @@ const Keyword* FindKeyword(TextView upper) {
 // Words that name a procedure or macro right after them (with an optional ".type").
 enum class Head : uint8_t { kNone, kProcedure, kDeclare, kMacro, kPrototype };
 
-Head HeadOf(TextView upper) {
-  if (upper == U"PROCEDURE" || upper == U"PROCEDUREC" || upper == U"PROCEDUREDLL" ||
-      upper == U"PROCEDURECDLL") {
-    return Head::kProcedure;
+Head HeadOf(TextView word) {
+  if (word.size() < 5 || word.size() > 13) return Head::kNone;  // MACRO .. PROCEDURECDLL
+  for (const TextView head : {U"PROCEDURE", U"PROCEDUREC", U"PROCEDUREDLL", U"PROCEDURECDLL"}) {
+    if (EqualsUpper(word, head)) return Head::kProcedure;
   }
-  if (upper == U"DECLARE" || upper == U"DECLAREC" || upper == U"DECLAREDLL" ||
-      upper == U"DECLARECDLL") {
-    return Head::kDeclare;
+  for (const TextView head : {U"DECLARE", U"DECLAREC", U"DECLAREDLL", U"DECLARECDLL"}) {
+    if (EqualsUpper(word, head)) return Head::kDeclare;
   }
-  if (upper == U"MACRO") return Head::kMacro;
-  if (upper == U"PROTOTYPE" || upper == U"PROTOTYPEC") return Head::kPrototype;
+  if (EqualsUpper(word, U"MACRO")) return Head::kMacro;
+  if (EqualsUpper(word, U"PROTOTYPE") || EqualsUpper(word, U"PROTOTYPEC")) return Head::kPrototype;
   return Head::kNone;
 }
+
+// A set of names with a few flags each, compared without regard to case. The names code can
+// spell are ASCII (word characters and "$"), so the keys are kept in upper case, one byte per
+// character, in one pool; a name with any other character is never named by code and is not
+// kept. No lookup allocates.
+class NameTable {
+ public:
+  static constexpr uint8_t kUsed = 0x80;
+
+  explicit NameTable(size_t expected = 0) { Reserve(expected); }
+
+  // Makes room for `count` names without growing.
+  void Reserve(size_t count) {
+    size_t capacity = 16;
+    while (capacity < count * 2) capacity *= 2;
+    if (capacity > slots_.size()) Rehash(capacity);
+  }
+
+  // The flags of `name`, or nullptr when it is not in the table.
+  uint8_t* Find(TextView name) {
+    uint32_t hash = 0;
+    if (!HashOf(name, hash)) return nullptr;
+    Slot& slot = SlotFor(name, hash);
+    return slot.flags != 0 ? &slot.flags : nullptr;
+  }
+
+  // The flags of `name`, which is added (with kUsed only) when it is new; nullptr for a name code
+  // cannot spell.
+  uint8_t* Add(TextView name) {
+    uint32_t hash = 0;
+    if (!HashOf(name, hash)) return nullptr;
+    Slot* slot = &SlotFor(name, hash);
+    if (slot->flags != 0) return &slot->flags;
+    if ((count_ + 1) * 2 > slots_.size()) {
+      Rehash(slots_.size() * 2);
+      slot = &SlotFor(name, hash);
+    }
+    slot->offset = pool_.size();
+    slot->size = static_cast<uint32_t>(name.size());
+    slot->hash = hash;
+    slot->flags = kUsed;
+    for (const char32_t c : name) pool_.push_back(static_cast<char>(UpperChar(c)));
+    ++count_;
+    return &slot->flags;
+  }
+
+ private:
+  struct Slot {
+    size_t offset = 0;
+    uint32_t size = 0;
+    uint32_t hash = 0;
+    uint8_t flags = 0;  // 0: empty
+  };
+
+  static bool HashOf(TextView name, uint32_t& hash) {
+    if (name.size() > UINT32_MAX) return false;
+    uint64_t h = 14695981039346656037ULL;
+    for (const char32_t c : name) {
+      if (c >= 0x80) return false;
+      h = (h ^ UpperChar(c)) * 1099511628211ULL;
+    }
+    hash = static_cast<uint32_t>(h ^ (h >> 32));
+    return true;
+  }
+
+  bool Matches(const Slot& slot, TextView name, uint32_t hash) const {
+    if (slot.hash != hash || slot.size != name.size()) return false;
+    const char* key = pool_.data() + slot.offset;
+    for (size_t i = 0; i < name.size(); ++i) {
+      if (static_cast<char32_t>(key[i]) != UpperChar(name[i])) return false;
+    }
+    return true;
+  }
+
+  // The slot that holds `name`, or the empty one where it belongs.
+  Slot& SlotFor(TextView name, uint32_t hash) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.flags == 0 || Matches(slot, name, hash)) return slot;
+    }
+  }
+
+  void Rehash(size_t capacity) {
+    std::vector<Slot> old(capacity);
+    old.swap(slots_);
+    const size_t mask = capacity - 1;
+    for (const Slot& slot : old) {
+      if (slot.flags == 0) continue;
+      size_t at = slot.hash & mask;
+      while (slots_[at].flags != 0) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::string pool_;
+  size_t count_ = 0;
+};
+
+// Flags of a procedure's or a constant's name.
+constexpr uint8_t kRequired = 0x01;  // the caller's: must be declared before use
+constexpr uint8_t kProgram = 0x02;   // defined or declared somewhere in the program
+constexpr uint8_t kDefined = 0x04;   // defined or declared so far
+constexpr uint8_t kBody = 0x08;      // defined with a body outside compiler blocks and modules
+constexpr uint8_t kReported = 0x10;  // each missing name is reported once
+constexpr uint8_t kSeen = 0x20;      // listed already
 
 // Where a statement stands, which decides what its words mean.
 enum class Context : uint8_t {
@@ -217,13 +335,12 @@ enum class Context : uint8_t {
 };
 
 struct Statement {
-  uint32_t file;
-  uint32_t line;
+  TextView code;
+  TextView word;  // its first word
   Context context;
-  Text code;
   // Inside a CompilerIf or CompilerSelect, or a Module (of its file or an includer): a procedure
   // defined here may share its name with another one.
-  bool scoped = false;
+  bool scoped;
 };
 
 struct OpenBlock {
@@ -303,84 +420,91 @@ void ForEachUse(TextView code, bool calls, OnConstant constant, OnCall call) {
 
 class Checker {
  public:
-  Checker(const SourceReader& read, const StructureCheckOptions& options) : read_(read) {
-    for (const Text& name : options.procedures) procedures_.insert(UpperCase(name));
-    for (const Text& name : options.constants) constants_.insert(UpperCase(name));
+  // What a walk over the program does with each statement.
+  enum class Pass : uint8_t {
+    kCollect,       // balance blocks, follow includes, note every name the program declares
+    kCheck,         // walk again: every name must be declared before its use
+    kDeclarations,  // list the names declared (one file)
+    kCalls,         // list the procedures called (one file)
+  };
+
+  Checker(const LineSource& source, const StructureCheckOptions& options) : source_(source) {
+    procedures_.Reserve(options.procedures.size());
+    constants_.Reserve(options.constants.size());
+    for (const Text& name : options.procedures) Mark(procedures_.Add(name), kRequired);
+    for (const Text& name : options.constants) Mark(constants_.Add(name), kRequired);
   }
 
   std::vector<StructureProblem> Run(const std::string& main_path) {
     main_dir_ = DirectoryPart(main_path);
-    include_dir_ = main_dir_;
-    LineList lines;
-    if (!read_(main_path, lines)) {
+    const LineList* lines = Lines(main_path);
+    if (lines == nullptr) {
       Report(main_path, 0, Kind::kInclude, "cannot be read");
       return std::move(problems_);
     }
-    ReadFile(main_path, lines);
-    CollectNames();
-    CheckNames();
+    // The first walk finds every name the program declares, the second checks each use against
+    // what is declared before it. Both read the same lines, so nothing of a statement is kept.
+    Walk(Pass::kCollect, main_path, *lines);
+    Walk(Pass::kCheck, main_path, *lines);
     return std::move(problems_);
   }
 
-  // The names `lines` declares on their own (include files are not followed).
+  // The names `lines` declare on their own (include files are not followed).
   DeclaredNames Declarations(const LineList& lines) {
-    ReadFile({}, lines);
-    DeclaredNames names;
-    KeySet constants, procedures;
-    ForEachDeclaration([&](TextView name, bool constant) {
-      std::vector<Text>& list = constant ? names.constants : names.procedures;
-      if ((constant ? constants : procedures).insert(UpperCase(name)).second) {
-        list.push_back(Text(name));
-      }
-    });
-    return names;
+    Walk(Pass::kDeclarations, {}, lines);
+    return std::move(declared_names_);
   }
 
   // The procedures `lines` call, in the order of their first call.
   std::vector<Text> Calls(const LineList& lines) {
-    ReadFile({}, lines);
-    std::vector<Text> names;
-    KeySet seen;
-    for (const Statement& statement : statements_) {
-      TextView code = statement.code;
-      size_t rest = 0;
-      if (statement.context == Context::kImports || statement.context == Context::kMembers) {
-        continue;
-      }
-      if (HeadOf(UpperCase(code.substr(0, WordEnd(code, 0)))) != Head::kNone) {
-        HeadName(code, rest);
-        code = code.substr(rest);
-      }
-      ForEachUse(
-          code, true, [](TextView) {},
-          [&](TextView name) {
-            if (seen.insert(UpperCase(name)).second) names.push_back(Text(name));
-          });
-    }
-    return names;
+    Walk(Pass::kCalls, {}, lines);
+    return std::move(called_);
   }
 
  private:
+  static void Mark(uint8_t* flags, uint8_t flag) {
+    if (flags != nullptr) *flags |= flag;
+  }
+
+  // The lines of `path`, or nullptr when it cannot be read; each path is asked for once, so that
+  // the second walk meets the lines of the first.
+  const LineList* Lines(const std::string& path) {
+    const auto [known, added] = lines_.try_emplace(path, nullptr);
+    if (added) known->second = source_(path);
+    return known->second;
+  }
+
   void Report(const std::string& file, size_t line, Kind kind, std::string text) {
+    // Blocks and includes are the first walk's, names the second's: each problem once.
+    const bool structural = kind == Kind::kBlock || kind == Kind::kInclude;
+    if (structural != (pass_ == Pass::kCollect) && pass_ != Pass::kDeclarations &&
+        pass_ != Pass::kCalls) {
+      return;
+    }
     problems_.push_back({file, line, kind, std::move(text)});
   }
 
-  // Walks one file: balances its blocks, follows its includes where they stand, and records its
-  // statements in compile order.
+  void Walk(Pass pass, const std::string& main_path, const LineList& lines) {
+    pass_ = pass;
+    include_dir_ = main_dir_;
+    includes_ = 0;
+    included_.clear();
+    outer_scopes_ = 0;
+    ReadFile(main_path, lines);
+  }
+
+  // Walks one file: balances its blocks and follows its includes where they stand, handing each
+  // statement on in compile order.
   void ReadFile(const std::string& path, const LineList& lines) {
-    const auto file = static_cast<uint32_t>(files_.size());
-    files_.push_back(path);
     open_files_.push_back(path);
     Blocks blocks;
-    Text line;
+    Text code;  // one buffer for the file: an include inside a line has its own
     for (size_t n = 0; n < lines.size(); ++n) {
-      lines[n].CopyTo(line);
-      const Text code = CodeOf(line);
-      for (TextView statement : SplitStatements(code)) {
-        const TextView original =
-            TextView(line).substr(statement.data() - code.data(), statement.size());
-        ReadStatement(file, n + 1, statement, original, blocks);
-      }
+      lines[n].CopyTo(code);
+      BlankToCode(code);
+      ForEachStatement(code, [&](TextView statement) {
+        ReadStatement(path, lines[n], n + 1, statement, statement.data() - code.data(), blocks);
+      });
     }
     for (const OpenBlock& open : blocks.open) ReportOpen(path, open.line, open.word, open.block);
     for (const CompilerBlock& open : blocks.compiler) {
@@ -389,11 +513,12 @@ class Checker {
     open_files_.pop_back();
   }
 
-  void ReadStatement(uint32_t file, size_t line, TextView statement, TextView original,
-                     Blocks& blocks) {
+  // `at` is where the statement starts in `source`, the line as written (with its literals).
+  void ReadStatement(const std::string& path, const Line& source, size_t line, TextView code,
+                     size_t at, Blocks& blocks) {
     std::vector<OpenBlock>& stack = blocks.open;
-    const Text upper = UpperCase(statement.substr(0, WordEnd(statement, 0)));
-    const Keyword* keyword = FindKeyword(upper);
+    const TextView word = code.substr(0, WordEnd(code, 0));
+    const Keyword* keyword = FindKeyword(word);
     if (!stack.empty() && stack.back().block == Block::kMacro) {
       // A macro body is text for later expansion; only its end counts here.
       if (keyword != nullptr && keyword->block == Block::kMacro && keyword->role == Role::kClose) {
@@ -401,29 +526,58 @@ class Checker {
       }
       return;
     }
-    if (upper == U"INCLUDEFILE" || upper == U"XINCLUDEFILE") {
-      const size_t scopes = ScopesOf(blocks);
-      outer_scopes_ += scopes;
-      Include(files_[file], line, LiteralArgument(original), upper == U"XINCLUDEFILE");
-      outer_scopes_ -= scopes;
-      return;
-    }
-    if (upper == U"INCLUDEPATH") {
-      const std::string dir = ToUtf8(LiteralArgument(original));
-      include_dir_ = IsAbsolute(dir) ? dir : main_dir_ + dir;
-      if (!include_dir_.empty() && include_dir_.back() != '/') include_dir_ += '/';
+    const bool include = EqualsUpper(word, U"INCLUDEFILE");
+    const bool xinclude = !include && EqualsUpper(word, U"XINCLUDEFILE");
+    if (include || xinclude || EqualsUpper(word, U"INCLUDEPATH")) {
+      const Text argument = LiteralArgument(source.text().substr(at, code.size()));
+      if (include || xinclude) {
+        const size_t scopes = ScopesOf(blocks);
+        outer_scopes_ += scopes;
+        Include(path, line, argument, xinclude);
+        outer_scopes_ -= scopes;
+      } else {
+        const std::string dir = ToUtf8(argument);
+        include_dir_ = IsAbsolute(dir) ? dir : main_dir_ + dir;
+        if (!include_dir_.empty() && include_dir_.back() != '/') include_dir_ += '/';
+      }
       return;
     }
     const Context context = ContextOf(stack);
     if (keyword != nullptr) {
       if (keyword->block == Block::kCompilerIf || keyword->block == Block::kCompilerSelect) {
-        BalanceCompiler(*keyword, files_[file], line, blocks);
+        BalanceCompiler(*keyword, path, line, blocks);
       } else {
-        Balance(*keyword, files_[file], line, stack);
+        Balance(*keyword, path, line, stack);
       }
     }
-    statements_.push_back({file, static_cast<uint32_t>(line), context, Text(statement),
-                           outer_scopes_ + ScopesOf(blocks) > 0});
+    const Statement statement{code, word, context, outer_scopes_ + ScopesOf(blocks) > 0};
+    switch (pass_) {
+      case Pass::kCollect:
+        ForEachDeclaration(statement, [this](TextView name, bool constant) {
+          if (constant) {
+            Mark(constants_.Add(name), kProgram);
+          } else {
+            Mark(procedures_.Add(name), kProgram);
+          }
+        });
+        return;
+      case Pass::kCheck:
+        CheckStatement(statement, path, line);
+        return;
+      case Pass::kDeclarations:
+        ForEachDeclaration(statement, [this](TextView name, bool constant) {
+          uint8_t* flags = (constant ? constants_ : procedures_).Add(name);
+          if (flags != nullptr && (*flags & kSeen) == 0) {
+            *flags |= kSeen;
+            (constant ? declared_names_.constants : declared_names_.procedures)
+                .push_back(Text(name));
+          }
+        });
+        return;
+      case Pass::kCalls:
+        ListCalls(statement);
+        return;
+    }
   }
 
   // The compiler blocks and modules open in a file.
@@ -565,12 +719,12 @@ class Checker {
         return;
       }
     }
-    LineList lines;
-    if (!read_(path, lines)) {
+    const LineList* lines = Lines(path);
+    if (lines == nullptr) {
       Report(from, line, Kind::kInclude, path + " cannot be read");
       return;
     }
-    ReadFile(path, lines);
+    ReadFile(path, *lines);
   }
 
   // The name a head statement defines, and where the text after it begins.
@@ -597,77 +751,75 @@ class Checker {
   }
 
   // Calls `found(name, constant)` for every procedure, macro or constant a statement defines or
-  // declares, in compile order.
+  // declares.
   template <typename Found>
-  void ForEachDeclaration(Found found) const {
-    for (const Statement& statement : statements_) {
-      const TextView code = statement.code;
-      size_t rest = 0;
-      if (statement.context == Context::kImports) {
-        found(code.substr(0, WordEnd(code, 0)), false);
-        continue;
-      }
-      const Head head = HeadOf(UpperCase(code.substr(0, WordEnd(code, 0))));
-      if (head != Head::kNone && head != Head::kPrototype) {
-        const TextView name = HeadName(code, rest);
-        if (!name.empty()) found(name, false);
-        continue;
-      }
-      const TextView constant = DeclaredConstant(statement, rest);
-      if (!constant.empty()) found(constant, true);
+  static void ForEachDeclaration(const Statement& statement, Found found) {
+    size_t rest = 0;
+    if (statement.context == Context::kImports) {
+      found(statement.word, false);
+      return;
     }
+    const Head head = HeadOf(statement.word);
+    if (head != Head::kNone && head != Head::kPrototype) {
+      const TextView name = HeadName(statement.code, rest);
+      if (!name.empty()) found(name, false);
+      return;
+    }
+    const TextView constant = DeclaredConstant(statement, rest);
+    if (!constant.empty()) found(constant, true);
   }
 
-  // First pass: every procedure, macro and constant the program defines or declares anywhere.
-  void CollectNames() {
-    ForEachDeclaration([this](TextView name, bool constant) {
-      if (constant) {
-        constants_.insert(UpperCase(name));
-        program_constants_.insert(UpperCase(name));
-      } else {
-        AddProcedure(name);
-      }
-    });
-  }
-
-  void AddProcedure(TextView name) {
-    procedures_.insert(UpperCase(name));
-    program_procedures_.insert(UpperCase(name));
-  }
-
-  // Second pass, in compile order: every name the first pass found must be defined or declared
-  // before it is used.
-  void CheckNames() {
-    for (const Statement& statement : statements_) {
-      const TextView code = statement.code;
-      const std::string& file = files_[statement.file];
-      size_t rest = 0;
-      if (statement.context == Context::kImports) {
-        defined_.insert(UpperCase(code.substr(0, WordEnd(code, 0))));
-        continue;
-      }
-      const Head head = HeadOf(UpperCase(code.substr(0, WordEnd(code, 0))));
-      if (head == Head::kPrototype) {
-        CheckUses(code, file, statement.line, /*calls=*/false);
-        continue;
-      }
-      if (head != Head::kNone) {
-        const Text name = UpperCase(HeadName(code, rest));
-        // Only one branch of a compiler block is compiled (a procedure defined in each of them,
-        // one per operating system, is defined once), and each module has names of its own.
-        if (head == Head::kProcedure && !name.empty() && !statement.scoped &&
-            !bodies_.insert(name).second) {
-          Report(file, statement.line, Kind::kProcedure,
-                 ToUtf8(HeadName(code, rest)) + "() is defined twice");
+  // Every name the first walk found must be defined or declared before it is used.
+  void CheckStatement(const Statement& statement, const std::string& file, size_t line) {
+    const TextView code = statement.code;
+    size_t rest = 0;
+    if (statement.context == Context::kImports) {
+      Mark(procedures_.Find(statement.word), kDefined);
+      return;
+    }
+    const Head head = HeadOf(statement.word);
+    if (head == Head::kPrototype) {
+      CheckUses(code, file, line, /*calls=*/false);
+      return;
+    }
+    if (head != Head::kNone) {
+      const TextView name = HeadName(code, rest);
+      uint8_t* flags = procedures_.Find(name);
+      // Only one branch of a compiler block is compiled (a procedure defined in each of them, one
+      // per operating system, is defined once), and each module has names of its own.
+      if (head == Head::kProcedure && !name.empty() && flags != nullptr && !statement.scoped) {
+        if ((*flags & kBody) != 0) {
+          Report(file, line, Kind::kProcedure, ToUtf8(name) + "() is defined twice");
         }
-        defined_.insert(name);
-        CheckUses(code.substr(rest), file, statement.line, /*calls=*/true);
-        continue;
+        *flags |= kBody;
       }
-      const TextView constant = DeclaredConstant(statement, rest);
-      CheckUses(code.substr(rest), file, statement.line, statement.context != Context::kMembers);
-      if (!constant.empty()) declared_.insert(UpperCase(constant));
+      Mark(flags, kDefined);
+      CheckUses(code.substr(rest), file, line, /*calls=*/true);
+      return;
     }
+    const TextView constant = DeclaredConstant(statement, rest);
+    CheckUses(code.substr(rest), file, line, statement.context != Context::kMembers);
+    if (!constant.empty()) Mark(constants_.Find(constant), kDefined);
+  }
+
+  // The first call of each procedure, for Calls.
+  void ListCalls(const Statement& statement) {
+    if (statement.context == Context::kImports || statement.context == Context::kMembers) return;
+    TextView code = statement.code;
+    if (HeadOf(statement.word) != Head::kNone) {
+      size_t rest = 0;
+      HeadName(code, rest);
+      code = code.substr(rest);
+    }
+    ForEachUse(
+        code, true, [](TextView) {},
+        [&](TextView name) {
+          uint8_t* flags = procedures_.Add(name);
+          if (flags != nullptr && (*flags & kSeen) == 0) {
+            *flags |= kSeen;
+            called_.push_back(Text(name));
+          }
+        });
   }
 
   // Reports the calls of known procedures and the names of known constants in `code` that are
@@ -679,59 +831,63 @@ class Checker {
   }
 
   void CheckCall(TextView name, const std::string& file, size_t line) {
-    const Text key = UpperCase(name);
-    if (!procedures_.count(key) || defined_.count(key) ||
-        !reported_procedures_.insert(key).second) {
-      return;
-    }
-    Report(file, line, Kind::kProcedure,
-           ToUtf8(name) + (program_procedures_.count(key) != 0
-                               ? "() is called before it is defined or declared"
-                               : "() is called but never defined or declared"));
+    uint8_t* flags = procedures_.Find(name);
+    if (flags == nullptr || (*flags & (kDefined | kReported)) != 0) return;
+    *flags |= kReported;
+    Report(
+        file, line, Kind::kProcedure,
+        ToUtf8(name) + ((*flags & kProgram) != 0 ? "() is called before it is defined or declared"
+                                                 : "() is called but never defined or declared"));
   }
 
   void CheckConstant(TextView name, const std::string& file, size_t line) {
-    const Text key = UpperCase(name);
-    if (!constants_.count(key) || declared_.count(key) || !reported_constants_.insert(key).second) {
-      return;
-    }
+    uint8_t* flags = constants_.Find(name);
+    if (flags == nullptr || (*flags & (kDefined | kReported)) != 0) return;
+    *flags |= kReported;
     Report(file, line, Kind::kConstant,
            "#" + ToUtf8(name) +
-               (program_constants_.count(key) != 0 ? " is named before it is declared"
-                                                   : " is named but never declared"));
+               ((*flags & kProgram) != 0 ? " is named before it is declared"
+                                         : " is named but never declared"));
   }
 
   static constexpr size_t kMaxIncludes = 10000;
 
+  const LineSource& source_;
+  Pass pass_ = Pass::kCollect;
   // The compiler blocks and modules open in the files that include the one being read.
   size_t outer_scopes_ = 0;
-
-  const SourceReader& read_;
   size_t includes_ = 0;
   std::string main_dir_;
   std::string include_dir_;
-  std::vector<std::string> files_;
   std::vector<std::string> open_files_;
   std::unordered_set<std::string> included_;
-  std::vector<Statement> statements_;
-  KeySet procedures_;  // required by the caller or defined/declared somewhere
-  KeySet constants_;
-  KeySet program_procedures_;  // defined/declared somewhere in the program
-  KeySet program_constants_;
-  KeySet defined_;              // defined or declared so far
-  KeySet bodies_;               // defined with a body outside compiler blocks and modules so far
-  KeySet declared_;             // constants declared so far
-  KeySet reported_procedures_;  // each missing name is reported once
-  KeySet reported_constants_;
+  std::unordered_map<std::string, const LineList*> lines_;  // every file asked for
+  // Every name the caller requires or the program declares, and what is known of it.
+  NameTable procedures_;
+  NameTable constants_;
+  DeclaredNames declared_names_;
+  std::vector<Text> called_;
   std::vector<StructureProblem> problems_;
 };
 
 }  // namespace
 
 std::vector<StructureProblem> CheckProgramStructure(const std::string& main_path,
+                                                    const LineSource& source,
+                                                    const StructureCheckOptions& options) {
+  return Checker(source, options).Run(main_path);
+}
+
+std::vector<StructureProblem> CheckProgramStructure(const std::string& main_path,
                                                     const SourceReader& read,
                                                     const StructureCheckOptions& options) {
-  return Checker(read, options).Run(main_path);
+  std::deque<LineList> kept;
+  const LineSource source = [&](const std::string& path) -> const LineList* {
+    LineList lines;
+    if (!read(path, lines)) return nullptr;
+    return &kept.emplace_back(std::move(lines));
+  };
+  return CheckProgramStructure(main_path, source, options);
 }
 
 std::vector<StructureProblem> CheckProgramStructureOnDisk(const std::string& main_path,
@@ -746,14 +902,16 @@ std::vector<StructureProblem> CheckProgramStructureOnDisk(const std::string& mai
   return CheckProgramStructure(main_path, read, options);
 }
 
+namespace {
+const LineSource kNoFiles = [](const std::string&) -> const LineList* { return nullptr; };
+}  // namespace
+
 DeclaredNames NamesDeclaredIn(const LineList& lines) {
-  const SourceReader none = [](const std::string&, LineList&) { return false; };
-  return Checker(none, {}).Declarations(lines);
+  return Checker(kNoFiles, {}).Declarations(lines);
 }
 
 std::vector<Text> ProceduresCalledIn(const LineList& lines) {
-  const SourceReader none = [](const std::string&, LineList&) { return false; };
-  return Checker(none, {}).Calls(lines);
+  return Checker(kNoFiles, {}).Calls(lines);
 }
 
 std::vector<Text> ProjectConstants(const SourceModel& model) {
@@ -773,11 +931,11 @@ std::vector<Text> ProjectConstants(const SourceModel& model) {
 
 std::vector<Text> ConstantsNamedIn(const LineList& lines) {
   std::vector<Text> names;
-  KeySet seen;
-  Text line;
+  NameTable seen;
+  Text code;
   for (const Line& stored : lines) {
-    stored.CopyTo(line);
-    const Text code = CodeOf(line);
+    stored.CopyTo(code);
+    BlankToCode(code);
     for (size_t i = 0; i + 1 < code.size(); ++i) {
       const char32_t before = i > 0 ? code[i - 1] : U' ';
       if (code[i] != U'#' || !IsWordStart(code[i + 1]) || IsWordChar(before) || before == U':') {
@@ -785,8 +943,12 @@ std::vector<Text> ConstantsNamedIn(const LineList& lines) {
       }
       size_t end = WordEnd(code, i + 1);
       if (end < code.size() && code[end] == U'$') ++end;
-      const Text name = code.substr(i + 1, end - i - 1);
-      if (seen.insert(UpperCase(name)).second) names.push_back(name);
+      const TextView name = TextView(code).substr(i + 1, end - i - 1);
+      uint8_t* flags = seen.Add(name);
+      if (flags != nullptr && (*flags & kSeen) == 0) {
+        *flags |= kSeen;
+        names.push_back(Text(name));
+      }
       i = end - 1;
     }
   }

@@ -52,6 +52,15 @@ std::vector<StructureProblem> CheckProgramStructure(const std::string& main_path
                                                     const SourceReader& read,
                                                     const StructureCheckOptions& options);
 
+// Gives the lines of the file at `path`, or nullptr when it cannot be read; the lines must stay
+// valid until the check returns. Each path is asked for once per check.
+using LineSource = std::function<const LineList*(const std::string& path)>;
+
+// The same with the files given by `source`, which the check reads in place.
+std::vector<StructureProblem> CheckProgramStructure(const std::string& main_path,
+                                                    const LineSource& source,
+                                                    const StructureCheckOptions& options);
+
 // The same with the files read from disk.
 std::vector<StructureProblem> CheckProgramStructureOnDisk(const std::string& main_path,
                                                           const StructureCheckOptions& options);
