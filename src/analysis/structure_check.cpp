@@ -195,10 +195,20 @@ constexpr Keyword kKeywords[] = {
     {U"ENDIMPORT", U"EndImport", Role::kClose, Block::kImport},
 };
 
-// The keyword `word` is, in any case, or nullptr.
+// The keyword `word` is, in any case, or nullptr. Most statements start with a word that is no
+// keyword, so the words are first sorted by length.
 const Keyword* FindKeyword(TextView word) {
-  for (const Keyword& keyword : kKeywords) {
-    if (EqualsUpper(word, keyword.upper)) return &keyword;
+  constexpr size_t kLongest = 17;  // COMPILERENDSELECT
+  struct ByLength {
+    std::vector<const Keyword*> lists[kLongest + 1];
+    ByLength() {
+      for (const Keyword& keyword : kKeywords) lists[keyword.upper.size()].push_back(&keyword);
+    }
+  };
+  static const ByLength by_length;
+  if (word.size() > kLongest) return nullptr;
+  for (const Keyword* keyword : by_length.lists[word.size()]) {
+    if (EqualsUpper(word, keyword->upper)) return keyword;
   }
   return nullptr;
 }
@@ -208,15 +218,25 @@ enum class Head : uint8_t { kNone, kProcedure, kDeclare, kMacro, kPrototype };
 
 Head HeadOf(TextView word) {
   if (word.size() < 5 || word.size() > 13) return Head::kNone;  // MACRO .. PROCEDURECDLL
-  for (const TextView head : {U"PROCEDURE", U"PROCEDUREC", U"PROCEDUREDLL", U"PROCEDURECDLL"}) {
-    if (EqualsUpper(word, head)) return Head::kProcedure;
+  switch (UpperChar(word[0])) {
+    case U'P':
+      for (const TextView head : {U"PROCEDURE", U"PROCEDUREC", U"PROCEDUREDLL", U"PROCEDURECDLL"}) {
+        if (EqualsUpper(word, head)) return Head::kProcedure;
+      }
+      if (EqualsUpper(word, U"PROTOTYPE") || EqualsUpper(word, U"PROTOTYPEC")) {
+        return Head::kPrototype;
+      }
+      return Head::kNone;
+    case U'D':
+      for (const TextView head : {U"DECLARE", U"DECLAREC", U"DECLAREDLL", U"DECLARECDLL"}) {
+        if (EqualsUpper(word, head)) return Head::kDeclare;
+      }
+      return Head::kNone;
+    case U'M':
+      return EqualsUpper(word, U"MACRO") ? Head::kMacro : Head::kNone;
+    default:
+      return Head::kNone;
   }
-  for (const TextView head : {U"DECLARE", U"DECLAREC", U"DECLAREDLL", U"DECLARECDLL"}) {
-    if (EqualsUpper(word, head)) return Head::kDeclare;
-  }
-  if (EqualsUpper(word, U"MACRO")) return Head::kMacro;
-  if (EqualsUpper(word, U"PROTOTYPE") || EqualsUpper(word, U"PROTOTYPEC")) return Head::kPrototype;
-  return Head::kNone;
 }
 
 // A set of names with a few flags each, compared without regard to case. The names code can
