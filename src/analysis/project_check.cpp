@@ -32,7 +32,7 @@ bool StartsWithUpper(TextView text, TextView upper) {
 // procedures of the common files, in upper case.
 StructureCheckOptions RequiredNames(const SourceModel& model, KeySet& common_procedures) {
   StructureCheckOptions options;
-  options.constants = ProjectConstants(model);
+  options.constant_views = ProjectConstantViews(model);
   // Lines outside procedures are not copied into the form code, so what a common file declares
   // there (its Enumeration, its Declare lines) must be declared again elsewhere.
   for (const Text& path : model.ListCommonFile) {

@@ -450,9 +450,10 @@ class Checker {
 
   Checker(const LineSource& source, const StructureCheckOptions& options) : source_(source) {
     procedures_.Reserve(options.procedures.size());
-    constants_.Reserve(options.constants.size());
+    constants_.Reserve(options.constants.size() + options.constant_views.size());
     for (const Text& name : options.procedures) Mark(procedures_.Add(name), kRequired);
     for (const Text& name : options.constants) Mark(constants_.Add(name), kRequired);
+    for (const TextView name : options.constant_views) Mark(constants_.Add(name), kRequired);
   }
 
   std::vector<StructureProblem> Run(const std::string& main_path) {
@@ -934,19 +935,25 @@ std::vector<Text> ProceduresCalledIn(const LineList& lines) {
   return Checker(kNoFiles, {}).Calls(lines);
 }
 
-std::vector<Text> ProjectConstants(const SourceModel& model) {
-  std::vector<Text> names;
+std::vector<TextView> ProjectConstantViews(const SourceModel& model) {
+  std::vector<TextView> names;
+  names.reserve(model.ListWindowID.size() + model.ListMenuID.size() + model.ListMenuItemID.size() +
+                model.ListStatusBarID.size() + model.ListToolBarID.size() +
+                model.ListGadgetID.size() + model.ListFont.size() + model.ListImage.size());
   for (const NameList* list : {&model.ListWindowID, &model.ListMenuID, &model.ListMenuItemID,
                                &model.ListStatusBarID, &model.ListToolBarID}) {
     names.insert(names.end(), list->begin(), list->end());
   }
   for (const GadgetRecord& gadget : model.ListGadgetID) names.push_back(gadget.Name);
-  auto without_hash = [](const Text& name) {
-    return name.starts_with(U'#') ? name.substr(1) : name;
-  };
+  auto without_hash = [](TextView name) { return name.starts_with(U'#') ? name.substr(1) : name; };
   for (const FontRecord& font : model.ListFont) names.push_back(without_hash(font.Name));
   for (const ImageRecord& image : model.ListImage) names.push_back(without_hash(image.Name));
   return names;
+}
+
+std::vector<Text> ProjectConstants(const SourceModel& model) {
+  const std::vector<TextView> views = ProjectConstantViews(model);
+  return {views.begin(), views.end()};
 }
 
 std::vector<Text> ConstantsNamedIn(const LineList& lines) {

@@ -39,6 +39,9 @@ struct StructureCheckOptions {
   // constant the program declares itself. Any other constant is taken as the language's own or
   // the operating system's.
   std::vector<Text> constants;
+  // More such constants, held by the caller (views that stay valid during the check), so that a
+  // large project's names are not copied.
+  std::vector<TextView> constant_views;
 };
 
 // Reads the file at `path` into `lines`; false when it cannot be read.
@@ -68,6 +71,8 @@ std::vector<StructureProblem> CheckProgramStructureOnDisk(const std::string& mai
 // The constants a run declares for the project's objects (windows, menus, menu items, gadgets,
 // status bars, toolbars, fonts, images), without "#": what the generated files must see declared.
 std::vector<Text> ProjectConstants(const SourceModel& model);
+// The same as views into the model.
+std::vector<TextView> ProjectConstantViews(const SourceModel& model);
 
 // Every constant (without "#") that the code of `lines` names, outside strings and comments, in
 // the order of first appearance.
