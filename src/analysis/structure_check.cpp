@@ -442,8 +442,7 @@ class Checker {
  public:
   // What a walk over the program does with each statement.
   enum class Pass : uint8_t {
-    kCollect,       // balance blocks, follow includes, note every name the program declares
-    kCheck,         // walk again: every name must be declared before its use
+    kCheck,         // balance blocks, follow includes, note declarations and uses of names
     kDeclarations,  // list the names declared (one file)
     kCalls,         // list the procedures called (one file)
   };
@@ -463,10 +462,29 @@ class Checker {
       Report(main_path, 0, Kind::kInclude, "cannot be read");
       return std::move(problems_);
     }
-    // The first walk finds every name the program declares, the second checks each use against
-    // what is declared before it. Both read the same lines, so nothing of a statement is kept.
-    Walk(Pass::kCollect, main_path, *lines);
+    // One walk: each name's first use before its declaration is noted as it comes, and whether
+    // that is a problem (and which) is decided once every declaration of the program is known.
     Walk(Pass::kCheck, main_path, *lines);
+    for (NameEvent& event : name_events_) {
+      if (event.kind == NameEvent::kTwice) {
+        Report(event.file, event.line, Kind::kProcedure,
+               ToUtf8(event.name) + "() is defined twice");
+        continue;
+      }
+      const bool constant = event.kind == NameEvent::kConstant;
+      const uint8_t* flags = (constant ? constants_ : procedures_).Find(event.name);
+      if (flags == nullptr || (*flags & (kRequired | kProgram)) == 0) continue;
+      const bool program = (*flags & kProgram) != 0;
+      if (constant) {
+        Report(event.file, event.line, Kind::kConstant,
+               "#" + ToUtf8(event.name) +
+                   (program ? " is named before it is declared" : " is named but never declared"));
+      } else {
+        Report(event.file, event.line, Kind::kProcedure,
+               ToUtf8(event.name) + (program ? "() is called before it is defined or declared"
+                                             : "() is called but never defined or declared"));
+      }
+    }
     return std::move(problems_);
   }
 
@@ -487,8 +505,8 @@ class Checker {
     if (flags != nullptr) *flags |= flag;
   }
 
-  // The lines of `path`, or nullptr when it cannot be read; each path is asked for once, so that
-  // the second walk meets the lines of the first.
+  // The lines of `path`, or nullptr when it cannot be read; each path is asked for once (a file
+  // included many times is read once).
   const LineList* Lines(const std::string& path) {
     const auto [known, added] = lines_.try_emplace(path, nullptr);
     if (added) known->second = source_(path);
@@ -496,12 +514,6 @@ class Checker {
   }
 
   void Report(const std::string& file, size_t line, Kind kind, std::string text) {
-    // Blocks and includes are the first walk's, names the second's: each problem once.
-    const bool structural = kind == Kind::kBlock || kind == Kind::kInclude;
-    if (structural != (pass_ == Pass::kCollect) && pass_ != Pass::kDeclarations &&
-        pass_ != Pass::kCalls) {
-      return;
-    }
     problems_.push_back({file, line, kind, std::move(text)});
   }
 
@@ -573,16 +585,10 @@ class Checker {
     }
     const Statement statement{code, word, context, outer_scopes_ + ScopesOf(blocks) > 0};
     switch (pass_) {
-      case Pass::kCollect:
-        ForEachDeclaration(statement, [this](TextView name, bool constant) {
-          if (constant) {
-            Mark(constants_.Add(name), kProgram);
-          } else {
-            Mark(procedures_.Add(name), kProgram);
-          }
-        });
-        return;
       case Pass::kCheck:
+        ForEachDeclaration(statement, [this](TextView name, bool constant) {
+          Mark((constant ? constants_ : procedures_).Add(name), kProgram);
+        });
         CheckStatement(statement, path, line);
         return;
       case Pass::kDeclarations:
@@ -790,7 +796,7 @@ class Checker {
     if (!constant.empty()) found(constant, true);
   }
 
-  // Every name the first walk found must be defined or declared before it is used.
+  // Notes the definitions and declarations of a statement and the uses of names in it.
   void CheckStatement(const Statement& statement, const std::string& file, size_t line) {
     const TextView code = statement.code;
     size_t rest = 0;
@@ -810,7 +816,7 @@ class Checker {
       // per operating system, is defined once), and each module has names of its own.
       if (head == Head::kProcedure && !name.empty() && flags != nullptr && !statement.scoped) {
         if ((*flags & kBody) != 0) {
-          Report(file, line, Kind::kProcedure, ToUtf8(name) + "() is defined twice");
+          name_events_.push_back({NameEvent::kTwice, Text(name), file, line});
         }
         *flags |= kBody;
       }
@@ -851,30 +857,35 @@ class Checker {
         [&](TextView name) { CheckCall(name, file, line); });
   }
 
+  // Notes the first use of a name not defined or declared at that point; the end of the walk
+  // knows whether it is a name that must be.
   void CheckCall(TextView name, const std::string& file, size_t line) {
-    uint8_t* flags = procedures_.Find(name);
-    if (flags == nullptr || (*flags & (kDefined | kReported)) != 0) return;
-    *flags |= kReported;
-    Report(
-        file, line, Kind::kProcedure,
-        ToUtf8(name) + ((*flags & kProgram) != 0 ? "() is called before it is defined or declared"
-                                                 : "() is called but never defined or declared"));
+    NoteUse(procedures_.Add(name), NameEvent::kCall, name, file, line);
   }
 
   void CheckConstant(TextView name, const std::string& file, size_t line) {
-    uint8_t* flags = constants_.Find(name);
+    NoteUse(constants_.Add(name), NameEvent::kConstant, name, file, line);
+  }
+
+  void NoteUse(uint8_t* flags, uint8_t kind, TextView name, const std::string& file, size_t line) {
     if (flags == nullptr || (*flags & (kDefined | kReported)) != 0) return;
     *flags |= kReported;
-    Report(file, line, Kind::kConstant,
-           "#" + ToUtf8(name) +
-               ((*flags & kProgram) != 0 ? " is named before it is declared"
-                                         : " is named but never declared"));
+    name_events_.push_back({kind, Text(name), file, line});
   }
+
+  // A name problem in compile order, or what may be one.
+  struct NameEvent {
+    enum : uint8_t { kTwice, kCall, kConstant };
+    uint8_t kind;
+    Text name;
+    std::string file;
+    size_t line;
+  };
 
   static constexpr size_t kMaxIncludes = 10000;
 
   const LineSource& source_;
-  Pass pass_ = Pass::kCollect;
+  Pass pass_ = Pass::kCheck;
   // The compiler blocks and modules open in the files that include the one being read.
   size_t outer_scopes_ = 0;
   size_t includes_ = 0;
@@ -886,6 +897,7 @@ class Checker {
   // Every name the caller requires or the program declares, and what is known of it.
   NameTable procedures_;
   NameTable constants_;
+  std::vector<NameEvent> name_events_;
   DeclaredNames declared_names_;
   std::vector<Text> called_;
   std::vector<StructureProblem> problems_;
