@@ -52,6 +52,16 @@ void BlankToCode(Text& code) {
   }
 }
 
+// A line that is blank or only a comment holds no statement; read in place, as such lines are
+// many and need no copy.
+bool HoldsNoCode(const Line& line) {
+  return line.ReadChars([](const auto& chars) {
+    size_t i = 0;
+    while (i < chars.size() && IsBlank(chars[i])) ++i;
+    return i == chars.size() || chars[i] == U';';
+  });
+}
+
 // Calls `part(statement)` for each statement of a line of code, split at ":" ("::" of a module
 // name does not split), each without surrounding blanks and tabs; empty ones are left out.
 template <typename Part>
@@ -242,7 +252,7 @@ Head HeadOf(TextView word) {
 // A set of names with a few flags each, compared without regard to case. The names code can
 // spell are ASCII (word characters and "$"), so the keys are kept in upper case, one byte per
 // character, in one pool; a name with any other character is never named by code and is not
-// kept. No lookup allocates.
+// kept (nor is one past 4 GiB of names). No lookup allocates.
 class NameTable {
  public:
   static constexpr uint8_t kUsed = 0x80;
@@ -268,14 +278,14 @@ class NameTable {
   // cannot spell.
   uint8_t* Add(TextView name) {
     uint32_t hash = 0;
-    if (!HashOf(name, hash)) return nullptr;
+    if (!HashOf(name, hash) || pool_.size() + name.size() > UINT32_MAX) return nullptr;
     Slot* slot = &SlotFor(name, hash);
     if (slot->flags != 0) return &slot->flags;
     if ((count_ + 1) * 2 > slots_.size()) {
       Rehash(slots_.size() * 2);
       slot = &SlotFor(name, hash);
     }
-    slot->offset = pool_.size();
+    slot->offset = static_cast<uint32_t>(pool_.size());
     slot->size = static_cast<uint32_t>(name.size());
     slot->hash = hash;
     slot->flags = kUsed;
@@ -286,7 +296,7 @@ class NameTable {
 
  private:
   struct Slot {
-    size_t offset = 0;
+    uint32_t offset = 0;
     uint32_t size = 0;
     uint32_t hash = 0;
     uint8_t flags = 0;  // 0: empty
@@ -533,6 +543,7 @@ class Checker {
     Blocks blocks;
     Text code;  // one buffer for the file: an include inside a line has its own
     for (size_t n = 0; n < lines.size(); ++n) {
+      if (HoldsNoCode(lines[n])) continue;
       lines[n].CopyTo(code);
       BlankToCode(code);
       ForEachStatement(code, [&](TextView statement) {
