@@ -30,26 +30,30 @@ size_t SkipBlanks(TextView text, size_t at) {
   return at;
 }
 
-// Blanks the code of a line in place: cuts the comment off at the first ";" outside a literal and
-// blanks the inside of string and character literals (quotes kept), so that positions still match
-// the line and no search below meets the text of a literal. ~"..." strings know the escape \".
-void BlankToCode(Text& code) {
-  size_t i = 0;
-  while (i < code.size()) {
-    const char32_t c = code[i];
-    if (c == U';') {
-      code.resize(i);
-      break;
-    }
-    if (c == U'"' || c == U'\'') {
-      const bool escapes = c == U'"' && i > 0 && code[i - 1] == U'~';
-      for (++i; i < code.size() && code[i] != c; ++i) {
-        if (escapes && code[i] == U'\\' && i + 1 < code.size()) code[i++] = U' ';
-        code[i] = U' ';
+// Replaces `code` with the code of `line`: the comment cut off at the first ";" outside a literal,
+// and the inside of string and character literals blanked (quotes kept), so that positions still
+// match the line and no search below meets the text of a literal. ~"..." strings know the escape
+// \". One pass over the line's characters, read in place.
+void CodeOf(const Line& line, Text& code) {
+  code.resize(line.size());
+  const size_t size = line.ReadChars([&code](const auto& chars) {
+    char32_t* out = code.data();
+    size_t i = 0;
+    while (i < chars.size()) {
+      const char32_t c = chars[i];
+      if (c == U';') return i;
+      out[i++] = c;
+      if (c != U'"' && c != U'\'') continue;
+      const bool escapes = c == U'"' && i > 1 && chars[i - 2] == U'~';
+      for (; i < chars.size() && chars[i] != c; ++i) {
+        if (escapes && chars[i] == U'\\' && i + 1 < chars.size()) out[i++] = U' ';
+        out[i] = U' ';
       }
+      if (i < chars.size()) out[i++] = c;  // the closing quote
     }
-    ++i;
-  }
+    return i;
+  });
+  code.resize(size);
 }
 
 // A line that is blank or only a comment holds no statement; read in place, as such lines are
@@ -304,12 +308,18 @@ class NameTable {
 
   static bool HashOf(TextView name, uint32_t& hash) {
     if (name.size() > UINT32_MAX) return false;
-    uint64_t h = 14695981039346656037ULL;
+    // A short chain per character, then a full mix, so that similar names spread over the slots.
+    uint64_t h = name.size();
     for (const char32_t c : name) {
       if (c >= 0x80) return false;
-      h = (h ^ UpperChar(c)) * 1099511628211ULL;
+      h = h * 31 + UpperChar(c);
     }
-    hash = static_cast<uint32_t>(h ^ (h >> 32));
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    hash = static_cast<uint32_t>(h);
     return true;
   }
 
@@ -544,8 +554,7 @@ class Checker {
     Text code;  // one buffer for the file: an include inside a line has its own
     for (size_t n = 0; n < lines.size(); ++n) {
       if (HoldsNoCode(lines[n])) continue;
-      lines[n].CopyTo(code);
-      BlankToCode(code);
+      CodeOf(lines[n], code);
       ForEachStatement(code, [&](TextView statement) {
         ReadStatement(path, lines[n], n + 1, statement, statement.data() - code.data(), blocks);
       });
@@ -597,9 +606,6 @@ class Checker {
     const Statement statement{code, word, context, outer_scopes_ + ScopesOf(blocks) > 0};
     switch (pass_) {
       case Pass::kCheck:
-        ForEachDeclaration(statement, [this](TextView name, bool constant) {
-          Mark((constant ? constants_ : procedures_).Add(name), kProgram);
-        });
         CheckStatement(statement, path, line);
         return;
       case Pass::kDeclarations:
@@ -812,7 +818,7 @@ class Checker {
     const TextView code = statement.code;
     size_t rest = 0;
     if (statement.context == Context::kImports) {
-      Mark(procedures_.Find(statement.word), kDefined);
+      Mark(procedures_.Add(statement.word), kProgram | kDefined);
       return;
     }
     const Head head = HeadOf(statement.word);
@@ -822,21 +828,25 @@ class Checker {
     }
     if (head != Head::kNone) {
       const TextView name = HeadName(code, rest);
-      uint8_t* flags = procedures_.Find(name);
-      // Only one branch of a compiler block is compiled (a procedure defined in each of them, one
-      // per operating system, is defined once), and each module has names of its own.
-      if (head == Head::kProcedure && !name.empty() && flags != nullptr && !statement.scoped) {
-        if ((*flags & kBody) != 0) {
-          name_events_.push_back({NameEvent::kTwice, Text(name), file, line});
+      uint8_t* flags = name.empty() ? nullptr : procedures_.Add(name);
+      if (flags != nullptr) {
+        // Only one branch of a compiler block is compiled (a procedure defined in each of them,
+        // one per operating system, is defined once), and each module has names of its own.
+        if (head == Head::kProcedure && !statement.scoped) {
+          if ((*flags & kBody) != 0) {
+            name_events_.push_back({NameEvent::kTwice, Text(name), file, line});
+          }
+          *flags |= kBody;
         }
-        *flags |= kBody;
+        *flags |= kProgram | kDefined;
       }
-      Mark(flags, kDefined);
       CheckUses(code.substr(rest), file, line, /*calls=*/true);
       return;
     }
     const TextView constant = DeclaredConstant(statement, rest);
+    if (!constant.empty()) Mark(constants_.Add(constant), kProgram);
     CheckUses(code.substr(rest), file, line, statement.context != Context::kMembers);
+    // Declared after its own line's uses: "#A = #A + 1" names #A before it is declared.
     if (!constant.empty()) Mark(constants_.Find(constant), kDefined);
   }
 
@@ -984,8 +994,7 @@ std::vector<Text> ConstantsNamedIn(const LineList& lines) {
   NameTable seen;
   Text code;
   for (const Line& stored : lines) {
-    stored.CopyTo(code);
-    BlankToCode(code);
+    CodeOf(stored, code);
     for (size_t i = 0; i + 1 < code.size(); ++i) {
       const char32_t before = i > 0 ? code[i - 1] : U' ';
       if (code[i] != U'#' || !IsWordStart(code[i + 1]) || IsWordChar(before) || before == U':') {
