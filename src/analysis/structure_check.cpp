@@ -259,8 +259,6 @@ Head HeadOf(TextView word) {
 // kept (nor is one past 4 GiB of names). No lookup allocates.
 class NameTable {
  public:
-  static constexpr uint8_t kUsed = 0x80;
-
   explicit NameTable(size_t expected = 0) { Reserve(expected); }
 
   // Makes room for `count` names without growing.
@@ -268,42 +266,49 @@ class NameTable {
     size_t capacity = 16;
     while (capacity < count * 2) capacity *= 2;
     if (capacity > slots_.size()) Rehash(capacity);
+    entries_.reserve(count);
   }
 
-  // The flags of `name`, or nullptr when it is not in the table.
+  // The flags of `name`, or nullptr when it is not in the table. Valid until the next Add.
   uint8_t* Find(TextView name) {
     uint32_t hash = 0;
     if (!HashOf(name, hash)) return nullptr;
-    Slot& slot = SlotFor(name, hash);
-    return slot.flags != 0 ? &slot.flags : nullptr;
+    const Slot& slot = SlotFor(name, hash);
+    return slot.entry != 0 ? &entries_[slot.entry - 1].flags : nullptr;
   }
 
-  // The flags of `name`, which is added (with kUsed only) when it is new; nullptr for a name code
-  // cannot spell.
+  // The flags of `name` (none for a new one), which is added when it is new; nullptr for a name
+  // code cannot spell. Valid until the next Add.
   uint8_t* Add(TextView name) {
     uint32_t hash = 0;
-    if (!HashOf(name, hash) || pool_.size() + name.size() > UINT32_MAX) return nullptr;
+    if (!HashOf(name, hash) || pool_.size() + name.size() > UINT32_MAX ||
+        entries_.size() + 1 >= UINT32_MAX) {
+      return nullptr;
+    }
     Slot* slot = &SlotFor(name, hash);
-    if (slot->flags != 0) return &slot->flags;
-    if ((count_ + 1) * 2 > slots_.size()) {
+    if (slot->entry != 0) return &entries_[slot->entry - 1].flags;
+    if ((entries_.size() + 1) * 2 > slots_.size()) {
       Rehash(slots_.size() * 2);
       slot = &SlotFor(name, hash);
     }
-    slot->offset = static_cast<uint32_t>(pool_.size());
-    slot->size = static_cast<uint32_t>(name.size());
-    slot->hash = hash;
-    slot->flags = kUsed;
+    entries_.push_back(
+        {static_cast<uint32_t>(pool_.size()), static_cast<uint32_t>(name.size()), 0});
     for (const char32_t c : name) pool_.push_back(static_cast<char>(UpperChar(c)));
-    ++count_;
-    return &slot->flags;
+    *slot = {hash, static_cast<uint32_t>(entries_.size())};
+    return &entries_.back().flags;
   }
 
  private:
+  // The slots are small, so that more of them stay in the cache; the entries are in the order the
+  // names were added, which is mostly the order they are met again.
   struct Slot {
-    uint32_t offset = 0;
-    uint32_t size = 0;
     uint32_t hash = 0;
-    uint8_t flags = 0;  // 0: empty
+    uint32_t entry = 0;  // 1-based; 0: empty
+  };
+  struct Entry {
+    uint32_t offset;  // in pool_
+    uint32_t size;
+    uint8_t flags;
   };
 
   static bool HashOf(TextView name, uint32_t& hash) {
@@ -324,8 +329,10 @@ class NameTable {
   }
 
   bool Matches(const Slot& slot, TextView name, uint32_t hash) const {
-    if (slot.hash != hash || slot.size != name.size()) return false;
-    const char* key = pool_.data() + slot.offset;
+    if (slot.hash != hash) return false;
+    const Entry& entry = entries_[slot.entry - 1];
+    if (entry.size != name.size()) return false;
+    const char* key = pool_.data() + entry.offset;
     for (size_t i = 0; i < name.size(); ++i) {
       if (static_cast<char32_t>(key[i]) != UpperChar(name[i])) return false;
     }
@@ -337,7 +344,7 @@ class NameTable {
     const size_t mask = slots_.size() - 1;
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
-      if (slot.flags == 0 || Matches(slot, name, hash)) return slot;
+      if (slot.entry == 0 || Matches(slot, name, hash)) return slot;
     }
   }
 
@@ -346,16 +353,16 @@ class NameTable {
     old.swap(slots_);
     const size_t mask = capacity - 1;
     for (const Slot& slot : old) {
-      if (slot.flags == 0) continue;
+      if (slot.entry == 0) continue;
       size_t at = slot.hash & mask;
-      while (slots_[at].flags != 0) at = (at + 1) & mask;
+      while (slots_[at].entry != 0) at = (at + 1) & mask;
       slots_[at] = slot;
     }
   }
 
   std::vector<Slot> slots_;
+  std::vector<Entry> entries_;
   std::string pool_;
-  size_t count_ = 0;
 };
 
 // Flags of a procedure's or a constant's name.
