@@ -49,8 +49,8 @@ using SourceReader = std::function<bool(const std::string& path, LineList& lines
 
 // Checks the program whose main file is `main_path`, following IncludeFile and XIncludeFile lines
 // (a relative path is taken from the main file's directory, or from the latest IncludePath), each
-// file read through `read`. Block and include problems come first, then those of names, each in
-// compile order; none means the program holds together.
+// file read through `read` (once, however often it is included). Block and include problems come
+// first, then those of names, each in compile order; none means the program holds together.
 std::vector<StructureProblem> CheckProgramStructure(const std::string& main_path,
                                                     const SourceReader& read,
                                                     const StructureCheckOptions& options);
