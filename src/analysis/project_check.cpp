@@ -20,7 +20,7 @@ constexpr TextView kOpenPlaceholder = U"Open_WindowXY";
 // procedures of the common files, in upper case.
 StructureCheckOptions RequiredNames(const SourceModel& model, KeySet& common_procedures) {
   StructureCheckOptions options;
-  options.constants = ProjectConstants(model);
+  options.constant_views = ProjectConstantViews(model);
   // Lines outside procedures are not copied into the form code, so what a common file declares
   // there (its Enumeration, its Declare lines) must be declared again elsewhere.
   for (const Text& path : model.ListCommonFile) {
@@ -30,7 +30,7 @@ StructureCheckOptions RequiredNames(const SourceModel& model, KeySet& common_pro
     for (Text& name : names.constants) {
       // The designer lists #PB_Any objects as "#PB_Any" in its enumerations; the language's own
       // constants are never the project's to declare.
-      if (!UpperCase(name).starts_with(U"PB_")) options.constants.push_back(std::move(name));
+      if (!HasNoCaseAt(name, U"PB_", 1)) options.constants.push_back(std::move(name));
     }
     for (Text& name : names.procedures) {
       common_procedures.insert(UpperCase(name));
@@ -38,7 +38,7 @@ StructureCheckOptions RequiredNames(const SourceModel& model, KeySet& common_pro
     }
   }
   for (Text& name : ProceduresCalledIn(model.LinesMain)) {
-    if (UpperCase(name).starts_with(U"OPEN_")) options.procedures.push_back(std::move(name));
+    if (HasNoCaseAt(name, U"OPEN_", 1)) options.procedures.push_back(std::move(name));
   }
   return options;
 }
@@ -123,21 +123,16 @@ std::vector<Text> ProjectProblemNotes(const SourceModel& model, const std::strin
   };
   if (language_written) files[dir + kLoadLanguageFileName] = &model.LinesLoadLanguage;
   std::unordered_map<std::string, LineList> from_disk;
-  const SourceReader reader = [&](const std::string& path, LineList& lines) {
-    if (const auto made = files.find(path); made != files.end()) {
-      lines = *made->second;
-      return true;
-    }
-    if (FileSize(path) < 0) return false;  // missing, or a directory
+  const LineSource source = [&](const std::string& path) -> const LineList* {
+    if (const auto made = files.find(path); made != files.end()) return made->second;
+    if (FileSize(path) < 0) return nullptr;  // missing, or a directory
     TextFile file;
-    if (!ReadTextFile(path, file)) return false;
-    lines = file.lines;
-    files[path] = &(from_disk[path] = std::move(file.lines));
-    return true;
+    if (!ReadTextFile(path, file)) return nullptr;
+    return files[path] = &(from_disk[path] = std::move(file.lines));
   };
   KeySet common_procedures;
   const StructureCheckOptions required = RequiredNames(model, common_procedures);
-  for (StructureProblem& problem : CheckProgramStructure(dir + kMainFileName, reader, required)) {
+  for (StructureProblem& problem : CheckProgramStructure(dir + kMainFileName, source, required)) {
     // An include file that cannot be read is a matter of the disk, not of the code the run wrote
     // (it may be the user's file on another drive, or the project directory gone mid-run).
     if (problem.kind == StructureProblemKind::kInclude) continue;

@@ -1,7 +1,9 @@
 #include "analysis/structure_check.h"
 
 #include <cstdint>
+#include <deque>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "analysis/scan.h"
@@ -28,34 +30,46 @@ size_t SkipBlanks(TextView text, size_t at) {
   return at;
 }
 
-// The code of a line: the comment cut off at the first ";" outside a literal, and the inside of
-// string and character literals blanked (quotes kept), so that positions still match the line and
-// no search below meets the text of a literal. ~"..." strings know the escape \".
-Text CodeOf(TextView line) {
-  Text code(line);
-  size_t i = 0;
-  while (i < code.size()) {
-    const char32_t c = code[i];
-    if (c == U';') {
-      code.resize(i);
-      break;
-    }
-    if (c == U'"' || c == U'\'') {
-      const bool escapes = c == U'"' && i > 0 && code[i - 1] == U'~';
-      for (++i; i < code.size() && code[i] != c; ++i) {
-        if (escapes && code[i] == U'\\' && i + 1 < code.size()) code[i++] = U' ';
-        code[i] = U' ';
+// Replaces `code` with the code of `line`: the comment cut off at the first ";" outside a literal,
+// and the inside of string and character literals blanked (quotes kept), so that positions still
+// match the line and no search below meets the text of a literal. ~"..." strings know the escape
+// \". One pass over the line's characters, read in place.
+void CodeOf(const Line& line, Text& code) {
+  code.resize(line.size());
+  const size_t size = line.ReadChars([&code](const auto& chars) {
+    char32_t* out = code.data();
+    size_t i = 0;
+    while (i < chars.size()) {
+      const char32_t c = chars[i];
+      if (c == U';') return i;
+      out[i++] = c;
+      if (c != U'"' && c != U'\'') continue;
+      const bool escapes = c == U'"' && i > 1 && chars[i - 2] == U'~';
+      for (; i < chars.size() && chars[i] != c; ++i) {
+        if (escapes && chars[i] == U'\\' && i + 1 < chars.size()) out[i++] = U' ';
+        out[i] = U' ';
       }
+      if (i < chars.size()) out[i++] = c;  // the closing quote
     }
-    ++i;
-  }
-  return code;
+    return i;
+  });
+  code.resize(size);
 }
 
-// The statements of a line of code, split at ":" ("::" of a module name does not split), each
-// without surrounding blanks and tabs; empty ones are left out.
-std::vector<TextView> SplitStatements(TextView code) {
-  std::vector<TextView> parts;
+// A line that is blank or only a comment holds no statement; read in place, as such lines are
+// many and need no copy.
+bool HoldsNoCode(const Line& line) {
+  return line.ReadChars([](const auto& chars) {
+    size_t i = 0;
+    while (i < chars.size() && IsBlank(chars[i])) ++i;
+    return i == chars.size() || chars[i] == U';';
+  });
+}
+
+// Calls `part(statement)` for each statement of a line of code, split at ":" ("::" of a module
+// name does not split), each without surrounding blanks and tabs; empty ones are left out.
+template <typename Part>
+void ForEachStatement(TextView code, Part part) {
   size_t start = 0;
   for (size_t i = 0; i <= code.size(); ++i) {
     if (i < code.size() && code[i] == U':' && i + 1 < code.size() && code[i + 1] == U':') {
@@ -63,11 +77,22 @@ std::vector<TextView> SplitStatements(TextView code) {
       continue;
     }
     if (i < code.size() && code[i] != U':') continue;
-    TextView part = TrimView(code.substr(start, i - start), U" \t");
-    if (!part.empty()) parts.push_back(part);
+    size_t first = start;
+    size_t last = i;
+    while (first < last && IsBlank(code[first])) ++first;
+    while (last > first && IsBlank(code[last - 1])) --last;
+    if (first < last) part(code.substr(first, last - first));
     start = i + 1;
   }
-  return parts;
+}
+
+// `word` equals `upper` (in upper case) without regard to case.
+bool EqualsUpper(TextView word, TextView upper) {
+  if (word.size() != upper.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (UpperChar(word[i]) != upper[i]) return false;
+  }
+  return true;
 }
 
 enum class Block : uint8_t {
@@ -184,9 +209,20 @@ constexpr Keyword kKeywords[] = {
     {U"ENDIMPORT", U"EndImport", Role::kClose, Block::kImport},
 };
 
-const Keyword* FindKeyword(TextView upper) {
-  for (const Keyword& keyword : kKeywords) {
-    if (keyword.upper == upper) return &keyword;
+// The keyword `word` is, in any case, or nullptr. Most statements start with a word that is no
+// keyword, so the words are first sorted by length.
+const Keyword* FindKeyword(TextView word) {
+  constexpr size_t kLongest = 17;  // COMPILERENDSELECT
+  struct ByLength {
+    std::vector<const Keyword*> lists[kLongest + 1];
+    ByLength() {
+      for (const Keyword& keyword : kKeywords) lists[keyword.upper.size()].push_back(&keyword);
+    }
+  };
+  static const ByLength by_length;
+  if (word.size() > kLongest) return nullptr;
+  for (const Keyword* keyword : by_length.lists[word.size()]) {
+    if (EqualsUpper(word, keyword->upper)) return keyword;
   }
   return nullptr;
 }
@@ -194,19 +230,148 @@ const Keyword* FindKeyword(TextView upper) {
 // Words that name a procedure or macro right after them (with an optional ".type").
 enum class Head : uint8_t { kNone, kProcedure, kDeclare, kMacro, kPrototype };
 
-Head HeadOf(TextView upper) {
-  if (upper == U"PROCEDURE" || upper == U"PROCEDUREC" || upper == U"PROCEDUREDLL" ||
-      upper == U"PROCEDURECDLL") {
-    return Head::kProcedure;
+Head HeadOf(TextView word) {
+  if (word.size() < 5 || word.size() > 13) return Head::kNone;  // MACRO .. PROCEDURECDLL
+  switch (UpperChar(word[0])) {
+    case U'P':
+      for (const TextView head : {U"PROCEDURE", U"PROCEDUREC", U"PROCEDUREDLL", U"PROCEDURECDLL"}) {
+        if (EqualsUpper(word, head)) return Head::kProcedure;
+      }
+      if (EqualsUpper(word, U"PROTOTYPE") || EqualsUpper(word, U"PROTOTYPEC")) {
+        return Head::kPrototype;
+      }
+      return Head::kNone;
+    case U'D':
+      for (const TextView head : {U"DECLARE", U"DECLAREC", U"DECLAREDLL", U"DECLARECDLL"}) {
+        if (EqualsUpper(word, head)) return Head::kDeclare;
+      }
+      return Head::kNone;
+    case U'M':
+      return EqualsUpper(word, U"MACRO") ? Head::kMacro : Head::kNone;
+    default:
+      return Head::kNone;
   }
-  if (upper == U"DECLARE" || upper == U"DECLAREC" || upper == U"DECLAREDLL" ||
-      upper == U"DECLARECDLL") {
-    return Head::kDeclare;
-  }
-  if (upper == U"MACRO") return Head::kMacro;
-  if (upper == U"PROTOTYPE" || upper == U"PROTOTYPEC") return Head::kPrototype;
-  return Head::kNone;
 }
+
+// A set of names with a few flags each, compared without regard to case. The names code can
+// spell are ASCII (word characters and "$"), so the keys are kept in upper case, one byte per
+// character, in one pool; a name with any other character is never named by code and is not
+// kept (nor is one past 4 GiB of names). No lookup allocates.
+class NameTable {
+ public:
+  explicit NameTable(size_t expected = 0) { Reserve(expected); }
+
+  // Makes room for `count` names without growing.
+  void Reserve(size_t count) {
+    size_t capacity = 16;
+    while (capacity < count * 2) capacity *= 2;
+    if (capacity > slots_.size()) Rehash(capacity);
+    entries_.reserve(count);
+  }
+
+  // The flags of `name`, or nullptr when it is not in the table. Valid until the next Add.
+  uint8_t* Find(TextView name) {
+    uint32_t hash = 0;
+    if (!HashOf(name, hash)) return nullptr;
+    const Slot& slot = SlotFor(name, hash);
+    return slot.entry != 0 ? &entries_[slot.entry - 1].flags : nullptr;
+  }
+
+  // The flags of `name` (none for a new one), which is added when it is new; nullptr for a name
+  // code cannot spell. Valid until the next Add.
+  uint8_t* Add(TextView name) {
+    uint32_t hash = 0;
+    if (!HashOf(name, hash) || pool_.size() + name.size() > UINT32_MAX ||
+        entries_.size() + 1 >= UINT32_MAX) {
+      return nullptr;
+    }
+    Slot* slot = &SlotFor(name, hash);
+    if (slot->entry != 0) return &entries_[slot->entry - 1].flags;
+    if ((entries_.size() + 1) * 2 > slots_.size()) {
+      Rehash(slots_.size() * 2);
+      slot = &SlotFor(name, hash);
+    }
+    entries_.push_back(
+        {static_cast<uint32_t>(pool_.size()), static_cast<uint32_t>(name.size()), 0});
+    for (const char32_t c : name) pool_.push_back(static_cast<char>(UpperChar(c)));
+    *slot = {hash, static_cast<uint32_t>(entries_.size())};
+    return &entries_.back().flags;
+  }
+
+ private:
+  // The slots are small, so that more of them stay in the cache; the entries are in the order the
+  // names were added, which is mostly the order they are met again.
+  struct Slot {
+    uint32_t hash = 0;
+    uint32_t entry = 0;  // 1-based; 0: empty
+  };
+  struct Entry {
+    uint32_t offset;  // in pool_
+    uint32_t size;
+    uint8_t flags;
+  };
+
+  static bool HashOf(TextView name, uint32_t& hash) {
+    if (name.size() > UINT32_MAX) return false;
+    // A short chain per character, then a full mix, so that similar names spread over the slots.
+    uint64_t h = name.size();
+    for (const char32_t c : name) {
+      if (c >= 0x80) return false;
+      h = h * 31 + UpperChar(c);
+    }
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    hash = static_cast<uint32_t>(h);
+    return true;
+  }
+
+  bool Matches(const Slot& slot, TextView name, uint32_t hash) const {
+    if (slot.hash != hash) return false;
+    const Entry& entry = entries_[slot.entry - 1];
+    if (entry.size != name.size()) return false;
+    const char* key = pool_.data() + entry.offset;
+    for (size_t i = 0; i < name.size(); ++i) {
+      if (static_cast<char32_t>(key[i]) != UpperChar(name[i])) return false;
+    }
+    return true;
+  }
+
+  // The slot that holds `name`, or the empty one where it belongs.
+  Slot& SlotFor(TextView name, uint32_t hash) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.entry == 0 || Matches(slot, name, hash)) return slot;
+    }
+  }
+
+  void Rehash(size_t capacity) {
+    std::vector<Slot> old(capacity);
+    old.swap(slots_);
+    const size_t mask = capacity - 1;
+    for (const Slot& slot : old) {
+      if (slot.entry == 0) continue;
+      size_t at = slot.hash & mask;
+      while (slots_[at].entry != 0) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::vector<Entry> entries_;
+  std::string pool_;
+};
+
+// Flags of a procedure's or a constant's name.
+constexpr uint8_t kRequired = 0x01;  // the caller's: must be declared before use
+constexpr uint8_t kProgram = 0x02;   // defined or declared somewhere in the program
+constexpr uint8_t kDefined = 0x04;   // defined or declared so far
+constexpr uint8_t kBody = 0x08;      // defined with a body outside compiler blocks and modules
+constexpr uint8_t kReported = 0x10;  // each missing name is reported once
+constexpr uint8_t kSeen = 0x20;      // listed already
 
 // Where a statement stands, which decides what its words mean.
 enum class Context : uint8_t {
@@ -217,13 +382,12 @@ enum class Context : uint8_t {
 };
 
 struct Statement {
-  uint32_t file;
-  uint32_t line;
+  TextView code;
+  TextView word;  // its first word
   Context context;
-  Text code;
   // Inside a CompilerIf or CompilerSelect, or a Module (of its file or an includer): a procedure
   // defined here may share its name with another one.
-  bool scoped = false;
+  bool scoped;
 };
 
 struct OpenBlock {
@@ -303,84 +467,104 @@ void ForEachUse(TextView code, bool calls, OnConstant constant, OnCall call) {
 
 class Checker {
  public:
-  Checker(const SourceReader& read, const StructureCheckOptions& options) : read_(read) {
-    for (const Text& name : options.procedures) procedures_.insert(UpperCase(name));
-    for (const Text& name : options.constants) constants_.insert(UpperCase(name));
+  // What a walk over the program does with each statement.
+  enum class Pass : uint8_t {
+    kCheck,         // balance blocks, follow includes, note declarations and uses of names
+    kDeclarations,  // list the names declared (one file)
+    kCalls,         // list the procedures called (one file)
+  };
+
+  Checker(const LineSource& source, const StructureCheckOptions& options) : source_(source) {
+    procedures_.Reserve(options.procedures.size());
+    constants_.Reserve(options.constants.size() + options.constant_views.size());
+    for (const Text& name : options.procedures) Mark(procedures_.Add(name), kRequired);
+    for (const Text& name : options.constants) Mark(constants_.Add(name), kRequired);
+    for (const TextView name : options.constant_views) Mark(constants_.Add(name), kRequired);
   }
 
   std::vector<StructureProblem> Run(const std::string& main_path) {
     main_dir_ = DirectoryPart(main_path);
-    include_dir_ = main_dir_;
-    LineList lines;
-    if (!read_(main_path, lines)) {
+    const LineList* lines = Lines(main_path);
+    if (lines == nullptr) {
       Report(main_path, 0, Kind::kInclude, "cannot be read");
       return std::move(problems_);
     }
-    ReadFile(main_path, lines);
-    CollectNames();
-    CheckNames();
+    // One walk: each name's first use before its declaration is noted as it comes, and whether
+    // that is a problem (and which) is decided once every declaration of the program is known.
+    Walk(Pass::kCheck, main_path, *lines);
+    for (NameEvent& event : name_events_) {
+      if (event.kind == NameEvent::kTwice) {
+        Report(event.file, event.line, Kind::kProcedure,
+               ToUtf8(event.name) + "() is defined twice");
+        continue;
+      }
+      const bool constant = event.kind == NameEvent::kConstant;
+      const uint8_t* flags = (constant ? constants_ : procedures_).Find(event.name);
+      if (flags == nullptr || (*flags & (kRequired | kProgram)) == 0) continue;
+      const bool program = (*flags & kProgram) != 0;
+      if (constant) {
+        Report(event.file, event.line, Kind::kConstant,
+               "#" + ToUtf8(event.name) +
+                   (program ? " is named before it is declared" : " is named but never declared"));
+      } else {
+        Report(event.file, event.line, Kind::kProcedure,
+               ToUtf8(event.name) + (program ? "() is called before it is defined or declared"
+                                             : "() is called but never defined or declared"));
+      }
+    }
     return std::move(problems_);
   }
 
-  // The names `lines` declares on their own (include files are not followed).
+  // The names `lines` declare on their own (include files are not followed).
   DeclaredNames Declarations(const LineList& lines) {
-    ReadFile({}, lines);
-    DeclaredNames names;
-    KeySet constants, procedures;
-    ForEachDeclaration([&](TextView name, bool constant) {
-      std::vector<Text>& list = constant ? names.constants : names.procedures;
-      if ((constant ? constants : procedures).insert(UpperCase(name)).second) {
-        list.push_back(Text(name));
-      }
-    });
-    return names;
+    Walk(Pass::kDeclarations, {}, lines);
+    return std::move(declared_names_);
   }
 
   // The procedures `lines` call, in the order of their first call.
   std::vector<Text> Calls(const LineList& lines) {
-    ReadFile({}, lines);
-    std::vector<Text> names;
-    KeySet seen;
-    for (const Statement& statement : statements_) {
-      TextView code = statement.code;
-      size_t rest = 0;
-      if (statement.context == Context::kImports || statement.context == Context::kMembers) {
-        continue;
-      }
-      if (HeadOf(UpperCase(code.substr(0, WordEnd(code, 0)))) != Head::kNone) {
-        HeadName(code, rest);
-        code = code.substr(rest);
-      }
-      ForEachUse(
-          code, true, [](TextView) {},
-          [&](TextView name) {
-            if (seen.insert(UpperCase(name)).second) names.push_back(Text(name));
-          });
-    }
-    return names;
+    Walk(Pass::kCalls, {}, lines);
+    return std::move(called_);
   }
 
  private:
+  static void Mark(uint8_t* flags, uint8_t flag) {
+    if (flags != nullptr) *flags |= flag;
+  }
+
+  // The lines of `path`, or nullptr when it cannot be read; each path is asked for once (a file
+  // included many times is read once).
+  const LineList* Lines(const std::string& path) {
+    const auto [known, added] = lines_.try_emplace(path, nullptr);
+    if (added) known->second = source_(path);
+    return known->second;
+  }
+
   void Report(const std::string& file, size_t line, Kind kind, std::string text) {
     problems_.push_back({file, line, kind, std::move(text)});
   }
 
-  // Walks one file: balances its blocks, follows its includes where they stand, and records its
-  // statements in compile order.
+  void Walk(Pass pass, const std::string& main_path, const LineList& lines) {
+    pass_ = pass;
+    include_dir_ = main_dir_;
+    includes_ = 0;
+    included_.clear();
+    outer_scopes_ = 0;
+    ReadFile(main_path, lines);
+  }
+
+  // Walks one file: balances its blocks and follows its includes where they stand, handing each
+  // statement on in compile order.
   void ReadFile(const std::string& path, const LineList& lines) {
-    const auto file = static_cast<uint32_t>(files_.size());
-    files_.push_back(path);
     open_files_.push_back(path);
     Blocks blocks;
-    Text line;
+    Text code;  // one buffer for the file: an include inside a line has its own
     for (size_t n = 0; n < lines.size(); ++n) {
-      lines[n].CopyTo(line);
-      const Text code = CodeOf(line);
-      for (TextView statement : SplitStatements(code)) {
-        const TextView original =
-            TextView(line).substr(statement.data() - code.data(), statement.size());
-        ReadStatement(file, n + 1, statement, original, blocks);
-      }
+      if (HoldsNoCode(lines[n])) continue;
+      CodeOf(lines[n], code);
+      ForEachStatement(code, [&](TextView statement) {
+        ReadStatement(path, lines[n], n + 1, statement, statement.data() - code.data(), blocks);
+      });
     }
     for (const OpenBlock& open : blocks.open) ReportOpen(path, open.line, open.word, open.block);
     for (const CompilerBlock& open : blocks.compiler) {
@@ -389,11 +573,12 @@ class Checker {
     open_files_.pop_back();
   }
 
-  void ReadStatement(uint32_t file, size_t line, TextView statement, TextView original,
-                     Blocks& blocks) {
+  // `at` is where the statement starts in `source`, the line as written (with its literals).
+  void ReadStatement(const std::string& path, const Line& source, size_t line, TextView code,
+                     size_t at, Blocks& blocks) {
     std::vector<OpenBlock>& stack = blocks.open;
-    const Text upper = UpperCase(statement.substr(0, WordEnd(statement, 0)));
-    const Keyword* keyword = FindKeyword(upper);
+    const TextView word = code.substr(0, WordEnd(code, 0));
+    const Keyword* keyword = FindKeyword(word);
     if (!stack.empty() && stack.back().block == Block::kMacro) {
       // A macro body is text for later expansion; only its end counts here.
       if (keyword != nullptr && keyword->block == Block::kMacro && keyword->role == Role::kClose) {
@@ -401,29 +586,49 @@ class Checker {
       }
       return;
     }
-    if (upper == U"INCLUDEFILE" || upper == U"XINCLUDEFILE") {
-      const size_t scopes = ScopesOf(blocks);
-      outer_scopes_ += scopes;
-      Include(files_[file], line, LiteralArgument(original), upper == U"XINCLUDEFILE");
-      outer_scopes_ -= scopes;
-      return;
-    }
-    if (upper == U"INCLUDEPATH") {
-      const std::string dir = ToUtf8(LiteralArgument(original));
-      include_dir_ = IsAbsolute(dir) ? dir : main_dir_ + dir;
-      if (!include_dir_.empty() && include_dir_.back() != '/') include_dir_ += '/';
+    const bool include = EqualsUpper(word, U"INCLUDEFILE");
+    const bool xinclude = !include && EqualsUpper(word, U"XINCLUDEFILE");
+    if (include || xinclude || EqualsUpper(word, U"INCLUDEPATH")) {
+      const Text argument = LiteralArgument(source.text().substr(at, code.size()));
+      if (include || xinclude) {
+        const size_t scopes = ScopesOf(blocks);
+        outer_scopes_ += scopes;
+        Include(path, line, argument, xinclude);
+        outer_scopes_ -= scopes;
+      } else {
+        const std::string dir = ToUtf8(argument);
+        include_dir_ = IsAbsolute(dir) ? dir : main_dir_ + dir;
+        if (!include_dir_.empty() && include_dir_.back() != '/') include_dir_ += '/';
+      }
       return;
     }
     const Context context = ContextOf(stack);
     if (keyword != nullptr) {
       if (keyword->block == Block::kCompilerIf || keyword->block == Block::kCompilerSelect) {
-        BalanceCompiler(*keyword, files_[file], line, blocks);
+        BalanceCompiler(*keyword, path, line, blocks);
       } else {
-        Balance(*keyword, files_[file], line, stack);
+        Balance(*keyword, path, line, stack);
       }
     }
-    statements_.push_back({file, static_cast<uint32_t>(line), context, Text(statement),
-                           outer_scopes_ + ScopesOf(blocks) > 0});
+    const Statement statement{code, word, context, outer_scopes_ + ScopesOf(blocks) > 0};
+    switch (pass_) {
+      case Pass::kCheck:
+        CheckStatement(statement, path, line);
+        return;
+      case Pass::kDeclarations:
+        ForEachDeclaration(statement, [this](TextView name, bool constant) {
+          uint8_t* flags = (constant ? constants_ : procedures_).Add(name);
+          if (flags != nullptr && (*flags & kSeen) == 0) {
+            *flags |= kSeen;
+            (constant ? declared_names_.constants : declared_names_.procedures)
+                .push_back(Text(name));
+          }
+        });
+        return;
+      case Pass::kCalls:
+        ListCalls(statement);
+        return;
+    }
   }
 
   // The compiler blocks and modules open in a file.
@@ -565,12 +770,12 @@ class Checker {
         return;
       }
     }
-    LineList lines;
-    if (!read_(path, lines)) {
+    const LineList* lines = Lines(path);
+    if (lines == nullptr) {
       Report(from, line, Kind::kInclude, path + " cannot be read");
       return;
     }
-    ReadFile(path, lines);
+    ReadFile(path, *lines);
   }
 
   // The name a head statement defines, and where the text after it begins.
@@ -597,77 +802,79 @@ class Checker {
   }
 
   // Calls `found(name, constant)` for every procedure, macro or constant a statement defines or
-  // declares, in compile order.
+  // declares.
   template <typename Found>
-  void ForEachDeclaration(Found found) const {
-    for (const Statement& statement : statements_) {
-      const TextView code = statement.code;
-      size_t rest = 0;
-      if (statement.context == Context::kImports) {
-        found(code.substr(0, WordEnd(code, 0)), false);
-        continue;
-      }
-      const Head head = HeadOf(UpperCase(code.substr(0, WordEnd(code, 0))));
-      if (head != Head::kNone && head != Head::kPrototype) {
-        const TextView name = HeadName(code, rest);
-        if (!name.empty()) found(name, false);
-        continue;
-      }
-      const TextView constant = DeclaredConstant(statement, rest);
-      if (!constant.empty()) found(constant, true);
+  static void ForEachDeclaration(const Statement& statement, Found found) {
+    size_t rest = 0;
+    if (statement.context == Context::kImports) {
+      found(statement.word, false);
+      return;
     }
+    const Head head = HeadOf(statement.word);
+    if (head != Head::kNone && head != Head::kPrototype) {
+      const TextView name = HeadName(statement.code, rest);
+      if (!name.empty()) found(name, false);
+      return;
+    }
+    const TextView constant = DeclaredConstant(statement, rest);
+    if (!constant.empty()) found(constant, true);
   }
 
-  // First pass: every procedure, macro and constant the program defines or declares anywhere.
-  void CollectNames() {
-    ForEachDeclaration([this](TextView name, bool constant) {
-      if (constant) {
-        constants_.insert(UpperCase(name));
-        program_constants_.insert(UpperCase(name));
-      } else {
-        AddProcedure(name);
-      }
-    });
-  }
-
-  void AddProcedure(TextView name) {
-    procedures_.insert(UpperCase(name));
-    program_procedures_.insert(UpperCase(name));
-  }
-
-  // Second pass, in compile order: every name the first pass found must be defined or declared
-  // before it is used.
-  void CheckNames() {
-    for (const Statement& statement : statements_) {
-      const TextView code = statement.code;
-      const std::string& file = files_[statement.file];
-      size_t rest = 0;
-      if (statement.context == Context::kImports) {
-        defined_.insert(UpperCase(code.substr(0, WordEnd(code, 0))));
-        continue;
-      }
-      const Head head = HeadOf(UpperCase(code.substr(0, WordEnd(code, 0))));
-      if (head == Head::kPrototype) {
-        CheckUses(code, file, statement.line, /*calls=*/false);
-        continue;
-      }
-      if (head != Head::kNone) {
-        const Text name = UpperCase(HeadName(code, rest));
+  // Notes the definitions and declarations of a statement and the uses of names in it.
+  void CheckStatement(const Statement& statement, const std::string& file, size_t line) {
+    const TextView code = statement.code;
+    size_t rest = 0;
+    if (statement.context == Context::kImports) {
+      Mark(procedures_.Add(statement.word), kProgram | kDefined);
+      return;
+    }
+    const Head head = HeadOf(statement.word);
+    if (head == Head::kPrototype) {
+      CheckUses(code, file, line, /*calls=*/false);
+      return;
+    }
+    if (head != Head::kNone) {
+      const TextView name = HeadName(code, rest);
+      uint8_t* flags = name.empty() ? nullptr : procedures_.Add(name);
+      if (flags != nullptr) {
         // Only one branch of a compiler block is compiled (a procedure defined in each of them,
         // one per operating system, is defined once), and each module has names of its own.
-        if (head == Head::kProcedure && !name.empty() && !statement.scoped &&
-            !bodies_.insert(name).second) {
-          Report(file, statement.line, Kind::kProcedure,
-                 ToUtf8(HeadName(code, rest)) + "() is defined twice");
+        if (head == Head::kProcedure && !statement.scoped) {
+          if ((*flags & kBody) != 0) {
+            name_events_.push_back({NameEvent::kTwice, Text(name), file, line});
+          }
+          *flags |= kBody;
         }
-        defined_.insert(name);
-        CheckUses(code.substr(rest), file, statement.line, /*calls=*/true);
-        continue;
+        *flags |= kProgram | kDefined;
       }
-      const TextView constant = DeclaredConstant(statement, rest);
-      CheckUses(code.substr(rest), file, statement.line, statement.context != Context::kMembers);
-      if (!constant.empty()) declared_.insert(UpperCase(constant));
+      CheckUses(code.substr(rest), file, line, /*calls=*/true);
+      return;
     }
+    const TextView constant = DeclaredConstant(statement, rest);
+    if (!constant.empty()) Mark(constants_.Add(constant), kProgram);
+    CheckUses(code.substr(rest), file, line, statement.context != Context::kMembers);
+    // Declared after its own line's uses: "#A = #A + 1" names #A before it is declared.
+    if (!constant.empty()) Mark(constants_.Find(constant), kDefined);
+  }
+
+  // The first call of each procedure, for Calls.
+  void ListCalls(const Statement& statement) {
+    if (statement.context == Context::kImports || statement.context == Context::kMembers) return;
+    TextView code = statement.code;
+    if (HeadOf(statement.word) != Head::kNone) {
+      size_t rest = 0;
+      HeadName(code, rest);
+      code = code.substr(rest);
+    }
+    ForEachUse(
+        code, true, [](TextView) {},
+        [&](TextView name) {
+          uint8_t* flags = procedures_.Add(name);
+          if (flags != nullptr && (*flags & kSeen) == 0) {
+            *flags |= kSeen;
+            called_.push_back(Text(name));
+          }
+        });
   }
 
   // Reports the calls of known procedures and the names of known constants in `code` that are
@@ -678,60 +885,70 @@ class Checker {
         [&](TextView name) { CheckCall(name, file, line); });
   }
 
+  // Notes the first use of a name not defined or declared at that point; the end of the walk
+  // knows whether it is a name that must be.
   void CheckCall(TextView name, const std::string& file, size_t line) {
-    const Text key = UpperCase(name);
-    if (!procedures_.count(key) || defined_.count(key) ||
-        !reported_procedures_.insert(key).second) {
-      return;
-    }
-    Report(file, line, Kind::kProcedure,
-           ToUtf8(name) + (program_procedures_.count(key) != 0
-                               ? "() is called before it is defined or declared"
-                               : "() is called but never defined or declared"));
+    NoteUse(procedures_.Add(name), NameEvent::kCall, name, file, line);
   }
 
   void CheckConstant(TextView name, const std::string& file, size_t line) {
-    const Text key = UpperCase(name);
-    if (!constants_.count(key) || declared_.count(key) || !reported_constants_.insert(key).second) {
-      return;
-    }
-    Report(file, line, Kind::kConstant,
-           "#" + ToUtf8(name) +
-               (program_constants_.count(key) != 0 ? " is named before it is declared"
-                                                   : " is named but never declared"));
+    NoteUse(constants_.Add(name), NameEvent::kConstant, name, file, line);
   }
+
+  void NoteUse(uint8_t* flags, uint8_t kind, TextView name, const std::string& file, size_t line) {
+    if (flags == nullptr || (*flags & (kDefined | kReported)) != 0) return;
+    *flags |= kReported;
+    name_events_.push_back({kind, Text(name), file, line});
+  }
+
+  // A name problem in compile order, or what may be one.
+  struct NameEvent {
+    enum : uint8_t { kTwice, kCall, kConstant };
+    uint8_t kind;
+    Text name;
+    std::string file;
+    size_t line;
+  };
 
   static constexpr size_t kMaxIncludes = 10000;
 
+  const LineSource& source_;
+  Pass pass_ = Pass::kCheck;
   // The compiler blocks and modules open in the files that include the one being read.
   size_t outer_scopes_ = 0;
-
-  const SourceReader& read_;
   size_t includes_ = 0;
   std::string main_dir_;
   std::string include_dir_;
-  std::vector<std::string> files_;
   std::vector<std::string> open_files_;
   std::unordered_set<std::string> included_;
-  std::vector<Statement> statements_;
-  KeySet procedures_;  // required by the caller or defined/declared somewhere
-  KeySet constants_;
-  KeySet program_procedures_;  // defined/declared somewhere in the program
-  KeySet program_constants_;
-  KeySet defined_;              // defined or declared so far
-  KeySet bodies_;               // defined with a body outside compiler blocks and modules so far
-  KeySet declared_;             // constants declared so far
-  KeySet reported_procedures_;  // each missing name is reported once
-  KeySet reported_constants_;
+  std::unordered_map<std::string, const LineList*> lines_;  // every file asked for
+  // Every name the caller requires or the program declares, and what is known of it.
+  NameTable procedures_;
+  NameTable constants_;
+  std::vector<NameEvent> name_events_;
+  DeclaredNames declared_names_;
+  std::vector<Text> called_;
   std::vector<StructureProblem> problems_;
 };
 
 }  // namespace
 
 std::vector<StructureProblem> CheckProgramStructure(const std::string& main_path,
+                                                    const LineSource& source,
+                                                    const StructureCheckOptions& options) {
+  return Checker(source, options).Run(main_path);
+}
+
+std::vector<StructureProblem> CheckProgramStructure(const std::string& main_path,
                                                     const SourceReader& read,
                                                     const StructureCheckOptions& options) {
-  return Checker(read, options).Run(main_path);
+  std::deque<LineList> kept;
+  const LineSource source = [&](const std::string& path) -> const LineList* {
+    LineList lines;
+    if (!read(path, lines)) return nullptr;
+    return &kept.emplace_back(std::move(lines));
+  };
+  return CheckProgramStructure(main_path, source, options);
 }
 
 std::vector<StructureProblem> CheckProgramStructureOnDisk(const std::string& main_path,
@@ -746,38 +963,45 @@ std::vector<StructureProblem> CheckProgramStructureOnDisk(const std::string& mai
   return CheckProgramStructure(main_path, read, options);
 }
 
+namespace {
+const LineSource kNoFiles = [](const std::string&) -> const LineList* { return nullptr; };
+}  // namespace
+
 DeclaredNames NamesDeclaredIn(const LineList& lines) {
-  const SourceReader none = [](const std::string&, LineList&) { return false; };
-  return Checker(none, {}).Declarations(lines);
+  return Checker(kNoFiles, {}).Declarations(lines);
 }
 
 std::vector<Text> ProceduresCalledIn(const LineList& lines) {
-  const SourceReader none = [](const std::string&, LineList&) { return false; };
-  return Checker(none, {}).Calls(lines);
+  return Checker(kNoFiles, {}).Calls(lines);
 }
 
-std::vector<Text> ProjectConstants(const SourceModel& model) {
-  std::vector<Text> names;
+std::vector<TextView> ProjectConstantViews(const SourceModel& model) {
+  std::vector<TextView> names;
+  names.reserve(model.ListWindowID.size() + model.ListMenuID.size() + model.ListMenuItemID.size() +
+                model.ListStatusBarID.size() + model.ListToolBarID.size() +
+                model.ListGadgetID.size() + model.ListFont.size() + model.ListImage.size());
   for (const NameList* list : {&model.ListWindowID, &model.ListMenuID, &model.ListMenuItemID,
                                &model.ListStatusBarID, &model.ListToolBarID}) {
     names.insert(names.end(), list->begin(), list->end());
   }
   for (const GadgetRecord& gadget : model.ListGadgetID) names.push_back(gadget.Name);
-  auto without_hash = [](const Text& name) {
-    return name.starts_with(U'#') ? name.substr(1) : name;
-  };
+  auto without_hash = [](TextView name) { return name.starts_with(U'#') ? name.substr(1) : name; };
   for (const FontRecord& font : model.ListFont) names.push_back(without_hash(font.Name));
   for (const ImageRecord& image : model.ListImage) names.push_back(without_hash(image.Name));
   return names;
 }
 
+std::vector<Text> ProjectConstants(const SourceModel& model) {
+  const std::vector<TextView> views = ProjectConstantViews(model);
+  return {views.begin(), views.end()};
+}
+
 std::vector<Text> ConstantsNamedIn(const LineList& lines) {
   std::vector<Text> names;
-  KeySet seen;
-  Text line;
+  NameTable seen;
+  Text code;
   for (const Line& stored : lines) {
-    stored.CopyTo(line);
-    const Text code = CodeOf(line);
+    CodeOf(stored, code);
     for (size_t i = 0; i + 1 < code.size(); ++i) {
       const char32_t before = i > 0 ? code[i - 1] : U' ';
       if (code[i] != U'#' || !IsWordStart(code[i + 1]) || IsWordChar(before) || before == U':') {
@@ -785,8 +1009,12 @@ std::vector<Text> ConstantsNamedIn(const LineList& lines) {
       }
       size_t end = WordEnd(code, i + 1);
       if (end < code.size() && code[end] == U'$') ++end;
-      const Text name = code.substr(i + 1, end - i - 1);
-      if (seen.insert(UpperCase(name)).second) names.push_back(name);
+      const TextView name = TextView(code).substr(i + 1, end - i - 1);
+      uint8_t* flags = seen.Add(name);
+      if (flags != nullptr && (*flags & kSeen) == 0) {
+        *flags |= kSeen;
+        names.push_back(Text(name));
+      }
       i = end - 1;
     }
   }

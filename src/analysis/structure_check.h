@@ -39,6 +39,9 @@ struct StructureCheckOptions {
   // constant the program declares itself. Any other constant is taken as the language's own or
   // the operating system's.
   std::vector<Text> constants;
+  // More such constants, held by the caller (views that stay valid during the check), so that a
+  // large project's names are not copied.
+  std::vector<TextView> constant_views;
 };
 
 // Reads the file at `path` into `lines`; false when it cannot be read.
@@ -46,10 +49,19 @@ using SourceReader = std::function<bool(const std::string& path, LineList& lines
 
 // Checks the program whose main file is `main_path`, following IncludeFile and XIncludeFile lines
 // (a relative path is taken from the main file's directory, or from the latest IncludePath), each
-// file read through `read`. Block and include problems come first, then those of names, each in
-// compile order; none means the program holds together.
+// file read through `read` (once, however often it is included). Block and include problems come
+// first, then those of names, each in compile order; none means the program holds together.
 std::vector<StructureProblem> CheckProgramStructure(const std::string& main_path,
                                                     const SourceReader& read,
+                                                    const StructureCheckOptions& options);
+
+// Gives the lines of the file at `path`, or nullptr when it cannot be read; the lines must stay
+// valid until the check returns. Each path is asked for once per check.
+using LineSource = std::function<const LineList*(const std::string& path)>;
+
+// The same with the files given by `source`, which the check reads in place.
+std::vector<StructureProblem> CheckProgramStructure(const std::string& main_path,
+                                                    const LineSource& source,
                                                     const StructureCheckOptions& options);
 
 // The same with the files read from disk.
@@ -59,6 +71,8 @@ std::vector<StructureProblem> CheckProgramStructureOnDisk(const std::string& mai
 // The constants a run declares for the project's objects (windows, menus, menu items, gadgets,
 // status bars, toolbars, fonts, images), without "#": what the generated files must see declared.
 std::vector<Text> ProjectConstants(const SourceModel& model);
+// The same as views into the model.
+std::vector<TextView> ProjectConstantViews(const SourceModel& model);
 
 // Every constant (without "#") that the code of `lines` names, outside strings and comments, in
 // the order of first appearance.

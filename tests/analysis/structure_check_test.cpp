@@ -144,6 +144,11 @@ TEST(StructureCheckTest, ProceduresBeforeTheirCalls) {
           {"defined twice",
            "Procedure A() : EndProcedure\nProcedure.i a() : EndProcedure",
            {"/p/Main.pb:2: a() is defined twice"}},
+          {"problems of names in compile order, each name once",
+           "Procedure A() : B() : EndProcedure\nProcedure a() : B() : EndProcedure\n"
+           "Procedure B() : EndProcedure",
+           {"/p/Main.pb:1: B() is called before it is defined or declared",
+            "/p/Main.pb:2: a() is defined twice"}},
           {"one definition per compiler branch is one definition",
            "CompilerIf #A\nProcedure A() : EndProcedure\nCompilerElse\n"
            "Procedure A() : EndProcedure\nCompilerEndIf\nA()",
