@@ -9,6 +9,7 @@
 
 #include "analysis/structure_check.h"
 #include "cli/cli.h"
+#include "cli/run_cli.h"
 #include "platform/text/textfile.h"
 #include "test_util.h"
 
@@ -18,17 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadBytes;
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result RunCli(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = CliMain(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using testing::RunCli;
+using Result = testing::CliResult;
 
 std::vector<fs::path> CorpusForms() {
   std::vector<fs::path> files;
