@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -71,17 +72,18 @@ bool HoldsNoCode(const Line& line) {
 template <typename Part>
 void ForEachStatement(TextView code, Part part) {
   size_t start = 0;
-  for (size_t i = 0; i <= code.size(); ++i) {
-    if (i < code.size() && code[i] == U':' && i + 1 < code.size() && code[i + 1] == U':') {
+  for (size_t i = 0;; ++i) {
+    while (i < code.size() && code[i] != U':') ++i;
+    if (i + 1 < code.size() && code[i + 1] == U':') {
       ++i;
       continue;
     }
-    if (i < code.size() && code[i] != U':') continue;
     size_t first = start;
     size_t last = i;
     while (first < last && IsBlank(code[first])) ++first;
     while (last > first && IsBlank(code[last - 1])) --last;
     if (first < last) part(code.substr(first, last - first));
+    if (i >= code.size()) return;
     start = i + 1;
   }
 }
@@ -230,24 +232,30 @@ const Keyword* FindKeyword(TextView word) {
 // Words that name a procedure or macro right after them (with an optional ".type").
 enum class Head : uint8_t { kNone, kProcedure, kDeclare, kMacro, kPrototype };
 
+// The words are views with their sizes known at compile time: this runs for every statement.
 Head HeadOf(TextView word) {
+  using namespace std::string_view_literals;
+  static constexpr TextView kProcedures[] = {U"PROCEDURE"sv, U"PROCEDUREC"sv, U"PROCEDUREDLL"sv,
+                                             U"PROCEDURECDLL"sv};
+  static constexpr TextView kDeclares[] = {U"DECLARE"sv, U"DECLAREC"sv, U"DECLAREDLL"sv,
+                                           U"DECLARECDLL"sv};
   if (word.size() < 5 || word.size() > 13) return Head::kNone;  // MACRO .. PROCEDURECDLL
   switch (UpperChar(word[0])) {
     case U'P':
-      for (const TextView head : {U"PROCEDURE", U"PROCEDUREC", U"PROCEDUREDLL", U"PROCEDURECDLL"}) {
+      for (const TextView head : kProcedures) {
         if (EqualsUpper(word, head)) return Head::kProcedure;
       }
-      if (EqualsUpper(word, U"PROTOTYPE") || EqualsUpper(word, U"PROTOTYPEC")) {
+      if (EqualsUpper(word, U"PROTOTYPE"sv) || EqualsUpper(word, U"PROTOTYPEC"sv)) {
         return Head::kPrototype;
       }
       return Head::kNone;
     case U'D':
-      for (const TextView head : {U"DECLARE", U"DECLAREC", U"DECLAREDLL", U"DECLARECDLL"}) {
+      for (const TextView head : kDeclares) {
         if (EqualsUpper(word, head)) return Head::kDeclare;
       }
       return Head::kNone;
     case U'M':
-      return EqualsUpper(word, U"MACRO") ? Head::kMacro : Head::kNone;
+      return EqualsUpper(word, U"MACRO"sv) ? Head::kMacro : Head::kNone;
     default:
       return Head::kNone;
   }
@@ -586,9 +594,10 @@ class Checker {
       }
       return;
     }
-    const bool include = EqualsUpper(word, U"INCLUDEFILE");
-    const bool xinclude = !include && EqualsUpper(word, U"XINCLUDEFILE");
-    if (include || xinclude || EqualsUpper(word, U"INCLUDEPATH")) {
+    using namespace std::string_view_literals;
+    const bool include = EqualsUpper(word, U"INCLUDEFILE"sv);
+    const bool xinclude = !include && EqualsUpper(word, U"XINCLUDEFILE"sv);
+    if (include || xinclude || EqualsUpper(word, U"INCLUDEPATH"sv)) {
       const Text argument = LiteralArgument(source.text().substr(at, code.size()));
       if (include || xinclude) {
         const size_t scopes = ScopesOf(blocks);
