@@ -288,13 +288,20 @@ class NameTable {
   // The flags of `name` (none for a new one), which is added when it is new; nullptr for a name
   // code cannot spell. Valid until the next Add.
   uint8_t* Add(TextView name) {
+    const uint32_t entry = AddEntry(name);
+    return entry != 0 ? &FlagsAt(entry) : nullptr;
+  }
+
+  // The same as the 1-based number of the name's entry (0 for a name code cannot spell), which
+  // stays valid as names are added.
+  uint32_t AddEntry(TextView name) {
     uint32_t hash = 0;
     if (!HashOf(name, hash) || pool_.size() + name.size() > UINT32_MAX ||
         entries_.size() + 1 >= UINT32_MAX) {
-      return nullptr;
+      return 0;
     }
     Slot* slot = &SlotFor(name, hash);
-    if (slot->entry != 0) return &entries_[slot->entry - 1].flags;
+    if (slot->entry != 0) return slot->entry;
     if ((entries_.size() + 1) * 2 > slots_.size()) {
       Rehash(slots_.size() * 2);
       slot = &SlotFor(name, hash);
@@ -303,8 +310,11 @@ class NameTable {
         {static_cast<uint32_t>(pool_.size()), static_cast<uint32_t>(name.size()), 0});
     for (const char32_t c : name) pool_.push_back(static_cast<char>(UpperChar(c)));
     *slot = {hash, static_cast<uint32_t>(entries_.size())};
-    return &entries_.back().flags;
+    return slot->entry;
   }
+
+  // The flags of an entry AddEntry gave.
+  uint8_t& FlagsAt(uint32_t entry) { return entries_[entry - 1].flags; }
 
  private:
   // The slots are small, so that more of them stay in the cache; the entries are in the order the
@@ -860,10 +870,11 @@ class Checker {
       return;
     }
     const TextView constant = DeclaredConstant(statement, rest);
-    if (!constant.empty()) Mark(constants_.Add(constant), kProgram);
+    const uint32_t entry = constant.empty() ? 0 : constants_.AddEntry(constant);
+    if (entry != 0) constants_.FlagsAt(entry) |= kProgram;
     CheckUses(code.substr(rest), file, line, statement.context != Context::kMembers);
     // Declared after its own line's uses: "#A = #A + 1" names #A before it is declared.
-    if (!constant.empty()) Mark(constants_.Find(constant), kDefined);
+    if (entry != 0) constants_.FlagsAt(entry) |= kDefined;
   }
 
   // The first call of each procedure, for Calls.
