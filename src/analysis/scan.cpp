@@ -23,9 +23,19 @@ size_t IndexNoCase(View text, TextView search, size_t from) {
   const bool letter = upper >= U'A' && upper <= U'Z';
   const char32_t fold = letter ? 0x20 : 0;
   const char32_t lower = upper | fold;
-  const size_t last = text.size() - search.size();
-  for (size_t i = from; i <= last; ++i) {
-    if ((text[i] | fold) == lower && MatchesNoCase(text, search, i)) return i;
+  const size_t end = text.size() - search.size() + 1;  // one past the last possible start
+  size_t i = from;
+  while (i < end) {
+    // Four places per branch, as most places hold no candidate.
+    while (i + 4 <= end &&
+           (((text[i] | fold) == lower) | ((text[i + 1] | fold) == lower) |
+            ((text[i + 2] | fold) == lower) | ((text[i + 3] | fold) == lower)) == 0) {
+      i += 4;
+    }
+    const size_t stop = i + 4 < end ? i + 4 : end;
+    for (; i < stop; ++i) {
+      if ((text[i] | fold) == lower && MatchesNoCase(text, search, i)) return i;
+    }
   }
   return TextView::npos;
 }
