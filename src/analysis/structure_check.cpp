@@ -34,15 +34,18 @@ size_t SkipBlanks(TextView text, size_t at) {
 // Replaces `code` with the code of `line`: the comment cut off at the first ";" outside a literal,
 // and the inside of string and character literals blanked (quotes kept), so that positions still
 // match the line and no search below meets the text of a literal. ~"..." strings know the escape
-// \". One pass over the line's characters, read in place.
-void CodeOf(const Line& line, Text& code) {
+// \". One pass over the line's characters, read in place. Returns whether the code holds a ":",
+// so that a line without one need not be searched for statements again.
+bool CodeOf(const Line& line, Text& code) {
   code.resize(line.size());
-  const size_t size = line.ReadChars([&code](const auto& chars) {
+  bool colon = false;
+  const size_t size = line.ReadChars([&code, &colon](const auto& chars) {
     char32_t* out = code.data();
     size_t i = 0;
     while (i < chars.size()) {
       const char32_t c = chars[i];
       if (c == U';') return i;
+      colon |= c == U':';
       out[i++] = c;
       if (c != U'"' && c != U'\'') continue;
       const bool escapes = c == U'"' && i > 1 && chars[i - 2] == U'~';
@@ -55,6 +58,7 @@ void CodeOf(const Line& line, Text& code) {
     return i;
   });
   code.resize(size);
+  return colon;
 }
 
 // A line that is blank or only a comment holds no statement; read in place, as such lines are
@@ -69,6 +73,15 @@ bool HoldsNoCode(const Line& line) {
 
 // Calls `part(statement)` for each statement of a line of code, split at ":" ("::" of a module
 // name does not split), each without surrounding blanks and tabs; empty ones are left out.
+// `code` without surrounding blanks and tabs.
+TextView TrimBlanks(TextView code) {
+  size_t first = 0;
+  size_t last = code.size();
+  while (first < last && IsBlank(code[first])) ++first;
+  while (last > first && IsBlank(code[last - 1])) --last;
+  return code.substr(first, last - first);
+}
+
 template <typename Part>
 void ForEachStatement(TextView code, Part part) {
   size_t start = 0;
@@ -78,11 +91,8 @@ void ForEachStatement(TextView code, Part part) {
       ++i;
       continue;
     }
-    size_t first = start;
-    size_t last = i;
-    while (first < last && IsBlank(code[first])) ++first;
-    while (last > first && IsBlank(code[last - 1])) --last;
-    if (first < last) part(code.substr(first, last - first));
+    const TextView statement = TrimBlanks(code.substr(start, i - start));
+    if (!statement.empty()) part(statement);
     if (i >= code.size()) return;
     start = i + 1;
   }
@@ -579,10 +589,15 @@ class Checker {
     Text code;  // one buffer for the file: an include inside a line has its own
     for (size_t n = 0; n < lines.size(); ++n) {
       if (HoldsNoCode(lines[n])) continue;
-      CodeOf(lines[n], code);
-      ForEachStatement(code, [&](TextView statement) {
+      const bool colon = CodeOf(lines[n], code);
+      const auto read = [&](TextView statement) {
         ReadStatement(path, lines[n], n + 1, statement, statement.data() - code.data(), blocks);
-      });
+      };
+      if (colon) {
+        ForEachStatement(code, read);
+      } else if (const TextView statement = TrimBlanks(code); !statement.empty()) {
+        read(statement);
+      }
     }
     for (const OpenBlock& open : blocks.open) ReportOpen(path, open.line, open.word, open.block);
     for (const CompilerBlock& open : blocks.compiler) {
