@@ -56,6 +56,22 @@ TEST(FindNoCaseTest, Table) {
   }
 }
 
+TEST(IsWordCharTest, OnlyDigitsAsciiLettersAndUnderscore) {
+  // The neighbours of each range, and characters whose low byte or case bit looks like a letter's.
+  const struct {
+    char32_t c;
+    bool word;
+  } cases[] = {
+      {U'0', true},  {U'9', true},  {U'A', true},   {U'Z', true},   {U'a', true},
+      {U'z', true},  {U'_', true},  {U'/', false},  {U':', false},  {U'@', false},
+      {U'[', false}, {U'`', false}, {U'{', false},  {U' ', false},  {U'$', false},
+      {0xC1, false}, {0xE1, false}, {0x141, false}, {0x161, false}, {0x10041, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsWordChar(c.c), c.word) << static_cast<uint32_t>(c.c);
+  }
+}
+
 TEST(HasNoCaseAtTest, Table) {
   const struct {
     const char* text;
