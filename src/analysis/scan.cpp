@@ -18,12 +18,24 @@ template <typename View>
 size_t IndexNoCase(View text, TextView search, size_t from) {
   if (search.empty() || search.size() > text.size()) return TextView::npos;
   // Candidates are the places of the first character in either case; only those are compared.
+  // For a letter both cases differ only in bit 0x20, so one comparison finds either.
   const char32_t upper = UpperChar(search[0]);
-  const char32_t lower = (upper >= U'A' && upper <= U'Z') ? upper + 32 : upper;
-  const size_t last = text.size() - search.size();
-  for (size_t i = from; i <= last; ++i) {
-    const char32_t c = text[i];
-    if ((c == upper || c == lower) && MatchesNoCase(text, search, i)) return i;
+  const bool letter = upper >= U'A' && upper <= U'Z';
+  const char32_t fold = letter ? 0x20 : 0;
+  const char32_t lower = upper | fold;
+  const size_t end = text.size() - search.size() + 1;  // one past the last possible start
+  size_t i = from;
+  while (i < end) {
+    // Four places per branch, as most places hold no candidate.
+    while (i + 4 <= end &&
+           (((text[i] | fold) == lower) | ((text[i + 1] | fold) == lower) |
+            ((text[i + 2] | fold) == lower) | ((text[i + 3] | fold) == lower)) == 0) {
+      i += 4;
+    }
+    const size_t stop = i + 4 < end ? i + 4 : end;
+    for (; i < stop; ++i) {
+      if ((text[i] | fold) == lower && MatchesNoCase(text, search, i)) return i;
+    }
   }
   return TextView::npos;
 }
@@ -59,11 +71,6 @@ size_t FindNoCase(TextView text, TextView search, size_t start) {
   if (start > text.size()) return 0;
   size_t at = IndexNoCase(text, search, start - 1);
   return at == TextView::npos ? 0 : at + 1;
-}
-
-bool IsWordChar(char32_t c) {
-  c = UpperChar(c);
-  return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || c == U'_';
 }
 
 bool HasNoCaseAt(TextView text, TextView search, size_t position) {

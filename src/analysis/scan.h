@@ -30,8 +30,11 @@ void EditLinesHolding(LineList& lines, TextView key, Edit edit) {
   }
 }
 
-// Word characters of the whole-word rule: 0-9, A-Z, a-z and "_".
-bool IsWordChar(char32_t c);
+// Word characters of the whole-word rule: 0-9, A-Z, a-z and "_". Inline: the scanners call it for
+// every character of a word.
+inline bool IsWordChar(char32_t c) {
+  return (c >= U'0' && c <= U'9') || ((c | 0x20) >= U'a' && (c | 0x20) <= U'z') || c == U'_';
+}
 
 // Position of the last occurrence of `search` in `text` that begins at or before `start` (0 = from
 // the end), letter case respected. The occurrence may extend beyond `start`. Empty search gives 0.

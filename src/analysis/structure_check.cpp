@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -33,15 +34,18 @@ size_t SkipBlanks(TextView text, size_t at) {
 // Replaces `code` with the code of `line`: the comment cut off at the first ";" outside a literal,
 // and the inside of string and character literals blanked (quotes kept), so that positions still
 // match the line and no search below meets the text of a literal. ~"..." strings know the escape
-// \". One pass over the line's characters, read in place.
-void CodeOf(const Line& line, Text& code) {
+// \". One pass over the line's characters, read in place. Returns whether the code holds a ":",
+// so that a line without one need not be searched for statements again.
+bool CodeOf(const Line& line, Text& code) {
   code.resize(line.size());
-  const size_t size = line.ReadChars([&code](const auto& chars) {
+  bool colon = false;
+  const size_t size = line.ReadChars([&code, &colon](const auto& chars) {
     char32_t* out = code.data();
     size_t i = 0;
     while (i < chars.size()) {
       const char32_t c = chars[i];
       if (c == U';') return i;
+      colon |= c == U':';
       out[i++] = c;
       if (c != U'"' && c != U'\'') continue;
       const bool escapes = c == U'"' && i > 1 && chars[i - 2] == U'~';
@@ -54,6 +58,7 @@ void CodeOf(const Line& line, Text& code) {
     return i;
   });
   code.resize(size);
+  return colon;
 }
 
 // A line that is blank or only a comment holds no statement; read in place, as such lines are
@@ -68,20 +73,27 @@ bool HoldsNoCode(const Line& line) {
 
 // Calls `part(statement)` for each statement of a line of code, split at ":" ("::" of a module
 // name does not split), each without surrounding blanks and tabs; empty ones are left out.
+// `code` without surrounding blanks and tabs.
+TextView TrimBlanks(TextView code) {
+  size_t first = 0;
+  size_t last = code.size();
+  while (first < last && IsBlank(code[first])) ++first;
+  while (last > first && IsBlank(code[last - 1])) --last;
+  return code.substr(first, last - first);
+}
+
 template <typename Part>
 void ForEachStatement(TextView code, Part part) {
   size_t start = 0;
-  for (size_t i = 0; i <= code.size(); ++i) {
-    if (i < code.size() && code[i] == U':' && i + 1 < code.size() && code[i + 1] == U':') {
+  for (size_t i = 0;; ++i) {
+    while (i < code.size() && code[i] != U':') ++i;
+    if (i + 1 < code.size() && code[i + 1] == U':') {
       ++i;
       continue;
     }
-    if (i < code.size() && code[i] != U':') continue;
-    size_t first = start;
-    size_t last = i;
-    while (first < last && IsBlank(code[first])) ++first;
-    while (last > first && IsBlank(code[last - 1])) --last;
-    if (first < last) part(code.substr(first, last - first));
+    const TextView statement = TrimBlanks(code.substr(start, i - start));
+    if (!statement.empty()) part(statement);
+    if (i >= code.size()) return;
     start = i + 1;
   }
 }
@@ -230,24 +242,30 @@ const Keyword* FindKeyword(TextView word) {
 // Words that name a procedure or macro right after them (with an optional ".type").
 enum class Head : uint8_t { kNone, kProcedure, kDeclare, kMacro, kPrototype };
 
+// The words are views with their sizes known at compile time: this runs for every statement.
 Head HeadOf(TextView word) {
+  using namespace std::string_view_literals;
+  static constexpr TextView kProcedures[] = {U"PROCEDURE"sv, U"PROCEDUREC"sv, U"PROCEDUREDLL"sv,
+                                             U"PROCEDURECDLL"sv};
+  static constexpr TextView kDeclares[] = {U"DECLARE"sv, U"DECLAREC"sv, U"DECLAREDLL"sv,
+                                           U"DECLARECDLL"sv};
   if (word.size() < 5 || word.size() > 13) return Head::kNone;  // MACRO .. PROCEDURECDLL
   switch (UpperChar(word[0])) {
     case U'P':
-      for (const TextView head : {U"PROCEDURE", U"PROCEDUREC", U"PROCEDUREDLL", U"PROCEDURECDLL"}) {
+      for (const TextView head : kProcedures) {
         if (EqualsUpper(word, head)) return Head::kProcedure;
       }
-      if (EqualsUpper(word, U"PROTOTYPE") || EqualsUpper(word, U"PROTOTYPEC")) {
+      if (EqualsUpper(word, U"PROTOTYPE"sv) || EqualsUpper(word, U"PROTOTYPEC"sv)) {
         return Head::kPrototype;
       }
       return Head::kNone;
     case U'D':
-      for (const TextView head : {U"DECLARE", U"DECLAREC", U"DECLAREDLL", U"DECLARECDLL"}) {
+      for (const TextView head : kDeclares) {
         if (EqualsUpper(word, head)) return Head::kDeclare;
       }
       return Head::kNone;
     case U'M':
-      return EqualsUpper(word, U"MACRO") ? Head::kMacro : Head::kNone;
+      return EqualsUpper(word, U"MACRO"sv) ? Head::kMacro : Head::kNone;
     default:
       return Head::kNone;
   }
@@ -280,13 +298,20 @@ class NameTable {
   // The flags of `name` (none for a new one), which is added when it is new; nullptr for a name
   // code cannot spell. Valid until the next Add.
   uint8_t* Add(TextView name) {
+    const uint32_t entry = AddEntry(name);
+    return entry != 0 ? &FlagsAt(entry) : nullptr;
+  }
+
+  // The same as the 1-based number of the name's entry (0 for a name code cannot spell), which
+  // stays valid as names are added.
+  uint32_t AddEntry(TextView name) {
     uint32_t hash = 0;
     if (!HashOf(name, hash) || pool_.size() + name.size() > UINT32_MAX ||
         entries_.size() + 1 >= UINT32_MAX) {
-      return nullptr;
+      return 0;
     }
     Slot* slot = &SlotFor(name, hash);
-    if (slot->entry != 0) return &entries_[slot->entry - 1].flags;
+    if (slot->entry != 0) return slot->entry;
     if ((entries_.size() + 1) * 2 > slots_.size()) {
       Rehash(slots_.size() * 2);
       slot = &SlotFor(name, hash);
@@ -295,8 +320,11 @@ class NameTable {
         {static_cast<uint32_t>(pool_.size()), static_cast<uint32_t>(name.size()), 0});
     for (const char32_t c : name) pool_.push_back(static_cast<char>(UpperChar(c)));
     *slot = {hash, static_cast<uint32_t>(entries_.size())};
-    return &entries_.back().flags;
+    return slot->entry;
   }
+
+  // The flags of an entry AddEntry gave.
+  uint8_t& FlagsAt(uint32_t entry) { return entries_[entry - 1].flags; }
 
  private:
   // The slots are small, so that more of them stay in the cache; the entries are in the order the
@@ -561,10 +589,15 @@ class Checker {
     Text code;  // one buffer for the file: an include inside a line has its own
     for (size_t n = 0; n < lines.size(); ++n) {
       if (HoldsNoCode(lines[n])) continue;
-      CodeOf(lines[n], code);
-      ForEachStatement(code, [&](TextView statement) {
+      const bool colon = CodeOf(lines[n], code);
+      const auto read = [&](TextView statement) {
         ReadStatement(path, lines[n], n + 1, statement, statement.data() - code.data(), blocks);
-      });
+      };
+      if (colon) {
+        ForEachStatement(code, read);
+      } else if (const TextView statement = TrimBlanks(code); !statement.empty()) {
+        read(statement);
+      }
     }
     for (const OpenBlock& open : blocks.open) ReportOpen(path, open.line, open.word, open.block);
     for (const CompilerBlock& open : blocks.compiler) {
@@ -586,9 +619,10 @@ class Checker {
       }
       return;
     }
-    const bool include = EqualsUpper(word, U"INCLUDEFILE");
-    const bool xinclude = !include && EqualsUpper(word, U"XINCLUDEFILE");
-    if (include || xinclude || EqualsUpper(word, U"INCLUDEPATH")) {
+    using namespace std::string_view_literals;
+    const bool include = EqualsUpper(word, U"INCLUDEFILE"sv);
+    const bool xinclude = !include && EqualsUpper(word, U"XINCLUDEFILE"sv);
+    if (include || xinclude || EqualsUpper(word, U"INCLUDEPATH"sv)) {
       const Text argument = LiteralArgument(source.text().substr(at, code.size()));
       if (include || xinclude) {
         const size_t scopes = ScopesOf(blocks);
@@ -851,10 +885,11 @@ class Checker {
       return;
     }
     const TextView constant = DeclaredConstant(statement, rest);
-    if (!constant.empty()) Mark(constants_.Add(constant), kProgram);
+    const uint32_t entry = constant.empty() ? 0 : constants_.AddEntry(constant);
+    if (entry != 0) constants_.FlagsAt(entry) |= kProgram;
     CheckUses(code.substr(rest), file, line, statement.context != Context::kMembers);
     // Declared after its own line's uses: "#A = #A + 1" names #A before it is declared.
-    if (!constant.empty()) Mark(constants_.Find(constant), kDefined);
+    if (entry != 0) constants_.FlagsAt(entry) |= kDefined;
   }
 
   // The first call of each procedure, for Calls.

@@ -33,6 +33,13 @@ TEST(FindNoCaseTest, Table) {
       {"abab", "BAB", 3, 0},                          // would run past the end
       {"caf\xc3\xa9 CAF\xc3\x89", "\xc3\xa9", 1, 4},  // only a-z fold: é does not match É
       {"caf\xc3\xa9 CAF\xc3\x89", "\xc3\x89", 1, 9},  // positions count characters, not bytes
+      // Long texts: the first character is looked for several places at a time.
+      {"0123456789abcdefXyZ", "xyz", 1, 17},  // at the very end, after several blocks
+      {"xyxyxyxyxyxyxyz", "XYZ", 1, 13},      // a candidate that fails in every block
+      {"0123456789xyxy", "xyz", 1, 0},        // candidates near the end that cannot fit
+      {"0123456789", "9", 3, 10},
+      {"@@@@@@@@@`@", "`", 1, 10},  // "@" and "`" differ in the case bit but are no letters
+      {"```````````@", "@", 1, 12},
   };
   for (const FindCase& c : cases) {
     EXPECT_EQ(FindNoCase(T(c.text), T(c.search), c.start), c.expected)
@@ -46,6 +53,22 @@ TEST(FindNoCaseTest, Table) {
       const Text wide = T(c.text) + U"\u20ac";
       EXPECT_EQ(LineHasNoCase(Line(wide), T(c.search)), FindNoCase(wide, T(c.search), 1) != 0);
     }
+  }
+}
+
+TEST(IsWordCharTest, OnlyDigitsAsciiLettersAndUnderscore) {
+  // The neighbours of each range, and characters whose low byte or case bit looks like a letter's.
+  const struct {
+    char32_t c;
+    bool word;
+  } cases[] = {
+      {U'0', true},  {U'9', true},  {U'A', true},   {U'Z', true},   {U'a', true},
+      {U'z', true},  {U'_', true},  {U'/', false},  {U':', false},  {U'@', false},
+      {U'[', false}, {U'`', false}, {U'{', false},  {U' ', false},  {U'$', false},
+      {0xC1, false}, {0xE1, false}, {0x141, false}, {0x161, false}, {0x10041, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsWordChar(c.c), c.word) << static_cast<uint32_t>(c.c);
   }
 }
 
