@@ -3,12 +3,12 @@
 // run, under the switch sets that change the most.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 
 #include "cli/cli.h"
+#include "corpus_util.h"
 #include "structure_util.h"
 #include "test_util.h"
 
@@ -17,35 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path CorpusRoot() { return fs::path(CORVANE_CORPUS) / "forms"; }
-
-// In CI the corpus must be there: a missing corpus fails instead of skipping, unless the CI
-// script found none beside the checkout and said so (CORVANE_CORPUS_OPTIONAL).
-bool InCi() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string(ci) == "true" &&
-         std::getenv("CORVANE_CORPUS_OPTIONAL") == nullptr;
-}
-
-#define SKIP_OR_FAIL_WITHOUT_CORPUS(files)                                 \
-  if ((files).empty()) {                                                   \
-    if (InCi()) FAIL() << "no corpus at " << CorpusRoot() << " (CI=true)"; \
-    GTEST_SKIP() << "no corpus at " << CorpusRoot();                       \
-  }
-
-std::vector<fs::path> CorpusFiles() {
-  std::vector<fs::path> files;
-  const fs::path root = CorpusRoot();
-  if (!fs::exists(root)) return files;
-  for (const auto& entry : fs::directory_iterator(root)) {
-    const std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && ext.size() >= 3 && ext.substr(0, 3) == ".pb") {
-      files.push_back(entry.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+using testing::CorpusFiles;
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -10,6 +10,7 @@
 #include "analysis/structure_check.h"
 #include "cli/cli.h"
 #include "cli/run_cli.h"
+#include "corpus_util.h"
 #include "platform/text/textfile.h"
 #include "test_util.h"
 
@@ -21,20 +22,6 @@ using testing::ReadBytes;
 
 using testing::RunCli;
 using Result = testing::CliResult;
-
-std::vector<fs::path> CorpusForms() {
-  std::vector<fs::path> files;
-  const fs::path root = fs::path(CORVANE_CORPUS) / "forms";
-  if (!fs::exists(root)) return files;
-  for (const auto& entry : fs::directory_iterator(root)) {
-    const std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && ext.size() >= 3 && ext.substr(0, 3) == ".pb") {
-      files.push_back(entry.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 size_t CountLines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
@@ -65,8 +52,8 @@ StructureCheckOptions FormExpectations(const std::string& form) {
 }
 
 TEST(MigrateCorpusTest, PbAnyFormsMigrateAndGenerateOthersSayWhy) {
-  const std::vector<fs::path> files = CorpusForms();
-  if (files.empty()) GTEST_SKIP() << "no corpus at " << CORVANE_CORPUS;
+  const std::vector<fs::path> files = testing::CorpusFiles();
+  SKIP_OR_FAIL_WITHOUT_CORPUS(files);
   std::set<std::string> stopped, migrated;
   for (const fs::path& file : files) {
     const std::string name = file.filename().string();
