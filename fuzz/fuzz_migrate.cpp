@@ -1,7 +1,7 @@
 // Migrates arbitrary form code: the input's first part as a common file, the second as a user
 // file. A migration that succeeds leaves nothing to migrate for a second one.
-#include "collect/migrate_pbany.h"
 #include "fuzz/fuzz_util.h"
+#include "migrate/migrate_pbany.h"
 #include "platform/text/textfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

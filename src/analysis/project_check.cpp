@@ -2,9 +2,9 @@
 
 #include <unordered_map>
 
+#include "analysis/compile_check.h"
 #include "analysis/file_names.h"
 #include "analysis/scan.h"
-#include "analysis/structure_check.h"
 #include "platform/fs/fs.h"
 #include "platform/text/textfile.h"
 
@@ -18,8 +18,8 @@ constexpr TextView kOpenPlaceholder = U"Open_WindowXY";
 // What the project's own files must see declared: the constants and procedures of the project's
 // objects and common files, and the Open_ procedures Main.pb calls. `common_procedures` gets the
 // procedures of the common files, in upper case.
-StructureCheckOptions RequiredNames(const SourceModel& model, KeySet& common_procedures) {
-  StructureCheckOptions options;
+CompileCheckOptions RequiredNames(const SourceModel& model, KeySet& common_procedures) {
+  CompileCheckOptions options;
   options.constant_views = ProjectConstantViews(model);
   // Lines outside procedures are not copied into the form code, so what a common file declares
   // there (its Enumeration, its Declare lines) must be declared again elsewhere.
@@ -44,7 +44,7 @@ StructureCheckOptions RequiredNames(const SourceModel& model, KeySet& common_pro
 }
 
 // The name a problem is about: "#Name is ..." or "Name() is ...".
-Text ProblemName(const StructureProblem& problem) {
+Text ProblemName(const CompileProblem& problem) {
   const Text text = FromUtf8(problem.text);
   size_t start = text.starts_with(U'#') ? 1 : 0;
   size_t end = start;
@@ -74,10 +74,10 @@ Text FunctionCreating(const Text& line, const Text& name) {
 }
 
 // A hint that says how to mend the problem, where one is known; empty otherwise.
-Text Hint(const SourceModel& model, const KeySet& common_procedures,
-          const StructureProblem& problem, const Text& line) {
+Text Hint(const SourceModel& model, const KeySet& common_procedures, const CompileProblem& problem,
+          const Text& line) {
   const Text name = ProblemName(problem);
-  if (problem.kind == StructureProblemKind::kConstant && problem.text.ends_with("never declared")) {
+  if (problem.kind == CompileProblemKind::kConstant && problem.text.ends_with("never declared")) {
     // A gadget made by a function the run does not know is not collected, so its constant is
     // never enumerated.
     const Text function = FunctionCreating(line, name);
@@ -88,7 +88,7 @@ Text Hint(const SourceModel& model, const KeySet& common_procedures,
   }
   // A common file that is not a form file keeps its procedure names: OpenWindow_0 stays, while
   // Main.pb calls Open_Window_0.
-  if (problem.kind == StructureProblemKind::kProcedure &&
+  if (problem.kind == CompileProblemKind::kProcedure &&
       problem.text.ends_with("never defined or declared") &&
       UpperCase(name).starts_with(U"OPEN_") &&
       common_procedures.count(U"OPEN" + UpperCase(name.substr(5))) != 0) {
@@ -131,11 +131,11 @@ std::vector<Text> ProjectProblemNotes(const SourceModel& model, const std::strin
     return files[path] = &(from_disk[path] = std::move(file.lines));
   };
   KeySet common_procedures;
-  const StructureCheckOptions required = RequiredNames(model, common_procedures);
-  for (StructureProblem& problem : CheckProgramStructure(dir + kMainFileName, source, required)) {
+  const CompileCheckOptions required = RequiredNames(model, common_procedures);
+  for (CompileProblem& problem : CheckCompile(dir + kMainFileName, source, required)) {
     // An include file that cannot be read is a matter of the disk, not of the code the run wrote
     // (it may be the user's file on another drive, or the project directory gone mid-run).
-    if (problem.kind == StructureProblemKind::kInclude) continue;
+    if (problem.kind == CompileProblemKind::kInclude) continue;
     Text line;
     const auto file = files.find(problem.file);
     if (file != files.end() && problem.line >= 1 && problem.line <= file->second->size()) {
@@ -146,7 +146,7 @@ std::vector<Text> ProjectProblemNotes(const SourceModel& model, const std::strin
     const Text hint = Hint(model, common_procedures, problem, line);
     if (problem.file.starts_with(dir)) problem.file.erase(0, dir.size());
     notes.push_back(Text(kNotePrefix) + U"will not compile: " +
-                    FromUtf8(FormatStructureProblem(problem)) + hint);
+                    FromUtf8(FormatCompileProblem(problem)) + hint);
   }
   return notes;
 }

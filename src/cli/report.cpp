@@ -2,8 +2,8 @@
 
 #include <unordered_set>
 
+#include "analysis/compile_check.h"
 #include "analysis/file_names.h"
-#include "analysis/structure_check.h"
 #include "cli/dry_run.h"
 #include "generate/handlers.h"
 #include "platform/fs/fs.h"
@@ -94,7 +94,7 @@ bool IsGeneratedWhole(const std::string& file, const std::string& project_dir) {
 
 std::vector<std::string> UndeclaredConstants(const std::string& project_dir) {
   // First pass: every constant the user's files name; second: which of them no file declares.
-  StructureCheckOptions options;
+  CompileCheckOptions options;
   std::unordered_set<Text> named;
   const SourceReader collect = [&](const std::string& path, LineList& lines) {
     TextFile file;
@@ -110,15 +110,15 @@ std::vector<std::string> UndeclaredConstants(const std::string& project_dir) {
     return true;
   };
   const std::string main = project_dir + kMainFileName;
-  CheckProgramStructure(main, collect, options);
+  CheckCompile(main, collect, options);
   std::vector<std::string> found;
-  for (StructureProblem& problem : CheckProgramStructureOnDisk(main, options)) {
-    if (problem.kind != StructureProblemKind::kConstant ||
+  for (CompileProblem& problem : CheckCompileOnDisk(main, options)) {
+    if (problem.kind != CompileProblemKind::kConstant ||
         IsGeneratedWhole(problem.file, project_dir)) {
       continue;
     }
     problem.file = RelativePath(problem.file, project_dir);
-    found.push_back(FormatStructureProblem(problem));
+    found.push_back(FormatCompileProblem(problem));
   }
   return found;
 }

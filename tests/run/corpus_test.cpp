@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "compile_check_util.h"
 #include "corpus_util.h"
-#include "structure_util.h"
 #include "test_util.h"
 
 namespace corvane {
@@ -80,7 +80,7 @@ std::map<std::string, std::string> ProjectFiles(const std::string& dir) {
 // The written project holds together, read as a compiler would (blocks balance, every called
 // procedure and every named constant defined).
 void ExpectProjectCompiles(const std::string& dir) {
-  EXPECT_EQ(testing::StructureProblemsOf(dir), testing::Lines{});
+  EXPECT_EQ(testing::CompileProblemsOf(dir), testing::Lines{});
 }
 
 // The log's notes that say the written project will not compile.

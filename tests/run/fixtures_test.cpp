@@ -8,8 +8,8 @@
 // not exist). In every file of a fixture "$DIR/" stands for the project directory.
 //
 // After every run that ends "Ready." the written program must hold together (see
-// structure_util.h), unless the fixture holds a file `partial_program` saying why its Main.pb is
-// not a whole program.
+// compile_check_util.h), unless the fixture holds a file `partial_program` saying why its Main.pb
+// is not a whole program.
 //
 // CORVANE_BLESS=1 writes what a run produced (log, exit status, every file of the project but the
 // backup's history and include copies) into `expected/` instead of comparing; read every such
@@ -21,7 +21,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
-#include "structure_util.h"
+#include "compile_check_util.h"
 #include "test_util.h"
 
 namespace corvane {
@@ -119,7 +119,7 @@ TEST_P(FixtureTest, MatchesExpectedFiles) {
       CheckExpected(run / "expected", dir, out.str(), status);
     }
     if (status == kExitReady && !fs::exists(fixture / "partial_program")) {
-      EXPECT_EQ(testing::StructureProblemsOf(dir), testing::Lines{});
+      EXPECT_EQ(testing::CompileProblemsOf(dir), testing::Lines{});
     }
   }
 }

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "analysis/structure_check.h"
+#include "analysis/compile_check.h"
 #include "cli/cli.h"
 #include "cli/run_cli.h"
 #include "corpus_util.h"
@@ -28,8 +28,8 @@ size_t CountLines(const std::string& text) { return std::count(text.begin(), tex
 // What the generated project must declare for a migrated form: every constant of the form's
 // enumerations (prefixed or not, the project declares what it uses), and an Open_ procedure for
 // every window.
-StructureCheckOptions FormExpectations(const std::string& form) {
-  StructureCheckOptions options;
+CompileCheckOptions FormExpectations(const std::string& form) {
+  CompileCheckOptions options;
   TextFile file;
   if (!ReadTextFile(form, file)) return options;
   bool windows = false;
@@ -91,9 +91,9 @@ TEST(MigrateCorpusTest, PbAnyFormsMigrateAndGenerateOthersSayWhy) {
     } else {
       // A designer form: the project holds together, as the run's own check and ours say.
       EXPECT_EQ(after.status, kExitReady) << after.out << after.err;
-      for (const StructureProblem& problem :
-           CheckProgramStructureOnDisk(dir / "Main.pb", FormExpectations(dir / name))) {
-        ADD_FAILURE() << FormatStructureProblem(problem);
+      for (const CompileProblem& problem :
+           CheckCompileOnDisk(dir / "Main.pb", FormExpectations(dir / name))) {
+        ADD_FAILURE() << FormatCompileProblem(problem);
       }
     }
     // Migrated once, the form has nothing left to migrate.

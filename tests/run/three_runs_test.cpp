@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "compile_check_util.h"
 #include "generate/backup.h"
-#include "structure_util.h"
 #include "test_util.h"
 
 namespace corvane {
@@ -128,7 +128,7 @@ TEST(ThreeRunsTest, EveryUserLineSurvivesARenameAndTheStateBeforeItIsKept) {
   std::string log;
 
   ASSERT_EQ(RunCli(dir, {}, &log), kExitReady) << log;
-  EXPECT_EQ(testing::StructureProblemsOf(dir), testing::Lines{}) << "run 1";
+  EXPECT_EQ(testing::CompileProblemsOf(dir), testing::Lines{}) << "run 1";
 
   // The user renames the first window and a gadget in the form; run 2 binds the old names.
   WriteBytes(dir + "Form.pb", Form("Main", "Button_Ok", false));
@@ -139,12 +139,12 @@ TEST(ThreeRunsTest, EveryUserLineSurvivesARenameAndTheStateBeforeItIsKept) {
   before_rename["Includes/" + IncludeBackupName(include)] = ReadBytes(include);
   ASSERT_EQ(RunCli(dir, {"Window_0=Main", "Main_Button_0=Main_Button_Ok"}, &log), kExitReady)
       << log;
-  EXPECT_EQ(testing::StructureProblemsOf(dir), testing::Lines{}) << "run 2\n" << log;
+  EXPECT_EQ(testing::CompileProblemsOf(dir), testing::Lines{}) << "run 2\n" << log;
 
   // A new gadget, and a third run.
   WriteBytes(dir + "Form.pb", Form("Main", "Button_Ok", true));
   ASSERT_EQ(RunCli(dir, {}, &log), kExitReady) << log;
-  EXPECT_EQ(testing::StructureProblemsOf(dir), testing::Lines{}) << "run 3\n" << log;
+  EXPECT_EQ(testing::CompileProblemsOf(dir), testing::Lines{}) << "run 3\n" << log;
 
   const struct {
     std::string file, line;

@@ -1,4 +1,4 @@
-#include "analysis/structure_check.h"
+#include "analysis/compile_check.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ using testing::Lines;
 
 // Checks the program of `files` (path -> text, lines split at "\n") from "/p/Main.pb", and gives
 // each problem as "file:line: text".
-Lines Check(const Files& files, const StructureCheckOptions& options = {}) {
+Lines Check(const Files& files, const CompileCheckOptions& options = {}) {
   const SourceReader read = [&files](const std::string& path, LineList& lines) {
     const auto found = files.find(path);
     if (found == files.end()) return false;
@@ -29,13 +29,13 @@ Lines Check(const Files& files, const StructureCheckOptions& options = {}) {
     return true;
   };
   Lines out;
-  for (const StructureProblem& problem : CheckProgramStructure("/p/Main.pb", read, options)) {
-    out.push_back(FormatStructureProblem(problem));
+  for (const CompileProblem& problem : CheckCompile("/p/Main.pb", read, options)) {
+    out.push_back(FormatCompileProblem(problem));
   }
   return out;
 }
 
-Lines CheckMain(const std::string& main, const StructureCheckOptions& options = {}) {
+Lines CheckMain(const std::string& main, const CompileCheckOptions& options = {}) {
   return Check({{"/p/Main.pb", main}}, options);
 }
 
@@ -45,13 +45,13 @@ struct Case {
   Lines problems;
 };
 
-void RunCases(const std::vector<Case>& cases, const StructureCheckOptions& options = {}) {
+void RunCases(const std::vector<Case>& cases, const CompileCheckOptions& options = {}) {
   for (const Case& c : cases) {
     EXPECT_EQ(CheckMain(c.main, options), c.problems) << c.name << ":\n" << c.main;
   }
 }
 
-TEST(StructureCheckTest, BlocksThatBalance) {
+TEST(CompileCheckTest, BlocksThatBalance) {
   RunCases({
       {"every kind of block, mixed case",
        "Procedure.s A(x)\n  If x : ProcedureReturn \"a\" : EndIf\n  Select x\n    Case 1\n"
@@ -84,7 +84,7 @@ TEST(StructureCheckTest, BlocksThatBalance) {
   });
 }
 
-TEST(StructureCheckTest, BlocksThatDoNotBalance) {
+TEST(CompileCheckTest, BlocksThatDoNotBalance) {
   RunCases({
       {"unclosed at the end of the file",
        "Procedure A()\n  If 1\nEndProcedure",
@@ -118,8 +118,8 @@ TEST(StructureCheckTest, BlocksThatDoNotBalance) {
   });
 }
 
-TEST(StructureCheckTest, ProceduresBeforeTheirCalls) {
-  StructureCheckOptions options;
+TEST(CompileCheckTest, ProceduresBeforeTheirCalls) {
+  CompileCheckOptions options;
   options.procedures = {T("Open_Window_0")};
   RunCases(
       {
@@ -169,8 +169,8 @@ TEST(StructureCheckTest, ProceduresBeforeTheirCalls) {
       Lines{});
 }
 
-TEST(StructureCheckTest, ConstantsBeforeTheirUse) {
-  StructureCheckOptions options;
+TEST(CompileCheckTest, ConstantsBeforeTheirUse) {
+  CompileCheckOptions options;
   options.constants = {T("Window_0"), T("Button_0")};
   RunCases(
       {
@@ -192,7 +192,7 @@ TEST(StructureCheckTest, ConstantsBeforeTheirUse) {
       options);
 }
 
-TEST(StructureCheckTest, IncludeFilesInCompileOrder) {
+TEST(CompileCheckTest, IncludeFilesInCompileOrder) {
   const Files files = {
       {"/p/Main.pb",
        "IncludeFile \"Common.pb\"\nXIncludeFile \"Common.pb\"\nXIncludeFile \"/lib/x.pbi\"\n"
@@ -211,11 +211,11 @@ TEST(StructureCheckTest, IncludeFilesInCompileOrder) {
                    "/lib/x.pbi:1: Handler() is called before it is defined or declared"}));
 }
 
-TEST(StructureCheckTest, UnreadableMainFile) {
+TEST(CompileCheckTest, UnreadableMainFile) {
   EXPECT_EQ(Check({}), (Lines{"/p/Main.pb:0: cannot be read"}));
 }
 
-TEST(StructureCheckTest, NamedConstantsSkipStringsAndComments) {
+TEST(CompileCheckTest, NamedConstantsSkipStringsAndComments) {
   const LineList lines =
       testing::FromLines({"x = #A + #b$ : y$ = \"#C\" ; #D", "If #a And M::#E : EndIf", "z#F = 1"});
   EXPECT_EQ(testing::Utf8(ConstantsNamedIn(lines)), (Lines{"A", "b$"}));
@@ -223,7 +223,7 @@ TEST(StructureCheckTest, NamedConstantsSkipStringsAndComments) {
 
 // What a common file declares outside its procedures is what the form code loses; these two
 // tell the run which names to require.
-TEST(StructureCheckTest, NamesDeclaredAndProceduresCalled) {
+TEST(CompileCheckTest, NamesDeclaredAndProceduresCalled) {
   const LineList lines = testing::FromLines(
       {"Enumeration FormGadget", "  #Button_0", "  #Text_0 : #Text_1", "EndEnumeration",
        "#Title$ = \"x\" : #Max = 3", "#button_0 = 9", "Declare NewGame(x)",
@@ -240,7 +240,7 @@ TEST(StructureCheckTest, NamesDeclaredAndProceduresCalled) {
 
 // The form files of the shared corpus are real programs: each must hold together on its own, but
 // for the broken ones known here.
-TEST(StructureCheckTest, CorpusFormsHoldTogether) {
+TEST(CompileCheckTest, CorpusFormsHoldTogether) {
   namespace fs = std::filesystem;
   const fs::path root = fs::path(CORVANE_CORPUS) / "forms";
   if (!fs::exists(root)) GTEST_SKIP() << "no corpus at " << root;
@@ -250,9 +250,9 @@ TEST(StructureCheckTest, CorpusFormsHoldTogether) {
   for (const auto& entry : fs::directory_iterator(root)) {
     const std::string name = entry.path().filename().string();
     Lines texts;
-    for (const StructureProblem& problem : CheckProgramStructureOnDisk(entry.path().string(), {})) {
+    for (const CompileProblem& problem : CheckCompileOnDisk(entry.path().string(), {})) {
       // Their include files are not in the corpus.
-      if (problem.kind == StructureProblemKind::kInclude) continue;
+      if (problem.kind == CompileProblemKind::kInclude) continue;
       texts.push_back(":" + std::to_string(problem.line) + ": " + problem.text);
     }
     const auto known = broken.find(name);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "collect/migrate_pbany.h"
+#include "migrate/migrate_pbany.h"
 
 namespace corvane {
 

@@ -1,11 +1,11 @@
-#include "collect/migrate_pbany.h"
+#include "migrate/migrate_pbany.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 
+#include "analysis/pb_reader.h"
 #include "analysis/scan.h"
-#include "collect/pb_lines.h"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "collect/pb_lines.h"
+#include "analysis/pb_reader.h"
 
 #include <algorithm>
 

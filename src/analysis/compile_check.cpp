@@ -1,4 +1,4 @@
-#include "analysis/structure_check.h"
+#include "analysis/compile_check.h"
 
 #include <cstdint>
 #include <deque>
@@ -14,7 +14,7 @@
 namespace corvane {
 namespace {
 
-using Kind = StructureProblemKind;
+using Kind = CompileProblemKind;
 
 bool IsWordStart(char32_t c) {
   return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || c == U'_';
@@ -502,7 +502,7 @@ class Checker {
     kCalls,         // list the procedures called (one file)
   };
 
-  Checker(const LineSource& source, const StructureCheckOptions& options) : source_(source) {
+  Checker(const LineSource& source, const CompileCheckOptions& options) : source_(source) {
     procedures_.Reserve(options.procedures.size());
     constants_.Reserve(options.constants.size() + options.constant_views.size());
     for (const Text& name : options.procedures) Mark(procedures_.Add(name), kRequired);
@@ -510,7 +510,7 @@ class Checker {
     for (const TextView name : options.constant_views) Mark(constants_.Add(name), kRequired);
   }
 
-  std::vector<StructureProblem> Run(const std::string& main_path) {
+  std::vector<CompileProblem> Run(const std::string& main_path) {
     main_dir_ = DirectoryPart(main_path);
     const LineList* lines = Lines(main_path);
     if (lines == nullptr) {
@@ -963,31 +963,29 @@ class Checker {
   std::vector<NameEvent> name_events_;
   DeclaredNames declared_names_;
   std::vector<Text> called_;
-  std::vector<StructureProblem> problems_;
+  std::vector<CompileProblem> problems_;
 };
 
 }  // namespace
 
-std::vector<StructureProblem> CheckProgramStructure(const std::string& main_path,
-                                                    const LineSource& source,
-                                                    const StructureCheckOptions& options) {
+std::vector<CompileProblem> CheckCompile(const std::string& main_path, const LineSource& source,
+                                         const CompileCheckOptions& options) {
   return Checker(source, options).Run(main_path);
 }
 
-std::vector<StructureProblem> CheckProgramStructure(const std::string& main_path,
-                                                    const SourceReader& read,
-                                                    const StructureCheckOptions& options) {
+std::vector<CompileProblem> CheckCompile(const std::string& main_path, const SourceReader& read,
+                                         const CompileCheckOptions& options) {
   std::deque<LineList> kept;
   const LineSource source = [&](const std::string& path) -> const LineList* {
     LineList lines;
     if (!read(path, lines)) return nullptr;
     return &kept.emplace_back(std::move(lines));
   };
-  return CheckProgramStructure(main_path, source, options);
+  return CheckCompile(main_path, source, options);
 }
 
-std::vector<StructureProblem> CheckProgramStructureOnDisk(const std::string& main_path,
-                                                          const StructureCheckOptions& options) {
+std::vector<CompileProblem> CheckCompileOnDisk(const std::string& main_path,
+                                               const CompileCheckOptions& options) {
   const SourceReader read = [](const std::string& path, LineList& lines) {
     if (FileSize(path) < 0) return false;  // missing, or a directory
     TextFile file;
@@ -995,7 +993,7 @@ std::vector<StructureProblem> CheckProgramStructureOnDisk(const std::string& mai
     lines = std::move(file.lines);
     return true;
   };
-  return CheckProgramStructure(main_path, read, options);
+  return CheckCompile(main_path, read, options);
 }
 
 namespace {
@@ -1056,7 +1054,7 @@ std::vector<Text> ConstantsNamedIn(const LineList& lines) {
   return names;
 }
 
-std::string FormatStructureProblem(const StructureProblem& problem) {
+std::string FormatCompileProblem(const CompileProblem& problem) {
   return problem.file + ":" + std::to_string(problem.line) + ": " + problem.text;
 }
 

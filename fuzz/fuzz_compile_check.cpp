@@ -3,7 +3,7 @@
 // line within it, and a second check of the same program finds the same.
 #include <map>
 
-#include "analysis/structure_check.h"
+#include "analysis/compile_check.h"
 #include "fuzz/fuzz_util.h"
 #include "platform/text/textfile.h"
 
@@ -19,16 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lines = found->second;
     return true;
   };
-  StructureCheckOptions options;
+  CompileCheckOptions options;
   options.procedures = {U"Open_Window_0"};
   options.constants = {U"Window_0"};
-  const std::vector<StructureProblem> problems = CheckProgramStructure(names[0], read, options);
-  for (const StructureProblem& problem : problems) {
+  const std::vector<CompileProblem> problems = CheckCompile(names[0], read, options);
+  for (const CompileProblem& problem : problems) {
     const auto file = files.find(problem.file);
     FUZZ_CHECK(file != files.end());
     FUZZ_CHECK(problem.line >= 1 && problem.line <= file->second.size());
     FUZZ_CHECK(!problem.text.empty());
   }
-  FUZZ_CHECK(CheckProgramStructure(names[0], read, options) == problems);
+  FUZZ_CHECK(CheckCompile(names[0], read, options) == problems);
   return 0;
 }

@@ -14,23 +14,23 @@
 
 namespace corvane {
 
-enum class StructureProblemKind {
+enum class CompileProblemKind {
   kBlock,      // a block left open, an end without its start, Else/Case/... outside their block
   kProcedure,  // a procedure called before its definition or declaration, or defined twice
   kConstant,   // a constant named before (or without) its declaration
   kInclude,    // an include file that cannot be read or includes itself
 };
 
-struct StructureProblem {
+struct CompileProblem {
   std::string file;  // the path the file was read from
   size_t line = 0;   // 1-based
-  StructureProblemKind kind = StructureProblemKind::kBlock;
+  CompileProblemKind kind = CompileProblemKind::kBlock;
   std::string text;  // what is wrong, for a person
 
-  friend bool operator==(const StructureProblem&, const StructureProblem&) = default;
+  friend bool operator==(const CompileProblem&, const CompileProblem&) = default;
 };
 
-struct StructureCheckOptions {
+struct CompileCheckOptions {
   // Procedures (names without "()") that must be defined or declared before their first call, on
   // top of every name the program defines or declares itself. Any other called name is taken as
   // the language's own or a library's function.
@@ -51,22 +51,20 @@ using SourceReader = std::function<bool(const std::string& path, LineList& lines
 // (a relative path is taken from the main file's directory, or from the latest IncludePath), each
 // file read through `read` (once, however often it is included). Block and include problems come
 // first, then those of names, each in compile order; none means the program holds together.
-std::vector<StructureProblem> CheckProgramStructure(const std::string& main_path,
-                                                    const SourceReader& read,
-                                                    const StructureCheckOptions& options);
+std::vector<CompileProblem> CheckCompile(const std::string& main_path, const SourceReader& read,
+                                         const CompileCheckOptions& options);
 
 // Gives the lines of the file at `path`, or nullptr when it cannot be read; the lines must stay
 // valid until the check returns. Each path is asked for once per check.
 using LineSource = std::function<const LineList*(const std::string& path)>;
 
 // The same with the files given by `source`, which the check reads in place.
-std::vector<StructureProblem> CheckProgramStructure(const std::string& main_path,
-                                                    const LineSource& source,
-                                                    const StructureCheckOptions& options);
+std::vector<CompileProblem> CheckCompile(const std::string& main_path, const LineSource& source,
+                                         const CompileCheckOptions& options);
 
 // The same with the files read from disk.
-std::vector<StructureProblem> CheckProgramStructureOnDisk(const std::string& main_path,
-                                                          const StructureCheckOptions& options);
+std::vector<CompileProblem> CheckCompileOnDisk(const std::string& main_path,
+                                               const CompileCheckOptions& options);
 
 // The constants a run declares for the project's objects (windows, menus, menu items, gadgets,
 // status bars, toolbars, fonts, images), without "#": what the generated files must see declared.
@@ -91,6 +89,6 @@ DeclaredNames NamesDeclaredIn(const LineList& lines);
 std::vector<Text> ProceduresCalledIn(const LineList& lines);
 
 // "file:line: text".
-std::string FormatStructureProblem(const StructureProblem& problem);
+std::string FormatCompileProblem(const CompileProblem& problem);
 
 }  // namespace corvane

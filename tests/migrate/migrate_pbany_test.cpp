@@ -1,4 +1,4 @@
-#include "collect/migrate_pbany.h"
+#include "migrate/migrate_pbany.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "collect/migrate_project.h"
+#include "migrate/migrate_project.h"
 
 #include <algorithm>
 

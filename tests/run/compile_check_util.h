@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "analysis/structure_check.h"
+#include "analysis/compile_check.h"
 #include "platform/text/textfile.h"
 #include "test_util.h"
 
@@ -12,8 +12,8 @@ namespace corvane::testing {
 // The problems of the program that starts at `dir`Main.pb, as "file:line: text" with `dir` cut
 // from the file names. The constants the generated files name must be declared, but for the
 // language's own (#PB_..., #True ...).
-inline Lines StructureProblemsOf(const std::string& dir) {
-  StructureCheckOptions options;
+inline Lines CompileProblemsOf(const std::string& dir) {
+  CompileCheckOptions options;
   for (const char* generated :
        {"Main.pb", "EventMain.pb", "EventMenu.pb", "EventGadget.pb", "EventWindow.pb"}) {
     TextFile file;
@@ -27,9 +27,9 @@ inline Lines StructureProblemsOf(const std::string& dir) {
     }
   }
   Lines problems;
-  for (StructureProblem& problem : CheckProgramStructureOnDisk(dir + "Main.pb", options)) {
+  for (CompileProblem& problem : CheckCompileOnDisk(dir + "Main.pb", options)) {
     if (problem.file.starts_with(dir)) problem.file.erase(0, dir.size());
-    problems.push_back(FormatStructureProblem(problem));
+    problems.push_back(FormatCompileProblem(problem));
   }
   return problems;
 }
