@@ -4,6 +4,7 @@
 
 #include "analysis/collect_objects.h"
 #include "analysis/file_names.h"
+#include "analysis/generated_files.h"
 #include "analysis/prefix.h"
 #include "analysis/project_check.h"
 #include "analysis/source_loading.h"
@@ -99,6 +100,27 @@ void NoteProjectProblems(RunContext& run) {
   run.project_problems = notes.size();
 }
 
+// A common file that is one of the files the run writes would be replaced by generated code; the
+// run is refused before anything is read or written. False after logging the first such file.
+bool CommonFilesAreNotGenerated(RunContext& run, const std::string& dir) {
+  for (const Text& path : run.model.ListCommonFile) {
+    const std::string name = GeneratedFileAt(ToUtf8(path), dir);
+    if (name.empty()) continue;
+    run.host.WriteLog(U" -> Error: Common file " + path + U" is the " + FromUtf8(name) +
+                      U" that the run writes; save the form under another name. Stop!");
+    run.stop = StopReason::kCommonFileIsGenerated;
+    run.stop_file = ToUtf8(path);
+    return false;
+  }
+  return true;
+}
+
+// The first common file that could not be read, from the failures the form conversion recorded.
+std::string UnreadCommonFile(const RunContext& run) {
+  const std::vector<FileFailure> failures = run.host.Failures();
+  return failures.empty() ? std::string() : failures.back().path;
+}
+
 void EndCancelled(RunContext& run) {
   run.host.WriteLog(Text(kLogCancel));
   run.host.WriteLog(Text());
@@ -133,7 +155,16 @@ bool GenerateStep1(RunContext& run) {
   for (const Text& item : run.host.ReadCommonFiles()) {
     m.ListCommonFile.push_back(ResolveCommonFile(item, dir));
   }
-  ConvertFormFiles(m, run.host);
+  if (!CommonFilesAreNotGenerated(run, dir)) {
+    run.host.EnableMainWindow();
+    return false;
+  }
+  if (!ConvertFormFiles(m, run.host)) {
+    run.stop = StopReason::kCommonFileUnreadable;
+    run.stop_file = UnreadCommonFile(run);
+    run.host.EnableMainWindow();
+    return false;
+  }
   const std::vector<FsFailure> refused = LoadSources(m, sw, dir);
   for (const Text& path : m.ListUnmarkedUtf8) run.host.WriteLog(UnmarkedUtf8Note(path));
   if (m.ListCommonFile.empty()) {
@@ -222,7 +253,8 @@ void GenerateStep4(RunContext& run) {
   // When a file with user code missed this run's renames, the project keeps the names of the last
   // run: the next run then sees the same vanished names and can apply the same renames.
   const bool keep_names = RenamesMissedAFile(run, dir);
-  if (keep_names) run.host.WriteLog(Text(kNoteNamesKept));
+  // Without a rename bound in step 2 no file can have missed one; the names are kept all the same.
+  if (keep_names && !m.ListReplace.empty()) run.host.WriteLog(Text(kNoteNamesKept));
   if (run.host.WriteProjectFile(run.state.ProjectFile,
                                 keep_names ? kWriteOldLists : kWriteCurrentLists) == 0) {
     run.host.RecordFailure(

@@ -14,13 +14,22 @@
 namespace corvane {
 
 // Why a run stopped, where a front end can say more than the log line does.
-enum class StopReason { kNone, kPbAnyWindow };
+enum class StopReason {
+  kNone,
+  kPbAnyWindow,
+  // A common file could not be read (RunContext::stop_file, and a recorded failure).
+  kCommonFileUnreadable,
+  // A common file is one of the files the run writes (RunContext::stop_file).
+  kCommonFileIsGenerated,
+};
 
 struct RunContext {
   SourceModel& model;
   ProjectState& state;
   RunHost& host;
   StopReason stop = StopReason::kNone;
+  // The common file that stopped the run, for the two common-file reasons.
+  std::string stop_file = {};
   // Files of the project that exist but could not be read in step 1 (full paths): the run holds a
   // template or nothing for them, so step 4 leaves them as they are.
   std::vector<std::string> kept_files = {};

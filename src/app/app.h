@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ struct App {
   intptr_t event_data = 0;
 
   int ExitApplication = 0;
+  // The log list holds the hint of a start without a project, which goes with the first command
+  // that fills the list or the log.
+  bool start_hint_shown = false;
   Text InfoText;
   // The record of the most recent request; `pending_answered` says whether it has had its reply,
   // so that a late "Continue" or close box never replies twice.
@@ -49,8 +53,11 @@ struct App {
   // True from the start of a run to its end (the worker's last request); commands that would touch
   // the model or start a second run are held back meanwhile.
   std::atomic<bool> run_active{false};
-  // The main window's splitter (its number is chosen by the toolkit).
+  // The main window's splitter (its number is chosen by the toolkit), the share of its height
+  // that the upper list keeps (-1 until the first layout) and the divider position last set.
   int main_splitter = kNoObject;
+  double splitter_share = -1;
+  int splitter_position = -1;
   // The licence window while it is open (its number is chosen by the toolkit).
   int licence_window = kNoObject;
 
@@ -63,9 +70,9 @@ struct App {
   // project's switches and quits when the run ends, with exit_status telling how it ended.
   bool generate_and_quit = false;
   int exit_status = 0;
-  // The problems the last run found in the project it wrote (set by the worker before its last
-  // request).
-  size_t run_problems = 0;
+  // Where --generate tells why a run did not end clean, one line each (the desktop program: its
+  // standard error); nothing when empty.
+  std::function<void(const std::string&)> PrintError;
 };
 
 }  // namespace corvane

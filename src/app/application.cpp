@@ -5,6 +5,7 @@
 
 #include "analysis/exit_status.h"
 #include "analysis/generation_run.h"
+#include "analysis/run_outcome.h"
 #include "app/main_window.h"
 #include "app/numbers.h"
 #include "app/settings.h"
@@ -22,6 +23,8 @@
 namespace corvane {
 
 namespace {
+
+void HandleEvent(App& app, const Event& event);
 
 constexpr int kSplitterDivider = 100;
 
@@ -75,6 +78,7 @@ int Licence(App& app, int) { return ShowLicence(app, kWindowMain); }
 int MenuExit(App& app, int) { return QueryExit(app); }
 int MenuStart(App& app, int) { return MenuStartGenerate(app); }
 int SizeMain(App& app, int) { return ResizeMain(app); }
+int SizeReplace(App& app, int) { return ResizeReplaceDialog(app); }
 
 constexpr int kMenuSlots = 12;
 constexpr int kGadgetSlots = 25;
@@ -124,7 +128,7 @@ constexpr Handler kCallEvent[kMenuSlots + kGadgetSlots + 2 * kWindowSlots] = {
     // Windows resized.
     SizeMain,
     Nothing,
-    Nothing,
+    SizeReplace,
     Nothing,
     // Close boxes.
     MenuExit,
@@ -159,10 +163,45 @@ void ShowRunFailures(App& app, const std::vector<FileFailure>& failures) {
   ShowMessage(app, U"Error", text);
 }
 
-// How a run ended, as corvane-cli's exit status says it.
-int RunExitStatus(const App& app, const RunResult* ended) {
-  if (ended == nullptr || !ended->ready) return kExitCancel;
-  return ended->failures.empty() && app.run_problems == 0 ? kExitReady : kExitFailures;
+// A run that stopped on a common file, in a box: the run wrote nothing.
+void ShowCommonFileStop(App& app, const RunContext& run) {
+  Text text;
+  if (run.stop == StopReason::kCommonFileUnreadable) {
+    const std::vector<FileFailure> failures = run.host.Failures();
+    const std::string reason = failures.empty() ? std::string() : failures.back().reason;
+    text = FileErrorMessage(U"Cannot read the common file", run.stop_file, reason);
+  } else if (run.stop == StopReason::kCommonFileIsGenerated) {
+    text = FromUtf8(CommonFileIsGeneratedMessage(run.stop_file));
+    text[0] = U'T';
+  } else {
+    return;
+  }
+  ShowMessage(app, U"Error", text + U"\n\nThe run stopped; no file was changed.");
+}
+
+// The log line that explains the last "Cancel." of the log list, "" when none does.
+std::string CancelReason(App& app) {
+  const std::vector<Text> log = app.tk.GetListItems(kGadgetLog);
+  for (size_t i = log.size(); i-- > 0;) {
+    if (log[i] != kLogCancel) continue;
+    return i > 0 && !log[i - 1].empty() ? ToUtf8(log[i - 1]) : std::string();
+  }
+  return std::string();
+}
+
+// --generate: a clean run quits at once; any other keeps the window and its log open until the user
+// closes it, after saying why on standard error as corvane-cli does.
+void EndGenerateOption(App& app, const RunContext& run, const RunResult& result) {
+  app.exit_status = RunExitStatus(run, result);
+  if (app.exit_status == kExitReady) {
+    app.ExitApplication = 1;
+    return;
+  }
+  if (!app.PrintError) return;
+  const std::string project = ToUtf8(app.state.ProjectFile);
+  for (const std::string& line : RunEndMessages(run, result, project, CancelReason(app))) {
+    app.PrintError(line);
+  }
 }
 
 void ReplyPending(App& app, int64_t result) {
@@ -206,14 +245,13 @@ bool ActOnRequest(App& app, int type, GuiRequest* request, int64_t& result) {
     }
     case RequestRunEnded: {
       app.run_active = false;
-      const RunResult* ended = ParamAs<const RunResult>(request);
-      if (ended != nullptr && ended->ready && !ended->failures.empty()) {
-        ShowRunFailures(app, ended->failures);
+      const RunEnded* ended = ParamAs<const RunEnded>(request);
+      if (ended == nullptr) return true;
+      if (app.generate_and_quit) EndGenerateOption(app, ended->run, ended->result);
+      if (ended->result.ready && !ended->result.failures.empty()) {
+        ShowRunFailures(app, ended->result.failures);
       }
-      if (app.generate_and_quit) {
-        app.exit_status = RunExitStatus(app, ended);
-        app.ExitApplication = 1;
-      }
+      ShowCommonFileStop(app, ended->run);
       return true;
     }
     default:
@@ -228,10 +266,10 @@ void RunWorker(App* app, DirectoryLock* lock) {
   ChannelRunHost host(app->channel);
   RunContext run{app->model, app->state, host};
   const RunResult result = GenerateThread(run);
-  app->run_problems = run.project_problems;
   lock->Unlock();
   ReturnFreeMemory();  // the program stays open: a large run's memory goes back to the system
-  app->channel.SendGuiRequest(RequestRunEnded, reinterpret_cast<intptr_t>(&result));
+  const RunEnded ended{run, result};
+  app->channel.SendGuiRequest(RequestRunEnded, reinterpret_cast<intptr_t>(&ended));
 }
 
 // --- Start-up.
@@ -311,6 +349,7 @@ int Main(App& app) {
   AddShortcuts(app);
   ServeRequestsUnderRequesters(app);
   LoadSettings(app);
+  ShowProjectModified(app);
   ResizeMain(app);
   app.tk.SetSplitterPosition(MainSplitter(app), kSplitterDivider);
   if (app.generate_and_quit) return GenerateAndQuit(app);
@@ -321,6 +360,13 @@ int Main(App& app) {
 }
 
 void DispatchEvent(App& app, const Event& event) {
+  HandleEvent(app, event);
+  ShowProjectModified(app);
+}
+
+namespace {
+
+void HandleEvent(App& app, const Event& event) {
   switch (event.kind) {
     case EventKind::kMenu:
       PostApplicationMenuItem(app, event.object);
@@ -340,6 +386,8 @@ void DispatchEvent(App& app, const Event& event) {
       return;
   }
 }
+
+}  // namespace
 
 int MyEventMenu(App& app, int item) { return CallHandler(app, CallEventMenu, kMenuSlots, item, 0); }
 
@@ -396,6 +444,7 @@ void StartGenerationRun(App& app) {
     app.tk.DisableGadget(kGadgetStart, false);
     return;
   }
+  ClearStartHint(app);
   app.run_active = true;
   App* const shared = &app;
   StartDetachedThread([shared, lock] { RunWorker(shared, lock.get()); });

@@ -47,5 +47,8 @@ int main(int argc, char** argv) {
   // The toolkit has taken its own options out of argv; the rest are the program's parameters.
   for (int i = 1; i < argc; ++i) app.arguments.emplace_back(argv[i]);
   if (!TakeGenerateOption(app)) return corvane::kExitUsage;
+  app.PrintError = [](const std::string& line) {
+    std::fprintf(stderr, "corvane: %s\n", line.c_str());
+  };
   return corvane::Main(app);
 }

@@ -11,6 +11,11 @@ namespace {
 constexpr int kMainWidth = 800;
 constexpr int kMainHeight = 600;
 constexpr int kListHeight = 280;
+// Small enough for any screen, large enough that the toolbar, the two lists and the status bar
+// stay usable.
+constexpr int kMainMinimumWidth = 400;
+constexpr int kMainMinimumHeight = 240;
+constexpr TextView kModifiedMark = U"*";
 constexpr int kMainFlags = kWindowTitleBar | kWindowCloseBox | kWindowMinimize | kWindowMaximize |
                            kWindowResizable | kWindowScreenCentered;
 
@@ -73,6 +78,7 @@ int OpenMainWindow(App& app) {
       kNoObject) {
     return 0;
   }
+  tk.SetWindowMinimumSize(kWindowMain, kMainMinimumWidth, kMainMinimumHeight);
   tk.ButtonGadget(kGadgetCommand, kWindowMain, 0, 0, 0, 0, U"CMD");
   tk.DisableGadget(kGadgetCommand, true);
   if (tk.CreateImageMenu(kMainMenu, kWindowMain)) {
@@ -111,11 +117,44 @@ int CreateMainToolBar(App& app) {
 
 int ResizeMain(App& app) {
   Toolkit& tk = app.tk;
+  const int splitter = MainSplitter(app);
   const int bars = tk.MenuBarHeight(kWindowMain) + tk.StatusBarHeight(kMainStatusBar) +
                    tk.ToolBarHeight(kMainToolBar);
   const int height = std::max(0, tk.WindowInnerHeight(kWindowMain) - bars);
-  tk.ResizeGadget(MainSplitter(app), 0, 0, tk.WindowInnerWidth(kWindowMain), height);
+  // The share is taken anew only when the divider is not where it was last put (the user dragged
+  // it): a divider squeezed by a small window gets its share back when the window grows again.
+  const int old_height = tk.GadgetGeometry(splitter).height;
+  const int position = tk.GetSplitterPosition(splitter);
+  if (old_height > 0 && (app.splitter_share < 0 || position != app.splitter_position)) {
+    app.splitter_share = static_cast<double>(position) / old_height;
+  }
+  tk.ResizeGadget(splitter, 0, 0, tk.WindowInnerWidth(kWindowMain), height);
+  if (app.splitter_share >= 0 && height > 0) {
+    tk.SetSplitterPosition(splitter, static_cast<int>(app.splitter_share * height + 0.5));
+    app.splitter_position = tk.GetSplitterPosition(splitter);
+  }
+  ShowLastLogLine(app);
   return 0;
+}
+
+void ShowProjectModified(App& app) {
+  const Text title =
+      app.state.ProjectSaved == 0 ? Text(kModifiedMark) + Text(kMainTitle) : Text(kMainTitle);
+  if (app.tk.GetWindowTitle(kWindowMain) != title) app.tk.SetWindowTitle(kWindowMain, title);
+}
+
+void ClearStartHint(App& app) {
+  if (!app.start_hint_shown) return;
+  app.start_hint_shown = false;
+  app.tk.ClearList(kGadgetLog);
+}
+
+void ShowLastLogLine(App& app) {
+  Toolkit& tk = app.tk;
+  const int count = tk.CountListItems(kGadgetLog);
+  if (count == 0) return;
+  tk.SelectListItem(kGadgetLog, count - 1);
+  tk.SelectListItem(kGadgetLog, -1);
 }
 
 int SetStatusText(App& app, const Text& text) {
@@ -129,10 +168,8 @@ int ShowMessage(App& app, const Text& title, const Text& text) {
 }
 
 int AddLogLine(App& app, const Text& text) {
-  Toolkit& tk = app.tk;
-  tk.AppendListItem(kGadgetLog, text);
-  tk.SelectListItem(kGadgetLog, tk.CountListItems(kGadgetLog) - 1);
-  tk.SelectListItem(kGadgetLog, -1);
+  app.tk.AppendListItem(kGadgetLog, text);
+  ShowLastLogLine(app);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "analysis/generation_run.h"
 #include "analysis/run_host.h"
 #include "platform/text/text.h"
 #include "platform/thread/thread.h"
@@ -26,8 +27,8 @@ enum RequestType : int {
   RequestReadTodoList = 0x408,     // Param = std::vector<Text>* to fill with the "Todo List" items
   RequestWriteProject = 0x409,     // Param = WriteProjectRequest*; Result = WriteProject's result
   // The worker's last request, after the run has ended whichever way: the GUI thread gives the
-  // commands held back during the run back and, after "Ready.", lists the files that failed in
-  // one message box. Param = const RunResult* (or 0).
+  // commands held back during the run back, lists the files that failed in one message box and
+  // says why a run stopped on a common file. Param = const RunEnded* (or 0).
   RequestRunEnded = 0x40A,
 };
 
@@ -35,6 +36,12 @@ struct GuiRequest {
   Semaphore semaphore{0};
   int64_t Result = 0;
   intptr_t Param = 0;
+};
+
+// The run that has ended and how; both live on the worker's stack until the reply.
+struct RunEnded {
+  const RunContext& run;
+  const RunResult& result;
 };
 
 struct WriteProjectRequest {

@@ -34,7 +34,8 @@ void SetSettingsPaths(App& app) {
 void LoadUserGadgetList(App& app) {
   const std::string& path = app.UserListFile;
   if (!OpenOrCreate(path)) {
-    ShowMessage(app, Text(kUserGadgetListTitle), U"Error open file usergadgetlist");
+    ShowMessage(app, Text(kUserGadgetListTitle),
+                FileErrorMessage(U"Error open file usergadgetlist", path, LastFsError().Reason()));
     return;
   }
   if (FileSize(path) == 0) {
@@ -65,6 +66,18 @@ bool OpenCommandLineProject(App& app) {
   return OpenProjectIfPresent(app);
 }
 
+// A start without a project: what to do, in the status bar and the empty log list.
+void ShowStartHint(App& app) {
+  SetStatusText(app, Text(kNoProjectStatus));
+  for (const TextView line :
+       {U"No project is open.",
+        U"Open one with File > Project Load (Ctrl-L), or add your forms with Action > Common Add",
+        U"and choose Action > Start Generate; the project is saved on the way."}) {
+    AddLogLine(app, Text(line));
+  }
+  app.start_hint_shown = true;
+}
+
 void ReadDefaultSwitches(App& app) {
   for (const SwitchInfo& info : kSwitchTable) {
     const Text value =
@@ -88,7 +101,7 @@ int LoadSettings(App& app) {
   ReadDefaultSwitches(app);
   app.state.ProjectHasFile = 0;
   app.state.ProjectSaved = 1;
-  SetStatusText(app, app.state.ProjectFile);
+  ShowStartHint(app);
   return 0;
 }
 

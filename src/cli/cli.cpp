@@ -11,6 +11,7 @@
 
 #include "analysis/file_names.h"
 #include "analysis/generation_run.h"
+#include "analysis/run_outcome.h"
 #include "cli/cli_host.h"
 #include "cli/dry_run.h"
 #include "cli/help_texts.h"
@@ -212,6 +213,15 @@ int OpenProject(const std::string& argument, const std::optional<std::string>& u
   return 0;
 }
 
+// A run stopped by a common file: the status, after naming the file of a refused project (an
+// unreadable one is named among the failures); 0 for any other run.
+int CommonFileStop(const RunContext& run, std::ostream& err) {
+  if (run.stop == StopReason::kCommonFileUnreadable) return kExitFailures;
+  if (run.stop != StopReason::kCommonFileIsGenerated) return 0;
+  err << "corvane-cli: " << CommonFileIsGeneratedMessage(run.stop_file) << "\n";
+  return kExitUsage;
+}
+
 int Generate(const GenerateArgs& args, std::ostream& out, std::ostream& err) {
   // The log: standard output unless --quiet or a dry run (whose output is the report or the
   // diff), and the --log file.
@@ -266,14 +276,12 @@ int Generate(const GenerateArgs& args, std::ostream& out, std::ostream& err) {
     result = GenerateThread(run);
   }
   log.flush();
-  if (run.stop == StopReason::kPbAnyWindow) {
-    err << "corvane-cli: a window opened with #PB_Any has no constant; give it one (e.g. "
-           "#Window_0) in the form designer, or let \"corvane-cli migrate "
-        << args.project << "\" convert the form to constants\n";
-  }
+  if (run.stop == StopReason::kPbAnyWindow)
+    err << "corvane-cli: " << PbAnyHint(args.project) << "\n";
   for (const FileFailure& failure : result.failures) {
     err << "corvane-cli: " << DescribeFailure(failure) << "\n";
   }
+  if (const int status = CommonFileStop(run, err)) return status;
   if (!result.ready) {
     if (dry_run) {
       err << "corvane-cli: the run would end with \"Cancel.\"" << host.CancelReason() << "\n";
@@ -282,9 +290,7 @@ int Generate(const GenerateArgs& args, std::ostream& out, std::ostream& err) {
   }
   host.ReportUnusedBindings();
   if (run.project_problems > 0) {
-    err << "corvane-cli: the written project will not compile: " << run.project_problems
-        << (run.project_problems == 1 ? " problem" : " problems")
-        << ", each named in a note of the log\n";
+    err << "corvane-cli: " << ProjectProblemsMessage(run.project_problems) << "\n";
     return kExitFailures;
   }
   if (!result.failures.empty()) return kExitFailures;
@@ -312,6 +318,10 @@ int Report(const std::string& argument, std::ostream& out, std::ostream& err) {
     analysed = GenerateStep1(run);
   }
   if (!analysed) {
+    for (const FileFailure& failure : host.Failures()) {
+      err << "corvane-cli: " << DescribeFailure(failure) << "\n";
+    }
+    if (const int status = CommonFileStop(run, err)) return status;
     host.WriteLog(Text(kLogCancel));
     err << "corvane-cli: cannot analyse the project" << host.CancelReason() << "\n";
     return kExitUsage;

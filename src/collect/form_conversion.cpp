@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 
-#include "analysis/error_text.h"
 #include "analysis/scan.h"
 #include "platform/fs/fs.h"
 #include "platform/text/textfile.h"
@@ -313,17 +312,23 @@ class FileConverter {
 
 }  // namespace
 
-void ConvertFormFiles(SourceModel& model, RunLog& log) {
+bool ConvertFormFiles(SourceModel& model, RunLog& log) {
   for (const Text& path : model.ListCommonFile) {
     TextFile file;
     if (!ReadTextFile(ToUtf8(path), file, Unmarked::kLatin1)) {
-      log.RecordFailure({ToUtf8(path), FileAction::kRead, LastFsError().Reason()});
-      log.WriteLog(U"Error " + path + U": " + ErrorText(LastErrorCode()));
-      continue;
+      const std::string reason = LastFsError().Reason();
+      log.RecordFailure({ToUtf8(path), FileAction::kRead, reason});
+      log.WriteLog(CommonFileStopLine(path, FromUtf8(reason)));
+      return false;
     }
     if (file.unmarked_utf8) log.WriteLog(UnmarkedUtf8Note(path));
     FileConverter(path, IsFormFile(path), model, log).Convert(file.lines);
   }
+  return true;
+}
+
+Text CommonFileStopLine(TextView path, TextView reason) {
+  return U" -> Error: Cannot read common file " + Text(path) + U" / " + Text(reason) + U" Stop!";
 }
 
 Text UnmarkedUtf8Note(TextView path) {

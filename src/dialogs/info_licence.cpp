@@ -48,11 +48,15 @@ bool PassesLicenceLoop(const Event& event) {
 }
 
 // Waits for the close event of the licence window and discards everything else but the events
-// above.
-void RunLicenceLoop(App& app, int window) {
+// above; the text fills the window at every size.
+void RunLicenceLoop(App& app, int window, int list) {
   for (;;) {
     const Event event = app.tk.WaitEvent();
     if (event.kind == EventKind::kCloseWindow && event.window == window) return;
+    if (event.kind == EventKind::kSizeWindow && event.window == window) {
+      app.tk.ResizeGadget(list, 0, 0, app.tk.WindowInnerWidth(window),
+                          app.tk.WindowInnerHeight(window));
+    }
     if (PassesLicenceLoop(event)) DispatchEvent(app, event);
     // Nothing else could close it, but a vanished window must not leave the loop waiting.
     if (!app.tk.IsWindow(window)) return;
@@ -85,7 +89,7 @@ int ShowLicence(App& app, int owner) {
   for (const Text& line : LicenceLines()) tk.AppendListItem(list, line);
   const int outer_licence = app.licence_window;
   app.licence_window = window;
-  RunLicenceLoop(app, window);
+  RunLicenceLoop(app, window, list);
   app.licence_window = outer_licence;
   // A dialog opened by a request meanwhile keeps the main window disabled until it closes.
   if (owner == kWindowMain) {

@@ -71,6 +71,7 @@ int OpenStartDialog(App& app) {
     return 0;
   }
   CreateStartGadgets(app);
+  app.tk.SetDialogKeys(kWindowStart, kGadgetStart);  // Enter starts, Esc closes
   app.tk.DisableWindow(kWindowMain, true);
   ShowSwitchStates(app);
   return 0;

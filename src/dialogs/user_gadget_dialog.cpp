@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "analysis/error_text.h"
 #include "app/main_window.h"
 #include "app/numbers.h"
 #include "platform/fs/fs.h"
 #include "platform/text/textfile.h"
+#include "project/project_file.h"
 #include "project/user_gadget_list.h"
 
 namespace corvane {
@@ -72,7 +72,9 @@ int SaveUserGadgets(App& app, int event_type) {
   if (!WriteFileAtomic(app.UserListFile, EncodeLines(UserGadgetFileLines(app.model.ListUserGadget),
                                                      WriteEncoding::kUtf8))) {
     // The list keeps its new content all the same; only the file is as it was.
-    ShowMessage(app, Text(kSaveFailedTitle), ErrorText(LastErrorCode()));
+    ShowMessage(app, Text(kSaveFailedTitle),
+                FileErrorMessage(U"Cannot write the user gadget list", app.UserListFile,
+                                 LastFsError().Reason()));
   }
   return CloseUserGadgetWindow(app);
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "analysis/generated_files.h"
+#include "analysis/generation_run.h"
 #include "app/main_window.h"
 #include "app/numbers.h"
 #include "platform/fs/fs.h"
@@ -18,9 +20,9 @@ constexpr TextView kNewProjectName = U"Unbekannt.pbm";
 // The directory part of a path, with its trailing separator.
 Text DirectoryOf(const Text& path) { return FromUtf8(DirectoryPart(ToUtf8(path))); }
 
-bool AskYesNo(App& app, TextView text) {
-  return app.tk.MessageRequester(Text(kQuestionTitle), Text(text), MessageButtons::kYesNo) ==
-         MessageResult::kYes;
+// Yes, No, or Cancel when the box was closed without an answer (close box, Esc).
+MessageResult Ask(App& app, TextView text, const ButtonLabels& labels) {
+  return app.tk.MessageRequester(Text(kQuestionTitle), Text(text), MessageButtons::kYesNo, labels);
 }
 
 // The path the save requester returned, with ".pbm" when it names no extension.
@@ -29,11 +31,12 @@ Text WithProjectExtension(const Text& path) {
   return path + Text(kProjectExtension);
 }
 
-// False when an existing file of that name is not to be overwritten. A directory is not asked
-// about (writing to it fails later with the project file's own message).
+// False when an existing file of that name is not to be overwritten: No, or the box closed. A
+// directory is not asked about (writing to it fails later with the project file's own message).
 bool MayOverwrite(App& app, const Text& path) {
   if (FileSize(ToUtf8(path)) < 0) return true;
-  return AskYesNo(app, U"Datei überschreiben?");
+  return Ask(app, U"Datei überschreiben?", {U"&Overwrite", U"Do&n't Overwrite"}) ==
+         MessageResult::kYes;
 }
 
 int WriteCurrentProject(App& app, const Text& path) {
@@ -53,7 +56,10 @@ void AppProjectHost::AppendCommonFile(const Text& path) {
   app_.tk.AppendListItem(kGadgetCommonFiles, path);
 }
 
-void AppProjectHost::ClearLog() { app_.tk.ClearList(kGadgetLog); }
+void AppProjectHost::ClearLog() {
+  app_.start_hint_shown = false;
+  app_.tk.ClearList(kGadgetLog);
+}
 
 void AppProjectHost::ShowMessage(const Text& title, const Text& text) {
   corvane::ShowMessage(app_, title, text);
@@ -61,7 +67,14 @@ void AppProjectHost::ShowMessage(const Text& title, const Text& text) {
 
 int QuerySaveProject(App& app) {
   if (app.state.ProjectSaved == 1) return 1;
-  if (!AskYesNo(app, U"Aktuelles Projekt speichern?")) return 1;
+  switch (Ask(app, U"Aktuelles Projekt speichern?", {U"&Save", U"&Don't Save"})) {
+    case MessageResult::kYes:
+      break;
+    case MessageResult::kNo:
+      return 1;
+    default:
+      return 0;  // closed without an answer: the command is not carried out
+  }
   if (app.state.ProjectHasFile == 1) {
     WriteCurrentProject(app, app.state.ProjectFile);
     return 1;
@@ -77,6 +90,9 @@ int ProjectNew(App& app) {
   app.state.ProjectHasFile = 0;
   app.state.ProjectSaved = 1;
   app.state.ProjectFile = Text(kNewProjectName);
+  // A new project is not the last one: it starts with the program's default switches.
+  for (const SwitchInfo& info : kSwitchTable)
+    app.state.switches.*info.member = info.settings_default;
   ShowProjectFile(app);
   return 0;
 }
@@ -123,8 +139,25 @@ int CommonAdd(App& app) {
                                                             U"Common|*.pb*|Alle Dateien|*.*", true);
   if (chosen.empty()) return 0;
   app.state.LastPath = DirectoryOf(chosen.front());
-  app.state.ProjectSaved = 0;
-  for (const Text& path : chosen) app.tk.AppendListItem(kGadgetCommonFiles, path);
+  ClearStartHint(app);
+  // A file the run writes would be replaced by generated code: it is not added. Without a project
+  // file there is no project directory yet; the run checks again when it starts.
+  const std::string dir = app.state.ProjectHasFile == 1 ? ProjectDirectory(app.state) : "";
+  Text refused;
+  for (const Text& path : chosen) {
+    const std::string name = dir.empty() ? "" : GeneratedFileAt(ToUtf8(path), dir);
+    if (!name.empty()) {
+      refused += U"\n" + path + U" (the " + FromUtf8(name) + U" the run writes)";
+      continue;
+    }
+    app.tk.AppendListItem(kGadgetCommonFiles, path);
+    app.state.ProjectSaved = 0;
+  }
+  if (!refused.empty()) {
+    ShowMessage(app, U"Commonfile",
+                U"Not added: a generation run would overwrite it with generated code." + refused +
+                    U"\n\nSave the form under another name.");
+  }
   return 0;
 }
 

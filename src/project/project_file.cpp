@@ -1,6 +1,5 @@
 #include "project/project_file.h"
 
-#include "analysis/error_text.h"
 #include "platform/fs/fs.h"
 #include "platform/text/textfile.h"
 
@@ -136,6 +135,10 @@ LineList ProjectLines(const std::vector<Text>& common_files, const Switches& swi
   return out;
 }
 
+Text FileErrorMessage(TextView what, const std::string& path, const std::string& reason) {
+  return Text(what) + U" " + FromUtf8(path) + U":\n" + FromUtf8(reason);
+}
+
 int WriteProject(ProjectHost& host, const SourceModel& model, ProjectState& state, const Text& path,
                  int mode) {
   std::vector<Text> files = host.CommonFiles();
@@ -145,8 +148,9 @@ int WriteProject(ProjectHost& host, const SourceModel& model, ProjectState& stat
       EncodeLines(ProjectLines(files, state.switches, model, mode), WriteEncoding::kUtf8);
   if (!WriteFileAtomic(ToUtf8(path), bytes)) {
     state.LastWriteError = LastFsError().Reason();
-    host.ShowMessage(Text(kUserGadgetListTitle),
-                     ErrorText(LastErrorCode()) + U" / " + FromUtf8(state.LastWriteError));
+    host.ShowMessage(
+        Text(kUserGadgetListTitle),
+        FileErrorMessage(U"Cannot write the project file", ToUtf8(path), state.LastWriteError));
     return 0;
   }
   state.ProjectSaved = 1;
@@ -163,7 +167,9 @@ int ReadProject(ProjectHost& host, SourceModel& model, ProjectState& state, cons
 
   std::string bytes;
   if (!ReadFileBytes(ToUtf8(path), bytes)) {
-    host.ShowMessage(Text(kUserGadgetListTitle), ErrorText(LastErrorCode()));
+    host.ShowMessage(
+        Text(kUserGadgetListTitle),
+        FileErrorMessage(U"Cannot read the project file", ToUtf8(path), LastFsError().Reason()));
     return 0;
   }
   // A byte order mark is skipped (an editor may add one); without it the file is UTF-8.

@@ -13,6 +13,10 @@ namespace corvane {
 // The title of the message boxes for failed project and user gadget list files.
 inline constexpr TextView kUserGadgetListTitle = U"UserGadgetList";
 
+// The text of a message box for a file operation that failed: what was tried, the file and the
+// operating system's reason ("Cannot read the project file /p/a.pbm:" and "Permission denied").
+Text FileErrorMessage(TextView what, const std::string& path, const std::string& reason);
+
 // What the project file reads and writes outside the model: the common-file list, the log list it
 // clears on loading, and the message box for failures. The desktop application plugs in its list
 // views and message box; tests and the command line use PlainProjectHost.

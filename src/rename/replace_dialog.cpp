@@ -1,5 +1,7 @@
 #include "rename/replace_dialog.h"
 
+#include <algorithm>
+
 #include "app/main_window.h"
 #include "app/numbers.h"
 #include "dialogs/info_licence.h"
@@ -17,6 +19,9 @@ constexpr TextView kUnboundQuestion = U"Some old constants not to bind! Continue
 // Replies to the request the dialog was opened for: 0 goes on, 2 cancels the run.
 constexpr int64_t kReplyContinue = 0;
 constexpr int64_t kReplyCancel = 2;
+
+constexpr int kReplaceWidth = 770;
+constexpr int kReplaceHeight = 400;
 
 void CreateReplaceGadgets(Toolkit& tk) {
   tk.TextGadget(kGadgetOldLabel, kWindowReplace, 10, 10, 130, 20, U"Old Entry");
@@ -64,18 +69,45 @@ void AppendNonEmpty(Toolkit& tk, int gadget, const Text& name) {
 
 void OpenReplaceDialog(App& app, int kind) {
   Toolkit& tk = app.tk;
-  const int flags = kWindowTitleBar | kWindowCloseBox | kWindowScreenCentered;
-  if (tk.OpenWindow(kWindowReplace, 0, 0, 770, 400, Text(kReplaceTitle), flags, kWindowMain) ==
-      kNoObject) {
+  // Resizable, so that long prefixed names can be read whole in wider lists.
+  const int flags = kWindowTitleBar | kWindowCloseBox | kWindowResizable | kWindowScreenCentered;
+  if (tk.OpenWindow(kWindowReplace, 0, 0, kReplaceWidth, kReplaceHeight, Text(kReplaceTitle), flags,
+                    kWindowMain) == kNoObject) {
     // Without the dialog nobody could answer: the worker would wait for good. Cancel the run.
     ReplyOnce(app, kReplyCancel);
     return;
   }
   CreateReplaceGadgets(tk);
+  tk.SetWindowMinimumSize(kWindowReplace, kReplaceWidth, kReplaceHeight);
   tk.DisableWindow(kWindowMain, true);
   tk.SetWindowTitle(kWindowReplace, Text(kReplaceTitle) + Text(kTitleSeparator) + KindWord(kind));
   AppendAll(tk, kGadgetOldList, app.model.ListVanishedConst);
   AppendAll(tk, kGadgetNewList, app.model.ListAddedConst);
+}
+
+int ResizeReplaceDialog(App& app) {
+  Toolkit& tk = app.tk;
+  const int width = std::max(tk.WindowInnerWidth(kWindowReplace), kReplaceWidth);
+  const int height = std::max(tk.WindowInnerHeight(kWindowReplace), kReplaceHeight);
+  // The three lists share the width as at the dialog's own size (200, 200, 330 of 730 pixels);
+  // the labels stay above their lists, the buttons below them.
+  const int lists = width - 40;
+  const int old_width = lists * 200 / 730;
+  const int new_width = old_width;
+  const int todo_width = lists - old_width - new_width;
+  const int list_height = height - 80;
+  const int new_x = 10 + old_width + 10;
+  const int todo_x = new_x + new_width + 10;
+  tk.ResizeGadget(kGadgetOldLabel, 10, 10, 130, 20);
+  tk.ResizeGadget(kGadgetNewLabel, new_x, 10, 120, 20);
+  tk.ResizeGadget(kGadgetTodoLabel, todo_x, 10, 110, 20);
+  tk.ResizeGadget(kGadgetOldList, 10, 30, old_width, list_height);
+  tk.ResizeGadget(kGadgetNewList, new_x, 30, new_width, list_height);
+  tk.ResizeGadget(kGadgetTodoList, todo_x, 30, todo_width, list_height);
+  tk.ResizeGadget(kGadgetBind, 10, height - 40, 120, 30);
+  tk.ResizeGadget(kGadgetRelease, 150, height - 40, 120, 30);
+  tk.ResizeGadget(kGadgetContinue, width - 130, height - 40, 120, 30);
+  return 0;
 }
 
 void CloseReplaceDialog(App& app) {

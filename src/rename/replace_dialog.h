@@ -10,6 +10,8 @@ namespace corvane {
 // Opens window 2 for `kind`, filled from ListVanishedConst and ListAddedConst; the request in
 // app.PendingRequest stays unanswered until Continue or the close box.
 void OpenReplaceDialog(App& app, int kind);
+// Lays window 2 out at its inner size: the lists take the room, the buttons stay below them.
+int ResizeReplaceDialog(App& app);
 // Enables the main window and closes window 2.
 void CloseReplaceDialog(App& app);
 int BindSelected(App& app, int event_type);

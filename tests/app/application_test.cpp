@@ -44,7 +44,10 @@ TEST(StartUpTest, FirstStartInAnEmptyDirectory) {
   EXPECT_EQ(ReadBytes(f.app.UserListFile), "[USERGADGET]\n");
   EXPECT_TRUE(f.model.ListUserGadget.empty());
   EXPECT_TRUE(f.model.MapKeyword.count(U"BUTTONGADGET"));
-  EXPECT_EQ(f.Status(), U"project.pbm");
+  // No file to show: the status bar and the log say what to do.
+  EXPECT_EQ(f.Status(), kNoProjectStatus);
+  EXPECT_EQ(f.Items(kGadgetLog).front(), U"No project is open.");
+  EXPECT_EQ(f.tk.GetWindowTitle(kWindowMain), U"Corvane Sartel Version v5.20");
   EXPECT_EQ(f.state.ProjectFile, U"project.pbm");
   EXPECT_EQ(f.state.ProjectHasFile, 0);
   EXPECT_EQ(f.app.InfoText, ComposeInfoText());
@@ -76,9 +79,10 @@ TEST(StartUpTest, UnopenableUserGadgetListIsReportedAndTheStartGoesOn) {
   f.Run({});
   ASSERT_EQ(f.tk.Messages().size(), 1u);
   EXPECT_EQ(f.tk.Messages()[0].title, U"UserGadgetList");
-  EXPECT_EQ(f.tk.Messages()[0].text, U"Error open file usergadgetlist");
+  EXPECT_EQ(f.tk.Messages()[0].text, U"Error open file usergadgetlist " +
+                                         FromUtf8(f.app.UserListFile) + U":\nIs a directory");
   EXPECT_TRUE(f.model.MapKeyword.count(U"BUTTONGADGET"));
-  EXPECT_EQ(f.Status(), U"project.pbm");
+  EXPECT_EQ(f.Status(), kNoProjectStatus);
 }
 
 struct ProjectChoiceCase {
@@ -152,7 +156,7 @@ TEST(StartUpTest, MissingMenuLeavesTheRestOfTheWindow) {
   EXPECT_EQ(f.tk.MenuOfWindow(kWindowMain), -1);
   EXPECT_EQ(f.tk.ToolBarEntries(kMainToolBar).size(), 10u);
   EXPECT_TRUE(f.tk.IsGadget(kGadgetLog));
-  EXPECT_EQ(f.Status(), U"project.pbm");
+  EXPECT_EQ(f.Status(), kNoProjectStatus);
 }
 
 // --- The main window.
@@ -219,13 +223,35 @@ TEST(MainWindowTest, WindowMenuToolbarAndLayout) {
   EXPECT_EQ(tk.GadgetGeometry(splitter), (Rect{0, 0, 800, 600 - 24 - 28 - 24}));
 }
 
-TEST(MainWindowTest, ResizeLaysTheSplitterOutAndKeepsTheDivider) {
+// The divider keeps its share of the height (the one the user gave it last) through shrinking
+// and growing; the window keeps a minimum size; the log shows its last line after each resize.
+TEST(MainWindowTest, ResizeKeepsTheDividersShareAndTheLastLogLine) {
   AppFixture f;
   f.tk.SetBarHeights(0, 0, 24);  // macOS: menu bar and toolbar outside the inner area
-  f.Run({Do([&] { f.tk.ResizeWindowByUser(kWindowMain, 1000, 700); })});
-  const int splitter = MainSplitter(f.app);
-  EXPECT_EQ(f.tk.GadgetGeometry(splitter), (Rect{0, 0, 1000, 676}));
-  EXPECT_EQ(f.tk.GetSplitterPosition(splitter), 100);
+  int splitter = -1;
+  f.Run({
+      Do([&] {
+        splitter = MainSplitter(f.app);
+        for (int i = 0; i < 50; ++i) AddLogLine(f.app, U"line " + Decimal(i));
+        f.tk.SelectListItem(kGadgetLog, 0);  // the user looks at the first line
+        f.tk.SelectListItem(kGadgetLog, -1);
+        f.tk.ResizeWindowByUser(kWindowMain, 1000, 600 + 576);  // twice the splitter's height
+      }),
+      Do([&] {
+        EXPECT_EQ(f.tk.GadgetGeometry(splitter), (Rect{0, 0, 1000, 1152}));
+        EXPECT_EQ(f.tk.GetSplitterPosition(splitter), 200);
+        EXPECT_EQ(f.tk.ListItemInView(kGadgetLog), 49);
+        f.tk.ResizeWindowByUser(kWindowMain, 100, 50);  // below the minimum size
+      }),
+      Do([&] {
+        EXPECT_EQ(f.tk.WindowInnerWidth(kWindowMain), 400);
+        EXPECT_EQ(f.tk.WindowInnerHeight(kWindowMain), 240);
+        EXPECT_EQ(f.tk.GetSplitterPosition(splitter), 38);  // 216 * 100 / 576, rounded
+        f.tk.SetSplitterPosition(splitter, 108);            // the user drags it to half the height
+        f.tk.ResizeWindowByUser(kWindowMain, 800, 600);
+      }),
+      Do([&] { EXPECT_EQ(f.tk.GetSplitterPosition(splitter), 288); }),
+  });
 }
 
 TEST(MainWindowTest, AddLogLineLeavesNoLineSelected) {
@@ -346,6 +372,8 @@ INSTANTIATE_TEST_SUITE_P(
         QuitCase{"Unchanged", false, true, {}, true, false},
         QuitCase{"ModifiedNo", true, true, {MessageResult::kNo}, true, false},
         QuitCase{"ModifiedYes", true, true, {MessageResult::kYes}, true, true},
+        // Esc or the close box of the question: the program goes on as it was.
+        QuitCase{"ModifiedClosed", true, true, {MessageResult::kCancel}, false, false},
         // Yes on an unnamed project opens save-as; cancelling it keeps running.
         QuitCase{"UnnamedSaveAsCancelled", true, false, {MessageResult::kYes}, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -524,53 +552,80 @@ TEST_F(RunTest, RunBlocksQuittingUntilItEnds) {
   EXPECT_EQ(f.app.ExitApplication, 1);
 }
 
-// --generate: no start dialog, the replace dialog when names vanished, and the run's end quits
-// with its status.
-TEST_F(RunTest, GenerateOptionRunsAtOnceAndQuitsWithTheRunsStatus) {
-  struct Case {
-    const char* what;
-    bool bind;  // bind the vanished window name, or cancel the dialog
-    int status;
-  };
-  for (const Case& c : {Case{"bound", true, 0}, Case{"cancelled", false, 1}}) {
-    AppFixture g;
-    std::filesystem::copy_file(f.dir / "Form.pb", g.dir / "Form.pb");
-    WriteBytes(g.dir / "project.pbm", Project("Form.pb\n", "Window_Old\n"));
-    g.app.arguments = {g.dir / "project.pbm"};
-    g.app.generate_and_quit = true;
-    const std::string settings = "[Path]\nLast = /kept/\n";
-    WriteBytes(g.app.SettingsFile, settings);
-    const size_t steps = g.Run({
-        [&] { return g.tk.IsWindow(kWindowReplace); }, Do([&] {
-          EXPECT_FALSE(g.tk.IsWindow(kWindowStart)) << c.what;
-          if (c.bind) {
-            g.tk.SelectListItem(kGadgetOldList, 0);
-            g.tk.SelectListItem(kGadgetNewList, 0);
-            g.tk.ClickGadget(kGadgetBind);
-            g.tk.ClickGadget(kGadgetContinue);
-          } else {
-            g.tk.ClickCloseBox(kWindowReplace);
-          }
-        }),
-        [] { return false; },  // the program quits by itself when the run ends
-    });
-    EXPECT_EQ(steps, 2u) << c.what;
-    EXPECT_EQ(g.exit_status, c.status) << c.what;
-    EXPECT_EQ(g.Items(kGadgetLog).end()[-2], c.bind ? U"Ready." : U"Cancel.") << c.what;
-    EXPECT_EQ(Exists(g.dir / "EventGadget.pb"), c.bind) << c.what;
-    EXPECT_EQ(ReadBytes(g.app.SettingsFile), settings) << c.what;
-  }
+// --generate: no start dialog, the replace dialog when names vanished; a clean end quits at once
+// with status 0.
+TEST_F(RunTest, GenerateOptionAsksForTheBindingAndQuitsAfterACleanRun) {
+  UseProject("Window_Old\n");
+  f.app.generate_and_quit = true;
+  const std::string settings = "[Path]\nLast = /kept/\n";
+  WriteBytes(f.app.SettingsFile, settings);
+  const size_t steps = f.Run({
+      [&] { return f.tk.IsWindow(kWindowReplace); }, Do([&] {
+        EXPECT_FALSE(f.tk.IsWindow(kWindowStart));
+        f.tk.SelectListItem(kGadgetOldList, 0);
+        f.tk.SelectListItem(kGadgetNewList, 0);
+        f.tk.ClickGadget(kGadgetBind);
+        f.tk.ClickGadget(kGadgetContinue);
+      }),
+      [] { return false; },  // the program quits by itself when the run ends
+  });
+  EXPECT_EQ(steps, 2u);
+  EXPECT_EQ(f.exit_status, 0);
+  EXPECT_EQ(f.Items(kGadgetLog).end()[-2], U"Ready.");
+  EXPECT_TRUE(Exists(f.dir / "EventGadget.pb"));
+  EXPECT_EQ(ReadBytes(f.app.SettingsFile), settings);
 }
 
-TEST_F(RunTest, GenerateOptionEndsWithThreeAfterAFailedWrite) {
-  UseProject("");
-  WriteBytes(f.dir / "EventGadget.pb", "; kept\n");
-  std::filesystem::permissions(f.dir / "EventGadget.pb", std::filesystem::perms::owner_read);
-  f.app.generate_and_quit = true;
-  EXPECT_EQ(f.Run({[] { return false; }}), 0u);
-  EXPECT_EQ(f.exit_status, 3);
-  EXPECT_EQ(f.Items(kGadgetLog).end()[-2], U"Ready.");
-  EXPECT_EQ(ReadBytes(f.dir / "EventGadget.pb"), "; kept\n");
+// A run that does not end clean keeps the window with its log open until the user closes it; the
+// reason goes to standard error as corvane-cli gives it, and the status is corvane-cli's.
+TEST(GenerateOptionTest, RunThatDoesNotEndCleanKeepsTheWindowOpen) {
+  const struct {
+    const char* name;
+    std::string files;
+    std::string windows;
+    const char* read_only;  // a generated file that may not be written, or ""
+    int status;
+    std::string printed;  // what standard error begins with
+    Text last_line;
+  } cases[] = {
+      {"cancelled", "Form.pb\n", "Window_Old\n", "", 1, "the run ended with \"Cancel.\"",
+       U"Cancel."},
+      {"failed write", "Form.pb\n", "", "EventGadget.pb", 3, "cannot write ", U"Ready."},
+      {"unreadable common file", "Form.pb\nGone.pbf\n", "", "", 3, "cannot read ", U"Cancel."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppFixture f;
+    std::filesystem::copy_file(std::string(CORVANE_FIXTURES) + "/runs/first_run/input/Form.pb",
+                               f.dir / "Form.pb");
+    WriteBytes(f.dir / "project.pbm", Project(c.files, c.windows));
+    if (*c.read_only) {
+      WriteBytes(f.dir / c.read_only, "; kept\n");
+      std::filesystem::permissions(f.dir / c.read_only, std::filesystem::perms::owner_read);
+    }
+    f.app.arguments = {f.dir / "project.pbm"};
+    f.app.generate_and_quit = true;
+    std::vector<std::string> printed;
+    f.app.PrintError = [&](const std::string& line) { printed.push_back(line); };
+    const size_t steps = f.Run({
+        [&] {
+          if (f.tk.IsWindow(kWindowReplace)) f.tk.ClickCloseBox(kWindowReplace);
+          const std::vector<Text> log = f.Items(kGadgetLog);
+          return !f.app.run_active && log.size() >= 2 && log.back().empty();
+        },
+        Do([&] {
+          EXPECT_EQ(f.app.ExitApplication, 0);
+          EXPECT_TRUE(f.tk.IsWindowEnabled(kWindowMain));
+          EXPECT_EQ(f.Items(kGadgetLog).end()[-2], c.last_line);
+          ASSERT_FALSE(printed.empty());
+          EXPECT_TRUE(printed.front().starts_with(c.printed)) << printed.front();
+          f.tk.ClickCloseBox(kWindowMain);  // the user has read the log
+        }),
+        Do([] { ADD_FAILURE() << "still running after the close box"; }),
+    });
+    EXPECT_EQ(steps, 2u);
+    EXPECT_EQ(f.exit_status, c.status);
+  }
 }
 
 TEST_F(RunTest, GenerateOptionWithoutAReadableProjectEndsWithTwo) {
@@ -676,6 +731,52 @@ TEST_F(RunTest, RunThatMissedMainKeepsTheLastNames) {
   EXPECT_EQ(steps, 7u);
   EXPECT_EQ(f.model.ListOldWindowID, std::vector<Text>{U"Window_0"});
   EXPECT_NE(ReadBytes(f.dir / "project.pbm").find("[WINDOW]\nWindow_0\n"), std::string::npos);
+}
+
+// A common file that cannot be read stops the run before any dialog (the old window name would
+// have vanished) and before anything is written or backed up; a box says which file and why.
+TEST_F(RunTest, UnreadableCommonFileStopsTheRunWithABox) {
+  WriteBytes(f.dir / "project.pbm", Project("Form.pb\nGone.pbf\n", "Window_Gone\n"));
+  f.Run({StartRun(), ClickStart(), WaitForEnd()});
+  const std::string gone = f.dir / "Gone.pbf";
+  const std::vector<Text> log = f.Items(kGadgetLog);
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log.end()[-3], U" -> Error: Cannot read common file " + FromUtf8(gone) +
+                               U" / No such file or directory Stop!");
+  EXPECT_EQ(log.end()[-2], U"Cancel.");
+  EXPECT_FALSE(f.tk.IsWindow(kWindowReplace));
+  ASSERT_EQ(f.tk.Messages().size(), 1u);
+  EXPECT_EQ(f.tk.Messages()[0].title, U"Error");
+  EXPECT_EQ(f.tk.Messages()[0].text, U"Cannot read the common file " + FromUtf8(gone) +
+                                         U":\nNo such file or directory\n\nThe run stopped; no "
+                                         U"file was changed.");
+  EXPECT_FALSE(Exists(f.dir / "Backup"));
+  EXPECT_FALSE(Exists(f.dir / "CommonFile.pb"));
+  EXPECT_FALSE(Exists(f.dir / "Main.pb"));
+  EXPECT_TRUE(f.tk.IsWindowEnabled(kWindowMain));
+}
+
+// The title marks unsaved changes; saving takes the mark away. The hint of a start without a
+// project goes once the user adds a file.
+TEST(MainWindowTest, TitleMarksUnsavedChangesAndTheStartHintGoes) {
+  AppFixture f;
+  const Text title = U"Corvane Sartel Version v5.20";
+  f.Run({Do([&] {
+           EXPECT_EQ(f.tk.GetWindowTitle(kWindowMain), title);
+           EXPECT_FALSE(f.Items(kGadgetLog).empty());  // the hint
+           f.tk.QueueOpenAnswer({FromUtf8(f.dir / "Form.pb")});
+           EXPECT_TRUE(f.tk.ChooseMenuItem(kWindowMain, kMenuCommonAdd));
+         }),
+         Do([&] {
+           EXPECT_EQ(f.tk.GetWindowTitle(kWindowMain), U"*" + title);
+           EXPECT_TRUE(f.Items(kGadgetLog).empty());
+           f.tk.QueueSaveAnswer(FromUtf8(f.dir / "app.pbm"));
+           EXPECT_TRUE(f.tk.PressShortcut(kWindowMain, kControl | 'S'));
+         }),
+         Do([&] {
+           EXPECT_EQ(f.tk.GetWindowTitle(kWindowMain), title);
+           EXPECT_EQ(f.Status(), FromUtf8(f.dir / "app.pbm"));
+         })});
 }
 
 TEST_F(RunTest, CommandsAreRefusedDuringARun) {

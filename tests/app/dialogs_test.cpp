@@ -113,6 +113,20 @@ TEST_F(DialogsTest, StartDialogShowsTheSwitchesAsTheyAre) {
   }
 }
 
+// Enter is "Start", Esc the close box.
+TEST_F(DialogsTest, StartDialogAnswersEnterAndEsc) {
+  OpenStartDialog(app);
+  EXPECT_TRUE(tk.PressEnter(kWindowStart));
+  EXPECT_TRUE(tk.PressEscape(kWindowStart));
+  std::vector<std::pair<EventKind, int>> reported;
+  Event event;
+  while (tk.PollEvent(event)) {
+    if (event.window == kWindowStart) reported.emplace_back(event.kind, event.object);
+  }
+  EXPECT_EQ(reported, (std::vector<std::pair<EventKind, int>>{{EventKind::kGadget, kGadgetStart},
+                                                              {EventKind::kCloseWindow, -1}}));
+}
+
 TEST_F(DialogsTest, CloseBoxKeepsClickedSwitchesAndMarksTheProjectModified) {
   OpenStartDialog(app);
   // Other event types than a left click change nothing.
@@ -362,11 +376,11 @@ TEST_F(LicenceTest, ShowsTheThirtyFourLinesUntilItsCloseBox) {
       EXPECT_EQ(items.size(), 34u);
       for (const Text& item : items) EXPECT_EQ(item.find_first_of(U"\r\n"), Text::npos);
       EXPECT_EQ(tk.GadgetGeometry(list), (Rect{0, 0, 600, 480}));
-      // Other events are swallowed: a click on the (disabled) main window's menu or a resize.
+      // A click on the (disabled) main window's menu is swallowed; a resize takes the text along.
       tk.ResizeWindowByUser(window, 900, 700);
       tk.PostEvent({EventKind::kMenu, kWindowMain, kMenuInfo, 0, 0});
     } else {
-      EXPECT_EQ(tk.GadgetGeometry(list), (Rect{0, 0, 600, 480}));
+      EXPECT_EQ(tk.GadgetGeometry(list), (Rect{0, 0, 900, 700}));
       tk.ClickCloseBox(window);
     }
   });

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "app_test_util.h"
 #include "platform/fs/fs.h"
 
@@ -57,6 +58,43 @@ TEST_F(ProjectCommandsTest, NewOnModifiedUnnamedProjectWithCancelledSaveAsKeepsE
   EXPECT_EQ(LastRequester().kind, RequesterKind::kSaveFile);
 }
 
+// Yes saves, No discards, and a question put away (Esc, close box) cancels the command: the
+// program stays as it was. The buttons say what they do.
+TEST(SaveQuestionTest, ClosedWithoutAnAnswerCancelsTheCommand) {
+  const struct {
+    const char* name;
+    MessageResult answer;
+    bool goes_on;
+    bool written;
+  } cases[] = {{"yes", MessageResult::kYes, true, true},
+               {"no", MessageResult::kNo, true, false},
+               {"closed", MessageResult::kCancel, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppFixture f;
+    const Text path = FromUtf8(f.dir / "named.pbm");
+    f.Run({Do([&] {
+      f.tk.AppendListItem(kGadgetCommonFiles, U"/src/Form.pb");
+      f.state.ProjectFile = path;
+      f.state.ProjectHasFile = 1;
+      f.state.switches.SwitchMultilang = 1;
+      f.state.ProjectSaved = 0;
+      f.tk.QueueMessageAnswer(c.answer);
+      ProjectNew(f.app);
+      EXPECT_EQ(f.Items(kGadgetCommonFiles).empty(), c.goes_on);
+      EXPECT_EQ(f.state.ProjectFile, c.goes_on ? U"Unbekannt.pbm" : path);
+      EXPECT_EQ(f.state.ProjectSaved, c.goes_on ? 1 : 0);
+      EXPECT_EQ(f.state.switches.SwitchMultilang, c.goes_on ? 0 : 1);
+    })});
+    EXPECT_EQ(Exists(ToUtf8(path)), c.written);
+    ASSERT_EQ(f.tk.Messages().size(), 1u);
+    const MessageRecord& question = f.tk.Messages()[0];
+    EXPECT_EQ(question.text, U"Aktuelles Projekt speichern?");
+    EXPECT_EQ(question.labels.yes, U"&Save");
+    EXPECT_EQ(question.labels.no, U"&Don't Save");
+  }
+}
+
 TEST_F(ProjectCommandsTest, NewAfterNoClearsTheProject) {
   Inside([&] {
     f.tk.AppendListItem(kGadgetCommonFiles, U"/src/Form.pb");
@@ -77,7 +115,9 @@ TEST_F(ProjectCommandsTest, NewAfterNoClearsTheProject) {
     EXPECT_EQ(f.Status(), U"Unbekannt.pbm");
     EXPECT_EQ(f.state.ProjectHasFile, 0);
     EXPECT_EQ(f.state.ProjectSaved, 1);
-    EXPECT_EQ(f.state.switches.SwitchMultilang, 1);  // the switches keep their values
+    // A new project starts with the default switches, not the last project's.
+    EXPECT_EQ(f.state.switches.SwitchMultilang, 0);
+    EXPECT_EQ(f.state.switches.SwitchParend, 1);
   });
 }
 
@@ -132,12 +172,13 @@ TEST_F(ProjectCommandsTest, LoadCancelledOrUnreadable) {
     EXPECT_TRUE(f.Items(kGadgetCommonFiles).empty());
     EXPECT_EQ(f.state.ProjectHasFile, 0);
     EXPECT_EQ(f.state.ProjectFile, U"/old/project.pbm");
-    EXPECT_EQ(f.Status(), U"project.pbm");
+    EXPECT_EQ(f.Status(), kNoProjectStatus);
     EXPECT_TRUE(f.state.LastPath.empty());
   });
   ASSERT_EQ(f.tk.Messages().size(), 1u);
   EXPECT_EQ(f.tk.Messages()[0].title, U"UserGadgetList");
-  EXPECT_EQ(f.tk.Messages()[0].text, U"Errorcode: 1");
+  EXPECT_EQ(f.tk.Messages()[0].text, U"Cannot read the project file " + Path("missing.pbm") +
+                                         U":\nNo such file or directory");
 }
 
 TEST_F(ProjectCommandsTest, LoadOnModifiedProjectAsksFirst) {
@@ -199,13 +240,15 @@ TEST_P(SaveAsTest, StoresTheChosenPath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveAsTest,
-    ::testing::Values(SaveAsCase{"NoExtension", "app", "", MessageResult::kNo, 1, "app.pbm"},
-                      SaveAsCase{"OtherExtension", "app.txt", "", MessageResult::kNo, 1, "app.txt"},
-                      SaveAsCase{"OverwriteYes", "app.pbm", "file", MessageResult::kYes, 1,
-                                 "app.pbm"},
-                      SaveAsCase{"OverwriteNo", "app", "file", MessageResult::kNo, 0, "app.pbm"},
-                      // A directory of that name is not asked about; writing to it fails.
-                      SaveAsCase{"Directory", "app.pbm", "dir", MessageResult::kNo, 0, "app.pbm"}),
+    ::testing::Values(
+        SaveAsCase{"NoExtension", "app", "", MessageResult::kNo, 1, "app.pbm"},
+        SaveAsCase{"OtherExtension", "app.txt", "", MessageResult::kNo, 1, "app.txt"},
+        SaveAsCase{"OverwriteYes", "app.pbm", "file", MessageResult::kYes, 1, "app.pbm"},
+        SaveAsCase{"OverwriteNo", "app", "file", MessageResult::kNo, 0, "app.pbm"},
+        // Esc or the close box: not overwritten.
+        SaveAsCase{"OverwriteClosed", "app", "file", MessageResult::kCancel, 0, "app.pbm"},
+        // A directory of that name is not asked about; writing to it fails.
+        SaveAsCase{"Directory", "app.pbm", "dir", MessageResult::kNo, 0, "app.pbm"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProjectCommandsTest, SaveAsStartsAtLastPathWithTheProjectsName) {
@@ -280,6 +323,29 @@ TEST_F(ProjectCommandsTest, CommonAddAppendsEveryChosenFile) {
   EXPECT_EQ(requester.pattern, U"Common|*.pb*|Alle Dateien|*.*");
   EXPECT_EQ(requester.default_text, U"/start/");
   EXPECT_TRUE(requester.multiple);
+}
+
+// A form saved under the name of a file the run writes would be overwritten by it: it is not
+// added, and a box names it; the other files chosen with it are added.
+TEST_F(ProjectCommandsTest, CommonAddRefusesTheFilesARunWrites) {
+  WriteBytes(f.dir / "CommonFile.pb", "Procedure OpenWindow_0()\nEndProcedure\n");
+  WriteBytes(f.dir / "Form.pbf", "");
+  std::filesystem::create_directory(f.dir / "forms");
+  WriteBytes(f.dir / "forms/EventMain.pb", "");  // another directory: not a file of the run
+  Inside([&] {
+    MakeNamedProject(Path("app.pbm"));
+    f.tk.ClearList(kGadgetCommonFiles);
+    f.tk.QueueOpenAnswer({Path("CommonFile.pb"), Path("Form.pbf"), Path("forms/EventMain.pb")});
+    CommonAdd(f.app);
+  });
+  EXPECT_EQ(f.Items(kGadgetCommonFiles),
+            (std::vector<Text>{Path("Form.pbf"), Path("forms/EventMain.pb")}));
+  ASSERT_EQ(f.tk.Messages().size(), 1u);
+  EXPECT_EQ(f.tk.Messages()[0].text,
+            U"Not added: a generation run would overwrite it with generated code.\n" +
+                Path("CommonFile.pb") +
+                U" (the CommonFile.pb the run writes)\n\nSave the form "
+                U"under another name.");
 }
 
 struct ListCommandCase {

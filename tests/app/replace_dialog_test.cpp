@@ -72,7 +72,7 @@ TEST_F(ReplaceDialogTest, OpensWithTheNamesAndTheLayout) {
   EXPECT_EQ(tk.WindowGeometry(kWindowReplace).width, 770);
   EXPECT_EQ(tk.WindowGeometry(kWindowReplace).height, 400);
   EXPECT_EQ(tk.WindowFlags(kWindowReplace),
-            kWindowTitleBar | kWindowCloseBox | kWindowScreenCentered);
+            kWindowTitleBar | kWindowCloseBox | kWindowResizable | kWindowScreenCentered);
   EXPECT_EQ(tk.WindowParent(kWindowReplace), kWindowMain);
   EXPECT_FALSE(tk.IsWindowEnabled(kWindowMain));
   struct Spec {
@@ -97,6 +97,26 @@ TEST_F(ReplaceDialogTest, OpensWithTheNamesAndTheLayout) {
   EXPECT_EQ(New(), (Texts{U"C", U"D"}));
   EXPECT_TRUE(Todo().empty());
   EXPECT_EQ(request.Result, kNoReply);  // opening does not reply
+}
+
+// Long prefixed names need room: the lists grow with the window, the buttons stay below them;
+// the window does not get smaller than its first size.
+TEST_F(ReplaceDialogTest, ListsGrowWithTheWindow) {
+  Open();
+  tk.ResizeWindowByUser(kWindowReplace, 1500, 700);
+  ResizeReplaceDialog(app);
+  EXPECT_EQ(tk.GadgetGeometry(kGadgetOldList), (Rect{10, 30, 400, 620}));
+  EXPECT_EQ(tk.GadgetGeometry(kGadgetNewList), (Rect{420, 30, 400, 620}));
+  EXPECT_EQ(tk.GadgetGeometry(kGadgetTodoList), (Rect{830, 30, 660, 620}));
+  EXPECT_EQ(tk.GadgetGeometry(kGadgetNewLabel).x, 420);
+  EXPECT_EQ(tk.GadgetGeometry(kGadgetTodoLabel).x, 830);
+  EXPECT_EQ(tk.GadgetGeometry(kGadgetBind), (Rect{10, 660, 120, 30}));
+  EXPECT_EQ(tk.GadgetGeometry(kGadgetContinue), (Rect{1370, 660, 120, 30}));
+  tk.ResizeWindowByUser(kWindowReplace, 300, 200);
+  ResizeReplaceDialog(app);
+  EXPECT_EQ(tk.WindowGeometry(kWindowReplace).width, 770);
+  EXPECT_EQ(tk.GadgetGeometry(kGadgetTodoList), (Rect{430, 30, 330, 320}));
+  EXPECT_EQ(tk.GadgetGeometry(kGadgetContinue), (Rect{640, 360, 120, 30}));
 }
 
 TEST_F(ReplaceDialogTest, TitleNamesTheKind) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -250,6 +251,69 @@ TEST(CliRunTest, ReportNamesOrphanHandlersAndWritesNothing) {
                        "Window_0_Button_0 in the form code)\n"),
             std::string::npos)
       << r.out;
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// A common file that cannot be read, or one that is a file the run writes, stops the run in its
+// first step: nothing in the project directory changes, and standard error names the file.
+TEST(CliRunTest, CommonFileUnreadableOrGeneratedStopsBeforeAnythingIsWritten) {
+  const struct {
+    const char* name;
+    std::string files;  // the [FILES] entries after Form.pb
+    std::function<void(const TempDir&)> prepare;
+    int status;
+    std::string stopped_on;  // the common file the run stopped on
+    std::string reason;      // in the log line and on standard error
+  } cases[] = {
+      {"missing", "Missing.pbf\n", [](const TempDir&) {}, kExitFailures, "Missing.pbf",
+       "No such file or directory"},
+      {"directory", "Forms\n", [](const TempDir& d) { fs::create_directory(d / "Forms"); },
+       kExitFailures, "Forms", "Is a directory"},
+      {"saved as CommonFile.pb", "CommonFile.pb\n",
+       [](const TempDir& d) { fs::copy_file(d / "Form.pb", d / "CommonFile.pb"); }, kExitUsage,
+       "CommonFile.pb", ""},
+      {"EventMain.pb by another path", "sub/../EventMain.pb\n",
+       [](const TempDir& d) {
+         fs::create_directory(d / "sub");
+         fs::copy_file(d / "Form.pb", d / "EventMain.pb");
+       },
+       kExitUsage, "sub/../EventMain.pb", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    CopyProject(dir);
+    ReplaceIn(dir / "project.pbm", "Form.pb\n", "Form.pb\n" + c.files);
+    c.prepare(dir);
+    const Snapshot before = Take(dir);
+    const Result r = RunCli({"generate", dir / "project.pbm"});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(Take(dir), before) << "nothing is written, backed up or created";
+    // The file as the project names it (a path through "sub/.." may be shown either way).
+    const std::string path = dir / c.stopped_on;
+    const std::string name = fs::path(c.stopped_on).filename().string();
+    if (c.reason.empty()) {
+      EXPECT_TRUE(r.out.ends_with(" is the " + name +
+                                  " that the run writes; save the form under another name. "
+                                  "Stop!\nCancel.\n\n"))
+          << r.out;
+      EXPECT_TRUE(r.err.starts_with("corvane-cli: the common file " + dir.path()) &&
+                  r.err.ends_with(name + " is one of the files the run writes; save the form under "
+                                         "another name\n"))
+          << r.err;
+    } else {
+      EXPECT_TRUE(r.out.ends_with("\n -> Error: Cannot read common file " + path + " / " +
+                                  c.reason + " Stop!\nCancel.\n\n"))
+          << r.out;
+      EXPECT_EQ(r.err, "corvane-cli: cannot read " + path + ": " + c.reason + "\n");
+    }
+    EXPECT_EQ(r.out.find("Generate Code Step 2"), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace

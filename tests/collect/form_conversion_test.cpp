@@ -254,19 +254,33 @@ TEST_F(ConvertFormFilesTest, UnmarkedUtf8GetsANote) {
   EXPECT_EQ(model_.LinesSource[1], U"  Debug \"Dots \u00E2\u0086\u0092 Canvas\"");
 }
 
-TEST_F(ConvertFormFilesTest, UnopenableFileIsLoggedAndTheOthersAreRead) {
-  Add("A.pbf", "Procedure OpenA()\nEndProcedure\n");
-  const Text missing = FromUtf8(dir_ / "Missing.pbf");
-  model_.ListCommonFile.push_back(missing);
-  model_.ListCommonFile.push_back(FromUtf8(dir_.path()));  // a directory cannot be read either
-  Add("B.pb", "Procedure B()\nEndProcedure\n");
-  Convert();
-  EXPECT_EQ(log_.lines, (std::vector<Text>{U"Error " + missing + U": Errorcode: 1",
-                                           U"Error " + FromUtf8(dir_.path()) + U": Errorcode: 1"}));
-  EXPECT_EQ(model_.LinesSource, Concat({{U"Procedure Open_A()", U"EndProcedure"},
-                                        Separator(),
-                                        {U"Procedure B()", U"EndProcedure"},
-                                        Separator()}));
+// Without a common file's form code the run would take its objects for vanished: the first file
+// that cannot be read ends the conversion with a stop line and a recorded failure.
+TEST_F(ConvertFormFilesTest, UnreadableFileStopsTheConversion) {
+  const struct {
+    const char* name;
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {"missing", dir_ / "Missing.pbf", "No such file or directory"},
+      {"directory", dir_.path(), "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model_ = SourceModel{};
+    RecordingLog log;
+    Add("A.pbf", "Procedure OpenA()\nEndProcedure\n");
+    model_.ListCommonFile.push_back(FromUtf8(c.path));
+    Add("B.pb", "Procedure B()\nEndProcedure\n");
+    EXPECT_FALSE(ConvertFormFiles(model_, log));
+    EXPECT_EQ(log.lines,
+              std::vector<Text>{U" -> Error: Cannot read common file " + FromUtf8(c.path) + U" / " +
+                                FromUtf8(c.reason) + U" Stop!"});
+    ASSERT_EQ(log.Failures().size(), 1u);
+    EXPECT_EQ(log.Failures()[0].path, c.path);
+    EXPECT_EQ(log.Failures()[0].reason, c.reason);
+    EXPECT_EQ(model_.LinesSource, Concat({{U"Procedure Open_A()", U"EndProcedure"}, Separator()}));
+  }
 }
 
 TEST_F(ConvertFormFilesTest, MarkedFileIsDecoded) {

@@ -5,6 +5,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -14,6 +17,9 @@
 #include <wx/splitter.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/uiaction.h>
 
 #include <atomic>
 #include <chrono>
@@ -60,9 +66,25 @@ class WxEnvironment : public ::testing::Environment {
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
+// CORVANE_SCREENSHOT_DIR overrides the build's folder (a run as another user writes elsewhere).
 std::string ScreenshotPath(const std::string& name) {
-  std::filesystem::create_directories(CORVANE_SCREENSHOTS);
-  return std::string(CORVANE_SCREENSHOTS) + "/" + name;
+  const char* chosen = std::getenv("CORVANE_SCREENSHOT_DIR");
+  const std::string dir = chosen != nullptr && *chosen != '\0' ? chosen : CORVANE_SCREENSHOTS;
+  std::filesystem::create_directories(dir);
+  return dir + "/" + name;
+}
+
+// The whole screen as a PNG: native message boxes and other processes' windows included.
+bool SaveScreenScreenshot(const std::string& name) {
+  wxScreenDC screen;
+  const wxSize size = screen.GetSize();
+  wxBitmap bitmap(size.x, size.y, 24);
+  {
+    wxMemoryDC memory(bitmap);
+    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+  }
+  return bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(ScreenshotPath(name)),
+                                          wxBITMAP_TYPE_PNG);
 }
 
 constexpr int kTimeoutEvent = 0x7ffe;
@@ -115,6 +137,35 @@ std::vector<uint8_t> Square(uint8_t r, uint8_t g, uint8_t b) {
     }
   }
   return rgba;
+}
+
+// Presses the keys of `answer` into the next requester once it has been open for a moment, as a
+// person would; a wx timer runs inside the requester's own loop.
+// Once the next requester has been open for a moment: a screenshot of the screen (when named),
+// then `press` types into it through the X server, as a person's keyboard does.
+void PressInNextRequester(WxToolkit& tk, std::function<void(wxUIActionSimulator&)> press,
+                          const std::string& screenshot = "") {
+  auto* timer = new wxTimer;
+  auto open_ticks = std::make_shared<int>(0);
+  timer->Bind(wxEVT_TIMER, [&tk, press, screenshot, timer, open_ticks](wxTimerEvent&) {
+    if (!tk.IsRequesterOpen() || ++*open_ticks < 8) return;
+    timer->Stop();
+    if (!screenshot.empty()) EXPECT_TRUE(SaveScreenScreenshot(screenshot));
+    wxUIActionSimulator keys;
+    press(keys);
+    wxTheApp->CallAfter([timer] { delete timer; });
+  });
+  timer->Start(50);
+}
+
+void AnswerBoxWithKeys(WxToolkit& tk, BoxAnswer answer) {
+  PressInNextRequester(tk, [answer](wxUIActionSimulator& keys) {
+    if (answer == BoxAnswer::kEscape) {
+      keys.Char(WXK_ESCAPE);
+    } else {
+      keys.Char(answer == BoxAnswer::kYes ? 'y' : 'n', wxMOD_ALT);
+    }
+  });
 }
 
 class WxToolkitTest : public ::testing::Test {
@@ -520,6 +571,15 @@ class WxPlayer : public ToolkitPlayer {
   void ClickCloseBox(int window) override {
     if (wxWindow* frame = tk_.FrameOfWindow(window)) frame->Close();
   }
+  void PressKey(int window, DialogKey key) override {
+    wxWindow* frame = tk_.FrameOfWindow(window);
+    if (frame == nullptr) return;
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = key == DialogKey::kEnter ? WXK_RETURN : WXK_ESCAPE;
+    Send(frame, event);
+  }
+  // Real keys through the X server once the box is on screen: Alt+Y, Alt+N or Esc.
+  void AnswerNextMessageBox(BoxAnswer answer) override { AnswerBoxWithKeys(tk_, answer); }
   void Settle() override { tk_.ProcessPendingWork(); }
 
  private:
@@ -866,6 +926,160 @@ TEST_F(AppOnWxTest, ReplaceDialogWithLongNamesStaysReadable) {
   });
   EXPECT_EQ(tk().GetListItems(kGadgetOldList), std::vector<Text>());  // closed with the run
   EXPECT_GT(testing::ReadBytes(ScreenshotPath("replace_dialog_long_names.png")).size(), 1000u);
+}
+
+// --- As a person meets the program: real keys through the X server, screenshots of the whole
+// screen, and (started by tests/gui/user_session_test.sh) a window manager and a user that is not
+// root. CORVANE_WINDOW_MANAGER says a window manager runs, so Alt+F4 closes the active window.
+
+bool WindowManagerRuns() { return std::getenv("CORVANE_WINDOW_MANAGER") != nullptr; }
+
+// Waits up to `limit` for the child to end; its exit status, or -1 when it is still running.
+int WaitForExit(pid_t child, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    if (std::chrono::steady_clock::now() > end) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+void Pause(std::chrono::milliseconds wait) {
+  const auto end = std::chrono::steady_clock::now() + wait;
+  while (std::chrono::steady_clock::now() < end) {
+    wxTheApp->Yield(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// The desktop program as an IDE's tool, on a project whose second form is gone: the run stops
+// before writing anything, a box names the file, the window stays with its log until the person
+// closes it, standard error says why, and the exit status is 3.
+TEST_F(WxToolkitTest, UserSessionGenerateThatStopsKeepsItsWindowAndSaysWhy) {
+  testing::TempDir dir;
+  std::filesystem::copy_file(std::string(CORVANE_FIXTURES) + "/runs/first_run/input/Form.pb",
+                             dir / "Form.pb");
+  testing::WriteBytes(dir / "project.pbm", "[FILES]\nForm.pb\nGone.pbf\n\n[SWITCH]\n\n[WINDOW]\n");
+  const std::string errors = dir / "stderr.txt";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, 2);
+    const std::string project = dir / "project.pbm";
+    execl(CORVANE_DESKTOP, "corvane", "--generate", project.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  Pause(std::chrono::milliseconds(2500));
+  EXPECT_TRUE(SaveScreenScreenshot("user_generate_stopped_box.png"));
+  wxUIActionSimulator keys;
+  keys.Char(WXK_RETURN);  // the box's OK
+  Pause(std::chrono::milliseconds(1000));
+  EXPECT_TRUE(SaveScreenScreenshot("user_generate_stopped_log.png"));
+  EXPECT_EQ(WaitForExit(child, std::chrono::milliseconds(0)), -1) << "the window did not stay";
+  if (WindowManagerRuns()) {
+    keys.Char(WXK_F4, wxMOD_ALT);
+  } else {
+    kill(child, SIGTERM);  // what a window manager's close does without one: the quit request
+  }
+  int status = WaitForExit(child, std::chrono::seconds(10));
+  if (status == -1) {
+    kill(child, SIGKILL);
+    status = WaitForExit(child, std::chrono::seconds(5));
+    ADD_FAILURE() << "the close did not end the program";
+  }
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(testing::ReadBytes(errors),
+            "corvane: cannot read " + (dir / "Gone.pbf") + ": No such file or directory\n");
+  EXPECT_FALSE(testing::Exists(dir / "Backup"));
+  EXPECT_FALSE(testing::Exists(dir / "CommonFile.pb"));
+}
+
+// Closing a modified project asks; Esc puts the question away and the program goes on as it was;
+// "Don't Save" (Alt+D) quits without writing.
+TEST_F(AppOnWxTest, UserSessionSaveQuestionEscCancelsAndDontSaveQuits) {
+  const std::string project_before = testing::ReadBytes(dir_ / "project.pbm");
+  const auto close_main = [this] {
+    if (WindowManagerRuns()) {
+      wxUIActionSimulator keys;
+      keys.Char(WXK_F4, wxMOD_ALT);
+    } else {
+      tk().PostEvent({EventKind::kCloseWindow, kWindowMain, -1, 0, 0});
+    }
+  };
+  const int status = RunProgram({
+      MainWindowReady(),
+      Do([this, close_main] {
+        app_->state.switches.SwitchMultilang = 1;
+        app_->state.ProjectSaved = 0;  // as a switch clicked in the start dialog leaves it
+        PressInNextRequester(
+            tk(), [](wxUIActionSimulator& keys) { keys.Char(WXK_ESCAPE); },
+            "user_save_question.png");
+        close_main();
+      }),
+      SettleThen(std::chrono::milliseconds(800), [this, close_main] {
+        EXPECT_EQ(app_->ExitApplication, 0) << "Esc went on with the quit";
+        EXPECT_EQ(tk().GetWindowTitle(kWindowMain), U"*Corvane Sartel Version v5.20");
+        EXPECT_TRUE(SaveScreenScreenshot("user_save_question_put_away.png"));
+        PressInNextRequester(tk(), [](wxUIActionSimulator& keys) { keys.Char('d', wxMOD_ALT); });
+        close_main();
+      }),
+      [] { return false; },  // "Don't Save" ends the program
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(app_->ExitApplication, 1);
+  EXPECT_EQ(testing::ReadBytes(dir_ / "project.pbm"), project_before);
+}
+
+// A project file the user may not read: the box names it and the system's reason, under its full
+// title.
+TEST_F(AppOnWxTest, UserSessionUnreadableProjectBoxNamesTheFileAndTheReason) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file; run by user_session_test.sh";
+  ASSERT_EQ(chmod((dir_ / "project.pbm").c_str(), 0), 0);
+  PressInNextRequester(
+      tk(), [](wxUIActionSimulator& keys) { keys.Char(WXK_RETURN); }, "user_unreadable_project.png");
+  RunProgram({MainWindowReady()});
+  EXPECT_EQ(state_.ProjectHasFile, 0);
+}
+
+// The start dialog answers Enter and Esc from the keyboard; the main window keeps the divider's
+// share when it shrinks and grows; the search-and-replace dialog's lists grow with it.
+TEST_F(AppOnWxTest, UserSessionKeysAndLayout) {
+  AddVanishedWindow("Window_Customer_Address_Details_Editor_Old");
+  wxUIActionSimulator keys;
+  double share_before = 0;
+  const auto share = [this] {
+    const Rect r = tk().GadgetGeometry(MainSplitter(*app_));
+    return static_cast<double>(tk().GetSplitterPosition(MainSplitter(*app_))) / r.height;
+  };
+  RunProgram({
+      MainWindowReady(),
+      Post(kChooseStartGenerate),
+      SettleThen(std::chrono::milliseconds(600), [&] { keys.Char(WXK_ESCAPE); }),
+      [this] { return !tk().IsWindow(kWindowStart); },
+      Do([&] {
+        share_before = share();
+        FrameTitled(U"Corvane Sartel Version v5.20")->SetClientSize(520, 300);
+      }),
+      Screenshot(kWindowMain, "user_main_window_small.png"),
+      Do([&] { FrameTitled(U"Corvane Sartel Version v5.20")->SetClientSize(1100, 800); }),
+      SettleThen(std::chrono::milliseconds(600), [&] {
+        EXPECT_NEAR(share(), share_before, 0.02);
+        EXPECT_GE(tk().WindowInnerWidth(kWindowMain), 1100);
+      }),
+      Screenshot(kWindowMain, "user_main_window_large.png"),
+      Post(kChooseStartGenerate),
+      SettleThen(std::chrono::milliseconds(600), [&] { keys.Char(WXK_RETURN); }),
+      [this] { return tk().IsWindow(kWindowReplace); },
+      Do([&] { tk().FrameOfWindow(kWindowReplace)->SetClientSize(1150, 500); }),
+      SettleThen(std::chrono::milliseconds(600), [&] {
+        EXPECT_GT(tk().GadgetGeometry(kGadgetTodoList).width, 450);
+        EXPECT_TRUE(SaveScreenScreenshot("user_replace_dialog_wide.png"));
+        tk().PostEvent({EventKind::kCloseWindow, kWindowReplace, -1, 0, 0});
+      }),
+      RunEndedWith(U"Cancel."),
+  });
 }
 
 }  // namespace

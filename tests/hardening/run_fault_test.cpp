@@ -68,6 +68,8 @@ TEST_F(RunFaultTest, RenameRunWhoseMainCannotBeWrittenIsRepeatedByTheNextRun) {
 
 // A FIFO, a directory or a device where a source is expected ends the run at once with exit
 // status 3; the file is named on standard error, left as it is, and not replaced by a template.
+// A common file (the form code) stops the run before anything is written; the others let it end
+// with "Ready.". No rename was bound, so none can have been lost: no note says so.
 TEST_F(RunFaultTest, InputsThatAreNotRegularFilesEndAtOnceAndAreLeftAlone) {
   ASSERT_EQ(RunInProcess(args_), kExitReady);
   const Snapshot generated = TakeSnapshot(dir_);
@@ -76,12 +78,12 @@ TEST_F(RunFaultTest, InputsThatAreNotRegularFilesEndAtOnceAndAreLeftAlone) {
     std::string name;
     std::function<void(const std::string&)> make;
     std::string reason;
-    bool keeps_names;  // a source with user code: the names of the last run are kept
+    bool stops;  // the common file: the run ends with "Cancel."
   } cases[] = {
       {"Main.pb", [](const std::string& p) { mkfifo(p.c_str(), 0644); }, "not a regular file",
-       true},
+       false},
       {"EventGadget.pb", [](const std::string& p) { mkdir(p.c_str(), 0755); }, "Is a directory",
-       true},
+       false},
       {"Form.pb", [](const std::string& p) { symlink("/dev/zero", p.c_str()); },
        "not a regular file", true},
       {"Catalog", [](const std::string& p) { mkfifo(p.c_str(), 0644); }, "not a regular file",
@@ -105,10 +107,10 @@ TEST_F(RunFaultTest, InputsThatAreNotRegularFilesEndAtOnceAndAreLeftAlone) {
     const std::string errors = ReadBytes(tmp_ / "errors");
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), kExitFailures) << log << errors;
-    EXPECT_TRUE(log.ends_with("\nReady.\n\n")) << log;
+    EXPECT_TRUE(log.ends_with(c.stops ? "\nCancel.\n\n" : "\nReady.\n\n")) << log;
     EXPECT_TRUE(HasLine(errors, "corvane-cli: cannot read " + Path(c.name) + ": " + c.reason))
         << errors;
-    EXPECT_EQ(HasLine(log, kNoteNamesKept), c.keeps_names) << log;
+    EXPECT_FALSE(HasLine(log, kNoteNamesKept)) << log;
     EXPECT_EQ(log.find(" -> Write File " + Path(c.name) + "\n"), std::string::npos) << log;
     struct stat after;
     ASSERT_EQ(lstat(Path(c.name).c_str(), &after), 0);

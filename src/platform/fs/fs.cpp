@@ -700,6 +700,12 @@ std::string AbsolutePath(const std::string& path) {
   return JoinPath(cwd, path);
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 std::string LastSystemErrorText() { return std::strerror(errno); }
 
 bool OpenOutputFile(const std::string& path, std::ofstream& file) {

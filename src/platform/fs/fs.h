@@ -151,6 +151,10 @@ std::string ExecutableDirectory();
 // Absolute form of `path` (relative to the working directory); the path itself need not exist.
 std::string AbsolutePath(const std::string& path);
 
+// True when both paths name one existing file (the same file reached through another name, a link
+// or a folder of another spelling counts too).
+bool SameFile(const std::string& a, const std::string& b);
+
 // The operating system's text for why the latest failed call of this thread failed (for example
 // "No such file or directory" after FileSize gave kPathMissing).
 std::string LastSystemErrorText();

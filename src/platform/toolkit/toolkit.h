@@ -74,7 +74,15 @@ struct Event {
 };
 
 enum class MessageButtons { kOk, kYesNo, kYesNoCancel };
+// A box closed without a button (close box, Esc) answers kOk for kOk and kCancel for the others.
 enum class MessageResult { kOk, kYes, kNo, kCancel };
+
+// Words for the Yes and No buttons that say what each does ("Save", "Don't Save"), shown where the
+// toolkit can put them on the buttons without changing the question; "" keeps Yes or No.
+struct ButtonLabels {
+  Text yes;
+  Text no;
+};
 
 struct Rect {
   int x = 0;
@@ -104,6 +112,11 @@ class Toolkit {
   virtual int WindowInnerHeight(int window) = 0;
   virtual void SetWindowTitle(int window, const Text& title) = 0;
   virtual Text GetWindowTitle(int window) = 0;
+  // The smallest inner size the user can give the window.
+  virtual void SetWindowMinimumSize(int window, int inner_width, int inner_height) = 0;
+  // The keys of a dialog: Enter clicks `button` (reported as its left click while the button and
+  // the window are enabled), Esc reports the window's close box (when it has one).
+  virtual void SetDialogKeys(int window, int button) = 0;
 
   // --- Gadgets. Numbers are program-wide; a fixed number in use already replaces that gadget.
   // Each returns the gadget's number, or kNoObject when `window` is not open.
@@ -190,8 +203,10 @@ class Toolkit {
   virtual int StatusBarHeight(int statusbar) = 0;
 
   // --- Requesters, modal.
+  // The box is at least as wide as its title needs.
   virtual MessageResult MessageRequester(const Text& title, const Text& text,
-                                         MessageButtons buttons) = 0;
+                                         MessageButtons buttons,
+                                         const ButtonLabels& labels = {}) = 0;
   // The text entered; empty when cancelled.
   virtual Text InputRequester(const Text& title, const Text& message, const Text& default_text) = 0;
   // `pattern` is "Label|*.ext|Label|*.ext..."; its first pair is selected. Returns the chosen

@@ -288,7 +288,7 @@ TEST_F(HeadlessToolkitTest, RequestersTakeQueuedAnswersElseCountAsCancelled) {
 
   // Nothing queued: message boxes are dismissed, the others cancelled.
   EXPECT_EQ(tk.MessageRequester(U"Info", U"I", MessageButtons::kOk), MessageResult::kOk);
-  EXPECT_EQ(tk.MessageRequester(U"Frage", U"Q2", MessageButtons::kYesNo), MessageResult::kNo);
+  EXPECT_EQ(tk.MessageRequester(U"Frage", U"Q2", MessageButtons::kYesNo), MessageResult::kCancel);
   EXPECT_EQ(tk.MessageRequester(U"Info", U"Q3", MessageButtons::kYesNoCancel),
             MessageResult::kCancel);
   EXPECT_EQ(tk.InputRequester(U"Edit Gadget", U"", U"Old"), U"");
@@ -384,6 +384,18 @@ class HeadlessPlayer : public ToolkitPlayer {
   }
   void ChooseApplicationMenuItem(int, int item) override { tk_.ChooseApplicationMenuItem(item); }
   void ClickCloseBox(int window) override { tk_.ClickCloseBox(window); }
+  void PressKey(int window, DialogKey key) override {
+    if (key == DialogKey::kEnter) {
+      tk_.PressEnter(window);
+    } else {
+      tk_.PressEscape(window);
+    }
+  }
+  // Esc queues nothing: a box without an answer is one put away.
+  void AnswerNextMessageBox(BoxAnswer answer) override {
+    if (answer == BoxAnswer::kYes) tk_.QueueMessageAnswer(MessageResult::kYes);
+    if (answer == BoxAnswer::kNo) tk_.QueueMessageAnswer(MessageResult::kNo);
+  }
 
  private:
   HeadlessToolkit tk_;

@@ -167,6 +167,49 @@ TEST_P(ToolkitContract, InputIsReportedWithItsWindowAndNumber) {
   EXPECT_TRUE(tk().IsWindow(2));
 }
 
+TEST_P(ToolkitContract, DialogKeysClickTheDefaultButtonAndReportTheCloseBox) {
+  ASSERT_NO_FATAL_FAILURE(BuildDialog());
+  user().PressKey(kDialog, DialogKey::kEnter);  // before SetDialogKeys: nothing
+  user().PressKey(kDialog, DialogKey::kEscape);
+  EXPECT_EQ(TakeReported(), std::vector<Reported>{});
+  tk().SetDialogKeys(kDialog, kButton);
+  user().PressKey(kDialog, DialogKey::kEnter);
+  user().PressKey(kDialog, DialogKey::kEscape);
+  EXPECT_EQ(TakeReported(),
+            (std::vector<Reported>{{EventKind::kGadget, kDialog, kButton, kEventTypeLeftClick},
+                                   {EventKind::kCloseWindow, kDialog, -1, 0}}));
+  // A disabled button or window takes no key.
+  tk().DisableGadget(kButton, true);
+  user().PressKey(kDialog, DialogKey::kEnter);
+  tk().DisableGadget(kButton, false);
+  tk().DisableWindow(kDialog, true);
+  user().PressKey(kDialog, DialogKey::kEnter);
+  user().PressKey(kDialog, DialogKey::kEscape);
+  tk().DisableWindow(kDialog, false);
+  EXPECT_EQ(TakeReported(), std::vector<Reported>{});
+  EXPECT_TRUE(tk().IsWindow(kDialog));
+}
+
+// Yes and No are answers; a box closed without one (Esc, close box) is Cancel, so that a question
+// put away never counts as No.
+TEST_P(ToolkitContract, YesNoBoxClosedWithoutAnAnswerIsCancel) {
+  const struct {
+    BoxAnswer answer;
+    MessageResult expected;
+  } cases[] = {{BoxAnswer::kYes, MessageResult::kYes},
+               {BoxAnswer::kNo, MessageResult::kNo},
+               {BoxAnswer::kEscape, MessageResult::kCancel}};
+  for (const auto& c : cases) {
+    user().AnswerNextMessageBox(c.answer);
+    EXPECT_EQ(
+        tk().MessageRequester(U"Frage", U"Aktuelles Projekt speichern?", MessageButtons::kYesNo),
+        c.expected)
+        << static_cast<int>(c.answer);
+  }
+  user().AnswerNextMessageBox(BoxAnswer::kEscape);
+  EXPECT_EQ(tk().MessageRequester(U"Info", U"Done.", MessageButtons::kOk), MessageResult::kOk);
+}
+
 TEST_P(ToolkitContract, DisabledWindowOrGadgetIgnoresInput) {
   ASSERT_NO_FATAL_FAILURE(BuildDialog());
   tk().DisableWindow(kDialog, true);

@@ -12,6 +12,10 @@
 
 namespace corvane {
 
+enum class DialogKey { kEnter, kEscape };
+// How a person answers a Yes/No message box: a button, or Esc (which the close box also gives).
+enum class BoxAnswer { kYes, kNo, kEscape };
+
 // A person at the screen, on one toolkit. Input goes in as that toolkit's platform delivers it,
 // whether or not the target is enabled; reporting it or not is the toolkit's business.
 class ToolkitPlayer {
@@ -27,6 +31,10 @@ class ToolkitPlayer {
   // kMenuQuit, kMenuAbout or kMenuPreferences, with `window` in front.
   virtual void ChooseApplicationMenuItem(int window, int item) = 0;
   virtual void ClickCloseBox(int window) = 0;
+  // A key pressed while the window has the focus.
+  virtual void PressKey(int window, DialogKey key) = 0;
+  // The answer the person gives the next message box once it is on screen.
+  virtual void AnswerNextMessageBox(BoxAnswer answer) = 0;
   // Lets the toolkit finish pending layout.
   virtual void Settle() {}
 };

@@ -124,6 +124,20 @@ Text HeadlessToolkit::GetWindowTitle(int window) {
   return state == nullptr ? Text() : state->title;
 }
 
+void HeadlessToolkit::SetWindowMinimumSize(int window, int inner_width, int inner_height) {
+  WindowState* state = FindWindow(window);
+  if (state == nullptr) return;
+  state->min_width = std::max(inner_width, 0);
+  state->min_height = std::max(inner_height, 0);
+}
+
+void HeadlessToolkit::SetDialogKeys(int window, int button) {
+  WindowState* state = FindWindow(window);
+  if (state == nullptr) return;
+  state->dialog_keys = true;
+  state->default_button = button;
+}
+
 // --- Gadgets.
 
 int HeadlessToolkit::CreateGadget(int number, int window, GadgetKind kind, Rect geometry,
@@ -272,6 +286,7 @@ void HeadlessToolkit::ClearList(int gadget) {
   if (GadgetState* list = FindGadget(gadget, GadgetKind::kListView)) {
     list->items.clear();
     list->selected = -1;
+    list->in_view = -1;
   }
 }
 
@@ -303,6 +318,7 @@ void HeadlessToolkit::SelectListItem(int gadget, int position) {
   GadgetState* list = FindGadget(gadget, GadgetKind::kListView);
   if (list == nullptr) return;
   list->selected = FindItem(gadget, position) != nullptr ? position : -1;
+  if (list->selected >= 0) list->in_view = position;
 }
 
 // --- Images.
@@ -447,15 +463,7 @@ namespace {
 
 // What closing the box without pressing a button gives.
 MessageResult DismissedAnswer(MessageButtons buttons) {
-  switch (buttons) {
-    case MessageButtons::kYesNo:
-      return MessageResult::kNo;
-    case MessageButtons::kYesNoCancel:
-      return MessageResult::kCancel;
-    case MessageButtons::kOk:
-      break;
-  }
-  return MessageResult::kOk;
+  return buttons == MessageButtons::kOk ? MessageResult::kOk : MessageResult::kCancel;
 }
 
 template <typename T>
@@ -469,11 +477,12 @@ T TakeAnswer(std::deque<T>& answers) {
 }  // namespace
 
 MessageResult HeadlessToolkit::MessageRequester(const Text& title, const Text& text,
-                                                MessageButtons buttons) {
+                                                MessageButtons buttons,
+                                                const ButtonLabels& labels) {
   KeepRequesterOpen();
   MessageResult result =
       message_answers_.empty() ? DismissedAnswer(buttons) : TakeAnswer(message_answers_);
-  messages_.push_back({title, text, buttons, result});
+  messages_.push_back({title, text, buttons, result, labels});
   return result;
 }
 
@@ -697,14 +706,32 @@ bool HeadlessToolkit::ClickCloseBox(int window) {
 
 bool HeadlessToolkit::ResizeWindowByUser(int window, int inner_width, int inner_height) {
   if (!AcceptsInput(window)) return false;
-  Rect& geometry = windows_.at(window).geometry;
-  geometry.width = std::max(inner_width, 0);
-  geometry.height = std::max(inner_height, 0);
+  WindowState& state = windows_.at(window);
+  state.geometry.width = std::max(inner_width, state.min_width);
+  state.geometry.height = std::max(inner_height, state.min_height);
   PostToWindow(EventKind::kSizeWindow, window, -1, 0);
   return true;
 }
 
+bool HeadlessToolkit::PressEnter(int window) {
+  if (!AcceptsInput(window) || !windows_.at(window).dialog_keys) return false;
+  const int button = windows_.at(window).default_button;
+  if (!AcceptsGadgetInput(button) || gadgets_.at(button).window != window) return false;
+  PostToWindow(EventKind::kGadget, window, button, kEventTypeLeftClick);
+  return true;
+}
+
+bool HeadlessToolkit::PressEscape(int window) {
+  if (!AcceptsInput(window) || !windows_.at(window).dialog_keys) return false;
+  return ClickCloseBox(window);
+}
+
 // --- Reading back.
+
+int HeadlessToolkit::ListItemInView(int gadget) const {
+  const GadgetState* list = FindGadget(gadget);
+  return list == nullptr || list->kind != GadgetKind::kListView ? -1 : list->in_view;
+}
 
 std::vector<int> HeadlessToolkit::OpenWindows() const {
   std::vector<int> numbers;

@@ -43,6 +43,7 @@ struct MessageRecord {
   Text text;
   MessageButtons buttons = MessageButtons::kOk;
   MessageResult result = MessageResult::kOk;
+  ButtonLabels labels;
 };
 
 enum class RequesterKind { kInput, kOpenFile, kSaveFile };
@@ -69,8 +70,9 @@ inline constexpr int kHeadlessScreenHeight = 1080;
 // An app loop that ignores kNone keeps polling; a test running such a loop ends it from the idle
 // handler (for instance by clicking the main window's close box).
 //
-// A message box without a queued answer returns what dismissing it gives: OK for kOk, No for
-// kYesNo, Cancel for kYesNoCancel. Any other requester without a queued answer counts as cancelled.
+// A message box without a queued answer returns what dismissing it (close box, Esc) gives: OK for
+// kOk, Cancel for kYesNo and kYesNoCancel. Any other requester without a queued answer counts as
+// cancelled.
 //
 // PostEvent, WaitEvent and PollEvent are thread-safe; everything else belongs to the GUI thread.
 class HeadlessToolkit : public Toolkit {
@@ -92,6 +94,8 @@ class HeadlessToolkit : public Toolkit {
   int WindowInnerHeight(int window) override;
   void SetWindowTitle(int window, const Text& title) override;
   Text GetWindowTitle(int window) override;
+  void SetWindowMinimumSize(int window, int inner_width, int inner_height) override;
+  void SetDialogKeys(int window, int button) override;
 
   int ButtonGadget(int number, int window, int x, int y, int width, int height,
                    const Text& text) override;
@@ -149,8 +153,8 @@ class HeadlessToolkit : public Toolkit {
   int ToolBarHeight(int toolbar) override;
   int StatusBarHeight(int statusbar) override;
 
-  MessageResult MessageRequester(const Text& title, const Text& text,
-                                 MessageButtons buttons) override;
+  MessageResult MessageRequester(const Text& title, const Text& text, MessageButtons buttons,
+                                 const ButtonLabels& labels = {}) override;
   Text InputRequester(const Text& title, const Text& message, const Text& default_text) override;
   std::vector<Text> OpenFileRequester(const Text& title, const Text& default_path,
                                       const Text& pattern, bool multiple) override;
@@ -179,8 +183,12 @@ class HeadlessToolkit : public Toolkit {
   bool DoubleClickListItem(int gadget, int position);
   // Only windows with a close box.
   bool ClickCloseBox(int window);
-  // Gives the window a new inner size and reports it, resizable or not.
+  // Gives the window a new inner size (not below its minimum size) and reports it, resizable or
+  // not.
   bool ResizeWindowByUser(int window, int inner_width, int inner_height);
+  // Enter or Esc in the window, as SetDialogKeys made them.
+  bool PressEnter(int window);
+  bool PressEscape(int window);
 
   // --- Driving: requester answers, used first in, first out, one queue per kind.
   void QueueMessageAnswer(MessageResult answer);
@@ -222,6 +230,8 @@ class HeadlessToolkit : public Toolkit {
   const std::vector<RequesterRecord>& Requesters() const { return requesters_; }
   // Events queued and not yet taken.
   int QueuedEvents();
+  // The item a list view last scrolled into view (by SelectListItem), -1 for none.
+  int ListItemInView(int gadget) const;
 
  private:
   struct WindowState {
@@ -231,6 +241,10 @@ class HeadlessToolkit : public Toolkit {
     int parent = kNoParent;
     bool enabled = true;
     std::map<int, int> shortcuts;
+    int min_width = 0;
+    int min_height = 0;
+    int default_button = -1;  // -1: Enter and Esc do nothing
+    bool dialog_keys = false;
   };
   struct GadgetState {
     GadgetKind kind = GadgetKind::kButton;
@@ -241,6 +255,7 @@ class HeadlessToolkit : public Toolkit {
     int state = 0;
     std::vector<Text> items;
     int selected = -1;
+    int in_view = -1;
     int first = -1;
     int second = -1;
     int position = 0;

@@ -63,6 +63,9 @@ struct WindowRecord {
   int kept_bars = 0;
   // Check boxes widened to show their whole text: the right edge asked for and the one given.
   std::vector<std::pair<int, int>> widened;
+  // SetDialogKeys: Enter clicks default_button, Esc reports the close box.
+  bool dialog_keys = false;
+  int default_button = -1;
 };
 
 struct GadgetRecord {
@@ -337,6 +340,8 @@ void WxToolkit::SetModalEventHandler(std::function<bool(const Event&)> wanted,
 
 bool WxToolkit::IsWaiting() const { return s_->in_run; }
 
+bool WxToolkit::IsRequesterOpen() const { return s_->modal_depth > 0; }
+
 void WxToolkit::ProcessPendingWork() {
   for (int round = 0; round < 20 && !s_->in_run; ++round) {
     DispatchPending(*s_);
@@ -474,6 +479,7 @@ int WxToolkit::OpenWindow(int number, int x, int y, int inner_width, int inner_h
     auto it = s_->window_of_frame.find(frame);
     if (it != s_->window_of_frame.end()) PostEvent({EventKind::kSizeWindow, it->second, -1, 0, 0});
   });
+  frame->Bind(wxEVT_CHAR_HOOK, [this, frame](wxKeyEvent& event) { OnDialogKey(frame, event); });
   frame->Bind(wxEVT_MENU, [this, frame](wxCommandEvent& event) {
     auto it = s_->window_of_frame.find(frame);
     if (it == s_->window_of_frame.end()) return;
@@ -545,6 +551,48 @@ void WxToolkit::SetWindowTitle(int window, const Text& title) {
 Text WxToolkit::GetWindowTitle(int window) {
   WindowRecord* record = FindWindowRecord(*s_, window);
   return record == nullptr ? Text() : FromWx(record->frame->GetTitle());
+}
+
+void WxToolkit::SetWindowMinimumSize(int window, int inner_width, int inner_height) {
+  if (WindowRecord* record = FindWindowRecord(*s_, window)) {
+    record->frame->SetMinClientSize(wxSize(std::max(inner_width, 0), std::max(inner_height, 0)));
+  }
+}
+
+void WxToolkit::SetDialogKeys(int window, int button) {
+  WindowRecord* record = FindWindowRecord(*s_, window);
+  if (record == nullptr) return;
+  record->dialog_keys = true;
+  record->default_button = button;
+  GadgetRecord* gadget = FindGadgetRecord(*s_, button, Kind::kButton);
+  if (gadget != nullptr && gadget->window == window) {
+    static_cast<wxButton*>(gadget->control)->SetDefault();
+  }
+}
+
+void WxToolkit::OnDialogKey(wxWindow* frame, wxKeyEvent& event) {
+  auto it = s_->window_of_frame.find(frame);
+  if (it == s_->window_of_frame.end()) {
+    event.Skip();
+    return;
+  }
+  const int window = it->second;
+  const WindowRecord& record = s_->windows.at(window);
+  const int key = event.GetKeyCode();
+  const bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
+  if (!record.dialog_keys || event.HasAnyModifiers() || (!enter && key != WXK_ESCAPE)) {
+    event.Skip();
+    return;
+  }
+  if (!AcceptsInput(*s_, window)) return;
+  if (enter) {
+    GadgetRecord* button = FindGadgetRecord(*s_, record.default_button, Kind::kButton);
+    if (button != nullptr && button->window == window && button->control->IsEnabled()) {
+      PostEvent({EventKind::kGadget, window, record.default_button, kEventTypeLeftClick, 0});
+    }
+  } else if (record.flags & kWindowCloseBox) {
+    PostEvent({EventKind::kCloseWindow, window, -1, 0, 0});
+  }
 }
 
 // --- Gadgets.
@@ -1126,7 +1174,7 @@ long MessageStyle(MessageButtons buttons) {
   return wxOK;
 }
 
-// Closing the box without a button gives what the buttons offer for dismissing it.
+// Closing the box without a button (close box, Esc) gives Cancel, or OK for a box with only OK.
 MessageResult MessageAnswer(int answer, MessageButtons buttons) {
   switch (answer) {
     case wxID_YES:
@@ -1135,13 +1183,24 @@ MessageResult MessageAnswer(int answer, MessageButtons buttons) {
       return MessageResult::kNo;
     case wxID_OK:
       return MessageResult::kOk;
-    case wxID_CANCEL:
-      if (buttons == MessageButtons::kYesNoCancel) return MessageResult::kCancel;
-      break;
   }
-  if (buttons == MessageButtons::kYesNo) return MessageResult::kNo;
-  if (buttons == MessageButtons::kYesNoCancel) return MessageResult::kCancel;
-  return MessageResult::kOk;
+  return buttons == MessageButtons::kOk ? MessageResult::kOk : MessageResult::kCancel;
+}
+
+// A message box is as wide as its text: a short text under a long title would cut the title
+// off. The text's longest line is widened with blanks to the title's length.
+Text TextFittingTitle(const Text& text, const Text& title) {
+  size_t longest = 0;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find(U'\n', start), text.size());
+    longest = std::max(longest, end - start);
+    start = end + 1;
+  }
+  // Title bars use a larger, bold font; the blanks are narrower than letters, so a margin.
+  const size_t wanted = title.size() * 2 + 8;
+  if (longest >= wanted) return text;
+  return text + U"\n" + Text(wanted, U' ');
 }
 
 wxString Wildcard(const Text& pattern) {
@@ -1161,8 +1220,15 @@ void SplitDefaultPath(const Text& path, wxString& directory, wxString& file) {
 }  // namespace
 
 MessageResult WxToolkit::MessageRequester(const Text& title, const Text& text,
-                                          MessageButtons buttons) {
-  wxMessageDialog dialog(nullptr, ToWx(text), ToWx(title), MessageStyle(buttons));
+                                          MessageButtons buttons, const ButtonLabels& labels) {
+  wxMessageDialog dialog(nullptr, ToWx(TextFittingTitle(text, title)), ToWx(title),
+                         MessageStyle(buttons));
+  if (buttons != MessageButtons::kOk && (!labels.yes.empty() || !labels.no.empty())) {
+    dialog.SetYesNoLabels(labels.yes.empty() ? wxMessageDialog::ButtonLabel(wxID_YES)
+                                             : wxMessageDialog::ButtonLabel(ToWx(labels.yes)),
+                          labels.no.empty() ? wxMessageDialog::ButtonLabel(wxID_NO)
+                                            : wxMessageDialog::ButtonLabel(ToWx(labels.no)));
+  }
   ModalScope open(*s_);
   return MessageAnswer(dialog.ShowModal(), buttons);
 }

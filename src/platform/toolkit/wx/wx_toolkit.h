@@ -9,6 +9,7 @@
 #include "platform/toolkit/toolkit.h"
 
 class wxWindow;
+class wxKeyEvent;
 
 namespace corvane {
 
@@ -40,6 +41,8 @@ class WxToolkit : public Toolkit {
   int WindowInnerHeight(int window) override;
   void SetWindowTitle(int window, const Text& title) override;
   Text GetWindowTitle(int window) override;
+  void SetWindowMinimumSize(int window, int inner_width, int inner_height) override;
+  void SetDialogKeys(int window, int button) override;
 
   int ButtonGadget(int number, int window, int x, int y, int width, int height,
                    const Text& text) override;
@@ -97,8 +100,8 @@ class WxToolkit : public Toolkit {
   int ToolBarHeight(int toolbar) override;
   int StatusBarHeight(int statusbar) override;
 
-  MessageResult MessageRequester(const Text& title, const Text& text,
-                                 MessageButtons buttons) override;
+  MessageResult MessageRequester(const Text& title, const Text& text, MessageButtons buttons,
+                                 const ButtonLabels& labels = {}) override;
   Text InputRequester(const Text& title, const Text& message, const Text& default_text) override;
   std::vector<Text> OpenFileRequester(const Text& title, const Text& default_path,
                                       const Text& pattern, bool multiple) override;
@@ -120,6 +123,8 @@ class WxToolkit : public Toolkit {
   // True while WaitEvent runs wx's loop, i.e. the program waits for input; a wx timer that plays
   // the user acts only then (wx also runs briefly inside some calls, to lay bars out).
   bool IsWaiting() const;
+  // True while a requester (message box, input or file requester) is open.
+  bool IsRequesterOpen() const;
   // For tests that play the user: the frame of a window, the control of a gadget (nullptr when
   // there is none) and the wx command id of a window's menu item or toolbar button (wxID_NONE).
   wxWindow* FrameOfWindow(int window);
@@ -132,6 +137,8 @@ class WxToolkit : public Toolkit {
   void RemoveGadget(int gadget);
   void BindGadgetEvents(wxWindow* control, int kind);
   void PostGadgetEvent(wxWindow* control, int type);
+  // Enter and Esc of a window given SetDialogKeys; other keys go on to the focused control.
+  void OnDialogKey(wxWindow* frame, wxKeyEvent& event);
 
   std::unique_ptr<WxState> s_;
 };
