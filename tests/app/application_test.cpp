@@ -240,7 +240,7 @@ TEST(MainWindowTest, ResizeKeepsTheDividersShareAndTheLastLogLine) {
       Do([&] {
         EXPECT_EQ(f.tk.GadgetGeometry(splitter), (Rect{0, 0, 1000, 1152}));
         EXPECT_EQ(f.tk.GetSplitterPosition(splitter), 200);
-        EXPECT_EQ(f.tk.ListItemInView(kGadgetLog), 49);
+        EXPECT_EQ(f.tk.ListItemInView(kGadgetLog), f.tk.CountListItems(kGadgetLog) - 1);
         f.tk.ResizeWindowByUser(kWindowMain, 100, 50);  // below the minimum size
       }),
       Do([&] {
@@ -259,7 +259,9 @@ TEST(MainWindowTest, AddLogLineLeavesNoLineSelected) {
   f.Run({Do([&] {
     for (const char32_t* line : {U"one", U"", U"three"}) AddLogLine(f.app, Text(line));
   })});
-  EXPECT_EQ(f.Items(kGadgetLog), (std::vector<Text>{U"one", U"", U"three"}));
+  const std::vector<Text> log = f.Items(kGadgetLog);  // after the hint of a start without a project
+  EXPECT_EQ(std::vector<Text>(log.end() - 3, log.end()),
+            (std::vector<Text>{U"one", U"", U"three"}));
   EXPECT_EQ(f.tk.GetListSelected(kGadgetLog), -1);
 }
 

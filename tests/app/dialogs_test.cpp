@@ -300,7 +300,9 @@ TEST_F(UserGadgetTest, FileThatCannotBeWrittenGivesTheMessageAndStillCloses) {
   Pump();
   ASSERT_EQ(tk.Messages().size(), 1u);
   EXPECT_EQ(tk.Messages()[0].title, U"Save UserGadget");
-  EXPECT_EQ(tk.Messages()[0].text, U"Errorcode: 1");
+  EXPECT_EQ(tk.Messages()[0].text, U"Cannot write the user gadget list " +
+                                       FromUtf8(app.UserListFile) +
+                                       U":\nNo such file or directory");
   EXPECT_EQ(model.ListUserGadget, (std::vector<Text>{U"MyButton", U"MyCanvas", U"MyPanel"}));
   EXPECT_FALSE(tk.IsWindow(kWindowUserGadget));
   EXPECT_TRUE(tk.IsWindowEnabled(kWindowMain));

@@ -9,16 +9,17 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/uiaction.h>
 
 #include <atomic>
@@ -33,6 +34,7 @@
 #include "analysis/source_model.h"
 #include "app/app.h"
 #include "app/application.h"
+#include "app/main_window.h"
 #include "app/numbers.h"
 #include "platform/toolkit/toolkit_contract.h"
 #include "project/project_state.h"
@@ -939,7 +941,8 @@ int WaitForExit(pid_t child, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   for (;;) {
     int status = 0;
-    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    if (waitpid(child, &status, WNOHANG) == child)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
     if (std::chrono::steady_clock::now() > end) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -1009,8 +1012,7 @@ TEST_F(AppOnWxTest, UserSessionSaveQuestionEscCancelsAndDontSaveQuits) {
     }
   };
   const int status = RunProgram({
-      MainWindowReady(),
-      Do([this, close_main] {
+      MainWindowReady(), Do([this, close_main] {
         app_->state.switches.SwitchMultilang = 1;
         app_->state.ProjectSaved = 0;  // as a switch clicked in the start dialog leaves it
         PressInNextRequester(
@@ -1018,13 +1020,15 @@ TEST_F(AppOnWxTest, UserSessionSaveQuestionEscCancelsAndDontSaveQuits) {
             "user_save_question.png");
         close_main();
       }),
-      SettleThen(std::chrono::milliseconds(800), [this, close_main] {
-        EXPECT_EQ(app_->ExitApplication, 0) << "Esc went on with the quit";
-        EXPECT_EQ(tk().GetWindowTitle(kWindowMain), U"*Corvane Sartel Version v5.20");
-        EXPECT_TRUE(SaveScreenScreenshot("user_save_question_put_away.png"));
-        PressInNextRequester(tk(), [](wxUIActionSimulator& keys) { keys.Char('d', wxMOD_ALT); });
-        close_main();
-      }),
+      SettleThen(std::chrono::milliseconds(800),
+                 [this, close_main] {
+                   EXPECT_EQ(app_->ExitApplication, 0) << "Esc went on with the quit";
+                   EXPECT_EQ(tk().GetWindowTitle(kWindowMain), U"*Corvane Sartel Version v5.20");
+                   EXPECT_TRUE(SaveScreenScreenshot("user_save_question_put_away.png"));
+                   PressInNextRequester(
+                       tk(), [](wxUIActionSimulator& keys) { keys.Char('d', wxMOD_ALT); });
+                   close_main();
+                 }),
       [] { return false; },  // "Don't Save" ends the program
   });
   EXPECT_EQ(status, 0);
@@ -1038,7 +1042,8 @@ TEST_F(AppOnWxTest, UserSessionUnreadableProjectBoxNamesTheFileAndTheReason) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file; run by user_session_test.sh";
   ASSERT_EQ(chmod((dir_ / "project.pbm").c_str(), 0), 0);
   PressInNextRequester(
-      tk(), [](wxUIActionSimulator& keys) { keys.Char(WXK_RETURN); }, "user_unreadable_project.png");
+      tk(), [](wxUIActionSimulator& keys) { keys.Char(WXK_RETURN); },
+      "user_unreadable_project.png");
   RunProgram({MainWindowReady()});
   EXPECT_EQ(state_.ProjectHasFile, 0);
 }
@@ -1064,20 +1069,22 @@ TEST_F(AppOnWxTest, UserSessionKeysAndLayout) {
       }),
       Screenshot(kWindowMain, "user_main_window_small.png"),
       Do([&] { FrameTitled(U"Corvane Sartel Version v5.20")->SetClientSize(1100, 800); }),
-      SettleThen(std::chrono::milliseconds(600), [&] {
-        EXPECT_NEAR(share(), share_before, 0.02);
-        EXPECT_GE(tk().WindowInnerWidth(kWindowMain), 1100);
-      }),
+      SettleThen(std::chrono::milliseconds(600),
+                 [&] {
+                   EXPECT_NEAR(share(), share_before, 0.02);
+                   EXPECT_GE(tk().WindowInnerWidth(kWindowMain), 1100);
+                 }),
       Screenshot(kWindowMain, "user_main_window_large.png"),
       Post(kChooseStartGenerate),
       SettleThen(std::chrono::milliseconds(600), [&] { keys.Char(WXK_RETURN); }),
       [this] { return tk().IsWindow(kWindowReplace); },
       Do([&] { tk().FrameOfWindow(kWindowReplace)->SetClientSize(1150, 500); }),
-      SettleThen(std::chrono::milliseconds(600), [&] {
-        EXPECT_GT(tk().GadgetGeometry(kGadgetTodoList).width, 450);
-        EXPECT_TRUE(SaveScreenScreenshot("user_replace_dialog_wide.png"));
-        tk().PostEvent({EventKind::kCloseWindow, kWindowReplace, -1, 0, 0});
-      }),
+      SettleThen(std::chrono::milliseconds(600),
+                 [&] {
+                   EXPECT_GT(tk().GadgetGeometry(kGadgetTodoList).width, 450);
+                   EXPECT_TRUE(SaveScreenScreenshot("user_replace_dialog_wide.png"));
+                   tk().PostEvent({EventKind::kCloseWindow, kWindowReplace, -1, 0, 0});
+                 }),
       RunEndedWith(U"Cancel."),
   });
 }
