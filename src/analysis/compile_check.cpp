@@ -239,11 +239,10 @@ Text LiteralArgument(TextView statement) {
   return Text(path);
 }
 
-// Where the text after a head statement's name begins.
-size_t AfterHeadName(TextView code) {
-  pb::ProcedureHead head;
-  pb::ReadProcedureHead(code, {0, code.size()}, head);
-  return head.name.end;
+// The name a head statement defines (it may be empty): the statement starts with its keyword,
+// `word`.
+Span HeadName(const Statement& statement) {
+  return pb::HeadNameAt(statement.code, statement.word.size(), statement.code.size());
 }
 
 // The constant a statement declares ("#Name = ...", or "#Name" in an enumeration), or nothing;
@@ -545,9 +544,8 @@ class NameCheck {
       return;
     }
     if (head != HeadKind::kNone) {
-      pb::ProcedureHead read;
-      pb::ReadProcedureHead(code, {0, code.size()}, read);
-      const TextView name = code.substr(read.name.begin, read.name.end - read.name.begin);
+      const Span at = HeadName(statement);
+      const TextView name = code.substr(at.begin, at.end - at.begin);
       uint8_t* flags = name.empty() ? nullptr : procedures_.Add(name);
       if (flags != nullptr) {
         // Only one branch of a compiler block is compiled (a procedure defined in each of them,
@@ -559,7 +557,7 @@ class NameCheck {
         }
         *flags |= kProgram | kDefined;
       }
-      CheckUses(code.substr(read.name.end), file, line, /*calls=*/true);
+      CheckUses(code.substr(at.end), file, line, /*calls=*/true);
       return;
     }
     size_t rest = 0;
@@ -633,11 +631,8 @@ class DeclarationList {
     if (statement.context == Context::kImports) return Add(statement.word, false);
     const HeadKind head = pb::HeadKindOf(statement.word);
     if (head != HeadKind::kNone && head != HeadKind::kPrototype) {
-      pb::ProcedureHead read;
-      pb::ReadProcedureHead(statement.code, {0, statement.code.size()}, read);
-      if (read.name.end > read.name.begin) {
-        Add(statement.code.substr(read.name.begin, read.name.end - read.name.begin), false);
-      }
+      const Span at = HeadName(statement);
+      if (at.end > at.begin) Add(statement.code.substr(at.begin, at.end - at.begin), false);
       return;
     }
     size_t rest = 0;
@@ -666,7 +661,8 @@ class CallList {
   void Visit(const Statement& statement, const std::string&, size_t) {
     if (statement.context == Context::kImports || statement.context == Context::kMembers) return;
     TextView code = statement.code;
-    if (pb::HeadKindOf(statement.word) != HeadKind::kNone) code = code.substr(AfterHeadName(code));
+    if (pb::HeadKindOf(statement.word) != HeadKind::kNone)
+      code = code.substr(HeadName(statement).end);
     ForEachUse(
         code, true, [](TextView) {},
         [&](TextView name) {

@@ -5,11 +5,6 @@
 
 namespace corvane::pb {
 
-bool StartsString(TextView line, size_t i) {
-  const char32_t c = line[i];
-  return c == U'"' || c == U'\'' || (c == U'~' && i + 1 < line.size() && line[i + 1] == U'"');
-}
-
 size_t SkipString(TextView line, size_t i) {
   bool escapes = false;
   char32_t quote = line[i];
@@ -51,20 +46,6 @@ Span TrimSpan(TextView line, Span span) {
   span.begin = SkipBlanks(line, span.begin, span.end);
   while (span.end > span.begin && IsBlank(line[span.end - 1])) --span.end;
   return span;
-}
-
-size_t SkipBlanks(TextView line, size_t i, size_t end) {
-  while (i < end && IsBlank(line[i])) ++i;
-  return i;
-}
-
-size_t WordEnd(TextView line, size_t i, size_t end) {
-  while (i < end && IsWordChar(line[i])) ++i;
-  return i;
-}
-
-bool StartsIdentifier(TextView line, size_t i, size_t end) {
-  return i < end && IsWordChar(line[i]) && !(line[i] >= U'0' && line[i] <= U'9');
 }
 
 Text FirstWord(TextView line, Span span, size_t* word_end) {
@@ -231,6 +212,13 @@ HeadKind HeadKindOf(TextView word) {
   }
 }
 
+Span HeadNameAt(TextView line, size_t keyword_end, size_t end) {
+  size_t at = keyword_end;
+  if (at < end && line[at] == U'.') at = WordEnd(line, at + 1, end);
+  at = SkipBlanks(line, at, end);
+  return {at, StartsIdentifier(line, at, end) ? WordEnd(line, at, end) : at};
+}
+
 bool ReadProcedureHead(TextView line, Span span, ProcedureHead& head) {
   const size_t at = SkipBlanks(line, span.begin, span.end);
   size_t next = WordEnd(line, at, span.end);
@@ -239,17 +227,13 @@ bool ReadProcedureHead(TextView line, Span span, ProcedureHead& head) {
   head = ProcedureHead{};
   head.kind = kind;
   head.keyword = {at, next};
-  if (next < span.end && line[next] == U'.') {
+  head.type = {next, next};
+  if (next < span.end && line[next] == U'.')
     head.type = {next + 1, WordEnd(line, next + 1, span.end)};
-    next = head.type.end;
-  } else {
-    head.type = {next, next};
-  }
-  const size_t name = SkipBlanks(line, next, span.end);
-  head.name = {name, StartsIdentifier(line, name, span.end) ? WordEnd(line, name, span.end) : name};
+  head.name = HeadNameAt(line, next, span.end);
   head.parameters = {head.name.end, head.name.end};
   const size_t open = SkipBlanks(line, head.name.end, span.end);
-  if (head.name.end > name && open < span.end && line[open] == U'(') {
+  if (head.name.end > head.name.begin && open < span.end && line[open] == U'(') {
     const size_t close = ClosingParen(line, open, span.end);
     if (close < span.end) {
       head.parameters = {open + 1, close};
@@ -260,13 +244,18 @@ bool ReadProcedureHead(TextView line, Span span, ProcedureHead& head) {
 }
 
 bool ReadProcedureHead(TextView line, ProcedureHead& head) {
-  bool found = false;
+  // Most lines begin with another word; they are turned away before their statements are read.
+  const size_t at = SkipBlanks(line, 0, line.size());
+  if (HeadKindOf(line.substr(at, WordEnd(line, at, line.size()) - at)) == HeadKind::kNone) {
+    return false;
+  }
+  size_t end = line.size();
   bool first = true;
   ForEachStatement(line, [&](Span span) {
-    if (first) found = ReadProcedureHead(line, span, head);
+    if (first) end = span.end;
     first = false;
   });
-  return found;
+  return ReadProcedureHead(line, {0, end}, head);
 }
 
 namespace {

@@ -23,7 +23,10 @@ struct Span {
 };
 
 // Whether a string literal ("...", '...' or ~"...") starts at `i`.
-bool StartsString(TextView line, size_t i);
+inline bool StartsString(TextView line, size_t i) {
+  const char32_t c = line[i];
+  return c == U'"' || c == U'\'' || (c == U'~' && i + 1 < line.size() && line[i + 1] == U'"');
+}
 
 // Index just past the string literal that starts at `i`; "~" strings know backslash escapes.
 size_t SkipString(TextView line, size_t i);
@@ -46,13 +49,21 @@ Span TrimSpan(TextView line, Span span);
 inline bool IsBlank(char32_t c) { return c == U' ' || c == U'\t'; }
 
 // The first index at or after `i` (below `end`) that holds no blank, or `end`.
-size_t SkipBlanks(TextView line, size_t i, size_t end);
+inline size_t SkipBlanks(TextView line, size_t i, size_t end) {
+  while (i < end && IsBlank(line[i])) ++i;
+  return i;
+}
 
-// End of the identifier that starts at `i` (i itself when none does).
-size_t WordEnd(TextView line, size_t i, size_t end);
+// End of the word (word characters) that starts at `i` (i itself when none does).
+inline size_t WordEnd(TextView line, size_t i, size_t end) {
+  while (i < end && IsWordChar(line[i])) ++i;
+  return i;
+}
 
 // Whether an identifier (a word character that is not a digit) starts at `i`.
-bool StartsIdentifier(TextView line, size_t i, size_t end);
+inline bool StartsIdentifier(TextView line, size_t i, size_t end) {
+  return i < end && IsWordChar(line[i]) && !(line[i] >= U'0' && line[i] <= U'9');
+}
 
 // Calls `visit(begin, end)` for every identifier of line[begin, end) outside strings.
 template <typename Visit>
@@ -168,6 +179,10 @@ struct ProcedureHead {
   bool has_parameters = false;  // the name is followed by "(" ... ")"
 };
 
+// The name of the head statement `span` whose keyword ends at `keyword_end` (its ".type" is
+// passed over): empty, at the first character after the blanks, when it names nothing.
+Span HeadNameAt(TextView line, size_t keyword_end, size_t end);
+
 // Reads the head that statement `span` of `line` starts with (blanks before it allowed); false
 // when the statement is none.
 bool ReadProcedureHead(TextView line, Span span, ProcedureHead& head);
@@ -218,49 +233,62 @@ TextView CloserOf(Block block);
 
 // ---- Templates ----
 
+// One pass, as it runs for every line the compile check reads: most characters are above ";" and
+// are none of the few that matter.
 template <typename Visit>
 void ForEachStatement(TextView line, Visit visit) {
-  const size_t end = CodeEnd(line);
+  const size_t size = line.size();
   size_t begin = 0;
-  for (size_t i = 0; i < end;) {
-    if (StartsString(line, i)) {
-      i = SkipString(line, i);
-    } else if (line[i] != U':') {
+  size_t i = 0;
+  while (i < size) {
+    const char32_t c = line[i];
+    if (c > U';' && c != U'~') {
       ++i;
-    } else if (i + 1 < end && line[i + 1] == U':') {
+    } else if (c == U';') {
+      break;  // the comment
+    } else if (StartsString(line, i)) {
+      i = SkipString(line, i);
+    } else if (c != U':') {
+      ++i;
+    } else if (i + 1 < size && line[i + 1] == U':') {
       i += 2;
     } else {
       visit(Span{begin, i});
       begin = ++i;
     }
   }
-  visit(Span{begin, end});
+  visit(Span{begin, i});
 }
 
 template <typename OnConstant, typename OnCall>
 void ForEachUse(TextView line, size_t begin, size_t end, OnConstant constant, OnCall call) {
   for (size_t i = begin; i < end;) {
     const char32_t c = line[i];
-    const char32_t before = i > begin ? line[i - 1] : U' ';
-    if (StartsString(line, i)) {
-      i = std::min(SkipString(line, i), end);
-    } else if (c == U'#' && i + 1 < end && IsWordStart(line[i + 1]) && !IsWordChar(before) &&
-               before != U':') {
-      const size_t stop = ConstantEnd(line, i + 1, end);
-      constant(i + 1, stop);
-      i = stop;
-    } else if (!IsWordChar(c)) {
-      ++i;
-    } else {
+    if (IsWordChar(c)) {
+      // Words are taken whole, so the character before one is never a word character.
+      const char32_t before = i > begin ? line[i - 1] : U' ';
       const size_t stop = WordEnd(line, i, end);
       const size_t after = SkipBlanks(line, stop, end);
       // Members (\Name), modules (M::Name), pointers and typed names are not procedure calls.
       const bool qualified = before == U'\\' || before == U':' || before == U'*' || before == U'.';
-      if (IsWordStart(c) && !qualified && after < end && line[after] == U'(' &&
-          (stop >= end || line[stop] != U'$')) {
+      if (after < end && line[after] == U'(' && IsWordStart(c) && !qualified &&
+          line[stop] != U'$') {
         call(i, stop);
       }
       i = stop;
+    } else if (c == U'#') {
+      const char32_t before = i > begin ? line[i - 1] : U' ';
+      if (i + 1 < end && IsWordStart(line[i + 1]) && !IsWordChar(before) && before != U':') {
+        const size_t stop = ConstantEnd(line, i + 1, end);
+        constant(i + 1, stop);
+        i = stop;
+      } else {
+        ++i;
+      }
+    } else if ((c == U'"' || c == U'\'' || c == U'~') && StartsString(line, i)) {
+      i = std::min(SkipString(line, i), end);
+    } else {
+      ++i;
     }
   }
 }
