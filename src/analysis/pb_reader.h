@@ -54,6 +54,12 @@ inline size_t SkipBlanks(TextView line, size_t i, size_t end) {
   return i;
 }
 
+// The index just after the last character before `i` that is no blank (0 when there is none).
+inline size_t SkipBlanksBack(TextView line, size_t i) {
+  while (i > 0 && IsBlank(line[i - 1])) --i;
+  return i;
+}
+
 // End of the word (word characters) that starts at `i` (i itself when none does).
 inline size_t WordEnd(TextView line, size_t i, size_t end) {
   while (i < end && IsWordChar(line[i])) ++i;

@@ -44,25 +44,24 @@ CompileCheckOptions RequiredNames(const SourceModel& model, KeySet& common_proce
   return options;
 }
 
-// The function whose first argument is `#name` on `line`, or nothing: "ScintillaGadget" for
-// "  ScintillaGadget(#SCI_0, 1, 2, 3, 4, 0)".
-Text FunctionCreating(const Text& line, const Text& name) {
-  const Text upper_line = UpperCase(line);
-  const Text wanted = U"#" + UpperCase(name);
-  for (size_t at = upper_line.find(wanted); at != Text::npos;
-       at = upper_line.find(wanted, at + 1)) {
-    const size_t after = at + wanted.size();
-    if (after < line.size() && IsWordChar(line[after])) continue;  // a longer name
-    size_t before = at;
-    while (before > 0 && (line[before - 1] == U' ' || line[before - 1] == U'\t')) --before;
-    if (before == 0 || line[before - 1] != U'(') continue;
-    size_t end = before - 1;
-    while (end > 0 && (line[end - 1] == U' ' || line[end - 1] == U'\t')) --end;
-    size_t start = end;
-    while (start > 0 && IsWordChar(line[start - 1])) --start;
-    if (start < end) return line.substr(start, end - start);
-  }
-  return {};
+// The function whose first argument is `#name` in the code of `line`, or nothing:
+// "ScintillaGadget" for "  ScintillaGadget(#SCI_0, 1, 2, 3, 4, 0)".
+Text FunctionCreating(TextView line, const Text& name) {
+  const Text upper_name = UpperCase(name);
+  Text function;
+  pb::ForEachUse(
+      line, 0, pb::CodeEnd(line),
+      [&](size_t begin, size_t end) {
+        if (!function.empty() || UpperCase(line.substr(begin, end - begin)) != upper_name) return;
+        const size_t open = pb::SkipBlanksBack(line, begin - 1);  // before the "#"
+        if (open == 0 || line[open - 1] != U'(') return;
+        const size_t stop = pb::SkipBlanksBack(line, open - 1);
+        size_t start = stop;
+        while (start > 0 && IsWordChar(line[start - 1])) --start;
+        function = line.substr(start, stop - start);
+      },
+      [](size_t, size_t) {});
+  return function;
 }
 
 // A hint that says how to mend the problem, where one is known; empty otherwise.
