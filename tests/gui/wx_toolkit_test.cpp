@@ -152,7 +152,9 @@ void PressInNextRequester(WxToolkit& tk, std::function<void(wxUIActionSimulator&
   timer->Bind(wxEVT_TIMER, [&tk, press, screenshot, timer, open_ticks](wxTimerEvent&) {
     if (!tk.IsRequesterOpen() || ++*open_ticks < 8) return;
     timer->Stop();
-    if (!screenshot.empty()) EXPECT_TRUE(SaveScreenScreenshot(screenshot));
+    if (!screenshot.empty()) {
+      EXPECT_TRUE(SaveScreenScreenshot(screenshot));
+    }
     wxUIActionSimulator keys;
     press(keys);
     wxTheApp->CallAfter([timer] { delete timer; });
@@ -1082,7 +1084,8 @@ TEST_F(AppOnWxTest, UserSessionKeysAndLayout) {
       SettleThen(std::chrono::milliseconds(600),
                  [&] {
                    EXPECT_GT(tk().GadgetGeometry(kGadgetTodoList).width, 450);
-                   EXPECT_TRUE(SaveScreenScreenshot("user_replace_dialog_wide.png"));
+                   EXPECT_TRUE(tk().SaveWindowScreenshot(
+                       kWindowReplace, ScreenshotPath("user_replace_dialog_wide.png")));
                    tk().PostEvent({EventKind::kCloseWindow, kWindowReplace, -1, 0, 0});
                  }),
       RunEndedWith(U"Cancel."),

@@ -265,8 +265,9 @@ TEST(ProjectFileTest, ReadOnlyTargetFailsWithMessageAndKeepsFile) {
   EXPECT_EQ(ReadBytes(path), "old\n");
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].first, U"UserGadgetList");
-  // The error code, then the reason the operating system gives.
-  EXPECT_EQ(host.messages[0].second, U"Errorcode: 1 / Permission denied");
+  // The file, then the reason the operating system gives.
+  EXPECT_EQ(host.messages[0].second,
+            U"Cannot write the project file " + PathText(path) + U":\nPermission denied");
   EXPECT_EQ(state.LastWriteError, "Permission denied");
   EXPECT_EQ(state.ProjectHasFile, 0);
 }
@@ -286,7 +287,9 @@ TEST(ProjectFileTest, MissingFileFailsWithMessageAndClearedLists) {
   EXPECT_EQ(state.ProjectHasFile, 0);
   EXPECT_EQ(state.ProjectSaved, 1);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].second, U"Errorcode: 1");
+  EXPECT_EQ(host.messages[0].second, U"Cannot read the project file " +
+                                         PathText(dir / "missing.pbm") +
+                                         U":\nNo such file or directory");
 }
 
 }  // namespace

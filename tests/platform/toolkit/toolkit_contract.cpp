@@ -201,9 +201,9 @@ TEST_P(ToolkitContract, YesNoBoxClosedWithoutAnAnswerIsCancel) {
                {BoxAnswer::kEscape, MessageResult::kCancel}};
   for (const auto& c : cases) {
     user().AnswerNextMessageBox(c.answer);
-    EXPECT_EQ(
-        tk().MessageRequester(U"Frage", U"Aktuelles Projekt speichern?", MessageButtons::kYesNo),
-        c.expected)
+    EXPECT_EQ(tk().MessageRequester(U"Frage", U"Aktuelles Projekt speichern?",
+                                    MessageButtons::kYesNo, {U"&Yes", U"&No"}),
+              c.expected)
         << static_cast<int>(c.answer);
   }
   user().AnswerNextMessageBox(BoxAnswer::kEscape);
