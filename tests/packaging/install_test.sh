@@ -12,10 +12,15 @@ fail() { echo "install_test: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$tmp/usr" >/dev/null
 prefix=$tmp/usr
 
-for f in bin/corvane-cli share/man/man1/corvane-cli.1 share/doc/corvane-cli/copyright; do
+for f in bin/corvane-cli share/man/man1/corvane-cli.1.gz share/doc/corvane-cli/copyright \
+         share/doc/corvane-cli/changelog.gz; do
   [ -f "$prefix/$f" ] || fail "missing $f"
 done
-grep -q '^\.TH CORVANE-CLI' "$prefix/share/man/man1/corvane-cli.1" || fail "corvane-cli.1 is no man page"
+zcat "$prefix/share/man/man1/corvane-cli.1.gz" | grep -q '^\.TH CORVANE-CLI' ||
+  fail "corvane-cli.1.gz is no man page"
+# The man page's header and NAME come from the GNU-style --version.
+zcat "$prefix/share/man/man1/corvane-cli.1.gz" | grep -q '"corvane-cli (Corvane) ' ||
+  fail "corvane-cli.1.gz without its version"
 grep -q 'LicenseRef-Corvane' "$prefix/share/doc/corvane-cli/copyright" || fail "copyright without licence"
 # The copyright file carries the licence text line by line.
 first_line=$(head -n 1 "$source/LICENSE")
@@ -29,7 +34,7 @@ grep -qx 'Ready.' <<<"$log" || fail "no Ready. in the log: $log"
 
 if [ -f "$prefix/bin/corvane" ]; then
   for f in share/applications/corvane.desktop share/metainfo/org.corvane.corvane.metainfo.xml \
-           share/man/man1/corvane.1 share/doc/corvane/copyright; do
+           share/man/man1/corvane.1.gz share/doc/corvane/copyright share/doc/corvane/changelog.gz; do
     [ -f "$prefix/$f" ] || fail "missing $f"
   done
   for size in 16 32 48 64 128 256; do
