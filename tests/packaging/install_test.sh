@@ -18,9 +18,11 @@ for f in bin/corvane-cli share/man/man1/corvane-cli.1.gz share/doc/corvane-cli/c
 done
 zcat "$prefix/share/man/man1/corvane-cli.1.gz" | grep -q '^\.TH CORVANE-CLI' ||
   fail "corvane-cli.1.gz is no man page"
-# The man page's header and NAME come from the GNU-style --version.
-zcat "$prefix/share/man/man1/corvane-cli.1.gz" | grep -q '"corvane-cli (Corvane) ' ||
+# help2man reads the package and version from the GNU-style --version, and its copyright.
+zcat "$prefix/share/man/man1/corvane-cli.1.gz" | grep -q '^\.TH CORVANE-CLI .*"Corvane [0-9]' ||
   fail "corvane-cli.1.gz without its version"
+zcat "$prefix/share/man/man1/corvane-cli.1.gz" | grep -q '^Copyright \\(co 2026' ||
+  fail "corvane-cli.1.gz without its copyright"
 grep -q 'LicenseRef-Corvane' "$prefix/share/doc/corvane-cli/copyright" || fail "copyright without licence"
 # The copyright file carries the licence text line by line.
 first_line=$(head -n 1 "$source/LICENSE")

@@ -47,7 +47,7 @@ fi
 
 # What a distribution checks first. Root runs lintian only with --allow-root.
 if command -v lintian >/dev/null; then
-  lintian_args=(--fail-on error,warning --no-tag-display-limit)
+  lintian_args=(--fail-on error,warning --tag-display-limit 0)
   [ "$(id -u)" -ne 0 ] || lintian_args+=(--allow-root)
   # shellcheck disable=SC2086
   lintian "${lintian_args[@]}" "$cli" $gui || fail "lintian found errors or warnings (above)"
