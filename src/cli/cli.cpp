@@ -14,7 +14,6 @@
 #include "cli/user_path.h"
 #include "platform/fs/fs.h"
 #include "platform/fs/write_recorder.h"
-#include "project/project_lock.h"
 
 namespace corvane {
 
