@@ -1,19 +1,17 @@
 #include "cli/user_path.h"
 
-#include <filesystem>
-#include <system_error>
+#include "platform/fs/fs.h"
+#include "platform/fs/path.h"
 
 namespace corvane {
 
 std::string UserPath(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path cwd = fs::current_path(error);
-  const fs::path file = fs::path(path).lexically_normal();
-  if (error || !file.is_absolute()) return path;
-  const fs::path relative = file.lexically_relative(cwd);
-  if (relative.empty() || *relative.begin() == "..") return path;
-  return relative.string();
+  if (!IsAbsolutePath(path)) return path;
+  const std::string cwd = NormalPath(AbsolutePath("."));
+  const std::string file = NormalPath(path);
+  if (cwd.empty() || !file.starts_with(cwd) || file.size() <= cwd.size() + 1) return path;
+  if (cwd != "/" && file[cwd.size()] != '/') return path;
+  return file.substr(cwd == "/" ? 1 : cwd.size() + 1);
 }
 
 }  // namespace corvane

@@ -287,12 +287,15 @@ namespace {
 TEST(UserPathTest, BelowTheCurrentDirectoryRelativeElseAsGiven) {
   testing::TempDir dir;
   std::filesystem::create_directories(dir / "work/p");
+  std::filesystem::create_directory_symlink(dir / "work/p", dir / "work/link");
   const std::filesystem::path cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir / "work");
   const std::vector<std::pair<std::string, std::string>> cases = {
       {dir / "work/p/EventGadget.pb", "p/EventGadget.pb"},
       {dir / "work/p/../Main.pb", "Main.pb"},
-      {dir / "work/p/", "p/"},
+      {dir / "work/p/", "p"},
+      // ".." after a symlink leads elsewhere; the path keeps it, and opens from here as given.
+      {dir / "work/link/../Main.pb", "link/../Main.pb"},
       {dir / "other/Main.pb", dir / "other/Main.pb"},
       {dir / "work/../other.pb", dir / "work/../other.pb"},
       {"relative.pb", "relative.pb"},
