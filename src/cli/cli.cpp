@@ -1,19 +1,14 @@
 #include "cli/cli.h"
 
 #include <algorithm>
-#include <sstream>
 
-#include "analysis/file_names.h"
-#include "analysis/generation_run.h"
 #include "analysis/version.h"
-#include "cli/cli_host.h"
 #include "cli/generate_command.h"
 #include "cli/help_texts.h"
 #include "cli/migrate_command.h"
 #include "cli/report.h"
 #include "cli/user_path.h"
 #include "platform/fs/fs.h"
-#include "platform/fs/write_recorder.h"
 
 namespace corvane {
 
@@ -91,46 +86,6 @@ int InitCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream& er
   out << "Created " << UserPath(project) << " with " << host.files.size() << " common file"
       << (host.files.size() == 1 ? "" : "s") << ".\n";
   return kExitReady;
-}
-
-// Loads and analyses the project as a run's first step would, writing nothing, and lists what
-// the user should look at.
-int ReportCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
-  SourceModel model;
-  ProjectState state;
-  PlainProjectHost project_host;
-  if (const int status =
-          OpenProject(parsed.arguments.front(), std::nullopt, model, state, project_host, err)) {
-    return status;
-  }
-  std::ostringstream log;
-  const CliOptions options;
-  CliHost host(model, state, project_host, options, log, err);
-  RunContext run{model, state, host};
-  bool analysed = false;
-  {
-    WriteRecorder recorder;
-    analysed = GenerateStep1(run);
-  }
-  if (!analysed) {
-    host.WriteLog(Text(kLogCancel));
-    err << "corvane-cli: cannot analyse the project" << host.CancelReason() << "\n";
-    return kExitUsage;
-  }
-  // A file that could not be read would make the findings wrong (every handler of an unread form
-  // an orphan) or hide them: its failure is the report.
-  const std::vector<FileFailure> failures = host.Failures();
-  for (FileFailure failure : failures) {
-    failure.path = UserPath(failure.path);
-    err << "corvane-cli: " << DescribeFailure(failure) << "\n";
-  }
-  if (!failures.empty()) return kExitFailures;
-  const std::string dir = ProjectDirectory(state);
-  std::vector<std::string> findings = OrphanHandlers(model, dir);
-  for (std::string& finding : UndeclaredConstants(dir)) findings.push_back(std::move(finding));
-  for (const std::string& finding : findings) out << finding << "\n";
-  out.flush();
-  return findings.empty() ? kExitReady : kExitCancel;
 }
 
 // --- The table of commands: each names its options, arguments, help and run once.
