@@ -256,6 +256,7 @@ int Generate(const GenerateArgs& args, std::ostream& out, std::ostream& err) {
 
   CliHost host(model, state, project_host, options, log, err);
   RunContext run{model, state, host};
+  run.dry_run = dry_run;
   std::vector<RecordedFile> recorded;
   RunResult result;
   if (dry_run) {
