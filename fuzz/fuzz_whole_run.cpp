@@ -35,11 +35,11 @@ constexpr size_t kMaxInput = 1 << 16;
 bool ReachesOutside(std::string_view bytes) {
   for (Unmarked unmarked : {Unmarked::kLatin1, Unmarked::kUtf8}) {
     for (const Line& line : DecodeLines(bytes, unmarked)) {
-      const TextView text = line.text();
+      const Text text = line.text();
       if (text.find(U"..") != Text::npos) return true;
       for (size_t quote = text.find(U'"'); quote != TextView::npos;
            quote = text.find(U'"', quote + 1)) {
-        const TextView name = text.substr(quote + 1);
+        const TextView name = TextView(text).substr(quote + 1);
         if (name.starts_with(U"/") || name.starts_with(U"\\") || name.starts_with(U"~") ||
             (name.size() > 1 && name[1] == U':')) {
           return true;
