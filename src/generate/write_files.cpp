@@ -5,6 +5,7 @@
 #include "analysis/error_text.h"
 #include "analysis/file_names.h"
 #include "platform/fs/fs.h"
+#include "platform/fs/path.h"
 #include "platform/text/textfile.h"
 
 namespace corvane {

@@ -50,9 +50,6 @@ bool CreateDirectory(const std::string& path);
 // installed nothing is created: true only for a directory that exists.
 bool MakeOwnDirectory(const std::string& path);
 
-// True when `name` matches the wildcard `pattern` ("*" any run of characters, "?" one character).
-bool WildcardMatch(std::string_view pattern, std::string_view name);
-
 // A file operation that failed: the path and why.
 struct FsFailure {
   std::string path;
