@@ -29,12 +29,22 @@ enum Piece {
 
 constexpr size_t kMaxInput = 1 << 16;
 
-// Include names that reach outside the project directory would let the run change files
-// elsewhere; such inputs are skipped.
-bool ReachesOutside(std::string_view main_bytes) {
+// Include names that reach outside the project directory would let the run read or change files
+// elsewhere: a ".." step, or an absolute name ("/x", "\\x", "~/x", "C:/x", "C:\\x" after its
+// opening quote). Such inputs are skipped.
+bool ReachesOutside(std::string_view bytes) {
   for (Unmarked unmarked : {Unmarked::kLatin1, Unmarked::kUtf8}) {
-    for (const Line& line : DecodeLines(main_bytes, unmarked)) {
-      if (line.text().find(U"..") != Text::npos) return true;
+    for (const Line& line : DecodeLines(bytes, unmarked)) {
+      const Text text = line.text();
+      if (text.find(U"..") != Text::npos) return true;
+      for (size_t quote = text.find(U'"'); quote != TextView::npos;
+           quote = text.find(U'"', quote + 1)) {
+        const TextView name = TextView(text).substr(quote + 1);
+        if (name.starts_with(U"/") || name.starts_with(U"\\") || name.starts_with(U"~") ||
+            (name.size() > 1 && name[1] == U':')) {
+          return true;
+        }
+      }
     }
   }
   return false;
@@ -79,7 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return 0;
   const std::vector<std::string_view> parts =
       fuzz::SplitParts(fuzz::AsBytes(data, size), kPieceCount);
-  if (ReachesOutside(parts[kPieceMain])) return 0;
+  // Every source the run or its compile check reads may name include files.
+  for (const auto piece : {kPieceForm, kPieceMain, kPieceEventMenu, kPieceEventGadget,
+                           kPieceEventWindow, kPieceInclude}) {
+    if (ReachesOutside(parts[piece])) return 0;
+  }
 
   const std::string dir = fuzz::Scratch().path() + "project/";
   std::filesystem::remove_all(dir);

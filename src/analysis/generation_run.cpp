@@ -116,6 +116,20 @@ std::string UnreadCommonFile(const RunContext& run) {
   return failures.empty() ? std::string() : failures.back().path;
 }
 
+// Finds the include files Main.pb names. When Main.pb exists but cannot be read again for this,
+// its include files are unknown and miss the renames: a failure, so the names are kept.
+void ScanMainForIncludeFiles(RunContext& run, const std::string& dir) {
+  if (ScanIncludeFiles(run.model, dir, T(kMainFileName))) return;
+  const std::string main = dir + kMainFileName;
+  if (std::find(run.kept_files.begin(), run.kept_files.end(), main) != run.kept_files.end()) {
+    return;  // already reported as not read
+  }
+  const std::string reason = LastFsError().Reason();
+  run.host.RecordFailure({main, FileAction::kRead, reason});
+  run.host.WriteLog(U" -> Note: " + FromUtf8(main) + U" not read for its include files (" +
+                    FromUtf8(reason) + U"), so they are not updated in this run");
+}
+
 void EndCancelled(RunContext& run) {
   run.host.WriteLog(Text(kLogCancel));
   run.host.WriteLog(Text());
@@ -161,15 +175,16 @@ bool GenerateStep1(RunContext& run) {
     run.host.EnableMainWindow();
     return false;
   }
-  const std::vector<FsFailure> refused = LoadSources(m, sw, dir);
+  LoadedSources loaded = LoadSources(m, sw, dir);
   for (const Text& path : m.ListUnmarkedUtf8) run.host.WriteLog(UnmarkedUtf8Note(path));
   if (m.ListCommonFile.empty()) {
     run.host.WriteLog(U"None Files to Generate.");
     run.host.EnableMainWindow();
     return false;
   }
-  NoteKeptFiles(run, refused);
-  ScanIncludeFiles(m, dir, T(kMainFileName));
+  NoteKeptFiles(run, loaded.refused);
+  run.missing_files = std::move(loaded.missing);
+  ScanMainForIncludeFiles(run, dir);
 
   run.host.WriteLog(U"- Interpret code...");
   // PrefixIdentifiers fails only on a window opened with #PB_Any.
@@ -210,7 +225,7 @@ void GenerateStep3(RunContext& run) {
   SourceModel& m = run.model;
   run.host.WriteLog(U"Generate Code Step 3 ...");
   run.host.WriteLog(U"- Make Backup...");
-  MakeBackup(ProjectDirectory(run.state), run.host);
+  run.backup = MakeBackup(ProjectDirectory(run.state), run.host, run.dry_run);
   run.host.WriteLog(U"- Update Prefix");
   UpdatePrefixes(m);
   run.host.WriteLog(U"- Update Procedure");
@@ -220,7 +235,7 @@ void GenerateStep3(RunContext& run) {
   run.host.WriteLog(U"- Update Open Window");
   UpdateOpenWindow(m);
   run.host.WriteLog(U"- Update IncludeFiles");
-  UpdateIncludeFiles(m, ProjectDirectory(run.state), run.host);
+  UpdateIncludeFiles(m, ProjectDirectory(run.state), run.host, &run.backup);
 }
 
 void GenerateStep4(RunContext& run) {
@@ -245,7 +260,7 @@ void GenerateStep4(RunContext& run) {
 
   run.host.WriteLog(U"- Write Files...");
   const std::string dir = ProjectDirectory(run.state);
-  WriteGeneratedFiles(m, sw, dir, run.host, run.kept_files);
+  WriteGeneratedFiles(m, sw, dir, run.host, {run.kept_files, run.missing_files, &run.backup});
   // When a file with user code missed this run's renames, the project keeps the names of the last
   // run: the next run then sees the same vanished names and can apply the same renames.
   const bool keep_names = RenamesMissedAFile(run, dir);

@@ -9,6 +9,7 @@
 
 #include "analysis/run_host.h"
 #include "analysis/source_model.h"
+#include "generate/backup.h"
 #include "project/project_state.h"
 
 namespace corvane {
@@ -30,9 +31,17 @@ struct RunContext {
   StopReason stop = StopReason::kNone;
   // The common file that stopped the run, for the two common-file reasons.
   std::string stop_file = {};
+  // A dry run (corvane-cli --check, --diff): writes are recorded, not made, and no backup is
+  // taken or needed.
+  bool dry_run = false;
   // Files of the project that exist but could not be read in step 1 (full paths): the run holds a
   // template or nothing for them, so step 4 leaves them as they are.
   std::vector<std::string> kept_files = {};
+  // Files of the project missing in step 1 (full paths): step 4 creates them, but never over a
+  // file that appeared meanwhile.
+  std::vector<std::string> missing_files = {};
+  // What the backup of step 3 holds; step 4 changes no existing file it does not hold.
+  BackupState backup = {};
   // Problems found in the written project that keep it from compiling (each one a note in the
   // log); a front end reports a run with any as finished with failures.
   size_t project_problems = 0;

@@ -18,8 +18,14 @@ bool ReadIncludeFile(SourceModel& model, const Text& path, const std::string& pr
   TextFile text;
   const bool may_create = IsInsideDirectory(file, project_dir);
   // Outside the project a missing file stays missing, and the read below reports it.
-  if ((may_create && !OpenOrCreate(file)) || !ReadTextFile(file, text, Unmarked::kLatin1)) {
-    log.RecordFailure({file, FileAction::kRead, LastFsError().Reason()});
+  const bool opened = !may_create || OpenOrCreate(file);
+  const FsError open_error = LastFsError();
+  if (!opened || !ReadTextFile(file, text, Unmarked::kLatin1)) {
+    // A file that reads well but may not be written fails the open for reading and writing all
+    // the same; the reason then names the writing.
+    const bool readable = !opened && ReadTextFile(file, text, Unmarked::kLatin1);
+    const FsError error = opened ? LastFsError() : open_error;
+    log.RecordFailure({file, readable ? FileAction::kWrite : FileAction::kRead, error.Reason()});
     log.WriteLog(U" -> Error OpenFile " + path + U" / " + ErrorText(LastErrorCode()));
     return false;
   }

@@ -30,16 +30,20 @@ bool ReadLines(const std::string& path, TextList& lines, NameList* unmarked_utf8
 // What loading found out besides the lines: files that exist but were not read, and files read
 // without a byte order mark whose bytes look like UTF-8.
 struct LoadFindings {
-  std::vector<FsFailure>& refused;
+  LoadedSources& sources;
   NameList& unmarked_utf8;
 };
 
 // Reads a project file of LoadSources; false when it is missing or not read. A file that exists
-// but was not read is added to the refused ones.
+// but was not read is added to the refused ones, a missing one to the missing ones.
 bool ReadProjectSource(const std::string& path, TextList& lines, LoadFindings& found) {
   if (ReadLines(path, lines, &found.unmarked_utf8)) return true;
   const FsError error = LastFsError();
-  if (!error.missing()) found.refused.push_back({path, error});
+  if (error.missing()) {
+    found.sources.missing.push_back(path);
+  } else {
+    found.sources.refused.push_back({path, error});
+  }
   return false;
 }
 
@@ -167,10 +171,10 @@ Text MainFormatLogLine(MainFormat format) {
   return {};
 }
 
-std::vector<FsFailure> LoadSources(SourceModel& model, const Switches& switches,
-                                   const std::string& project_dir) {
-  std::vector<FsFailure> refused;
-  LoadFindings found{refused, model.ListUnmarkedUtf8};
+LoadedSources LoadSources(SourceModel& model, const Switches& switches,
+                          const std::string& project_dir) {
+  LoadedSources sources;
+  LoadFindings found{sources, model.ListUnmarkedUtf8};
   ReadOrTemplate(project_dir + kMainFileName, Template::kMain, model.LinesMain, found);
   // EventMain.pb is rebuilt on every run, so it always starts from its template.
   model.LinesEventMain = TemplateLines(
@@ -184,13 +188,13 @@ std::vector<FsFailure> LoadSources(SourceModel& model, const Switches& switches,
   LoadHandlerFile(project_dir + kEventWindowFileName, model.LinesEventWindow, model.TailEventWindow,
                   found);
   LoadCatalog(project_dir + kCatalogFileName, model.MapLanguage, found);
-  return refused;
+  return sources;
 }
 
-void ScanIncludeFiles(SourceModel& model, const std::string& project_dir, TextView file_name) {
-  if (file_name.empty()) return;
+bool ScanIncludeFiles(SourceModel& model, const std::string& project_dir, TextView file_name) {
+  if (file_name.empty()) return true;
   TextList lines;
-  if (!ReadLines(project_dir + ToUtf8(file_name), lines)) return;
+  if (!ReadLines(project_dir + ToUtf8(file_name), lines)) return LastFsError().missing();
   Text line;
   for (const Line& stored : lines) {
     stored.CopyTo(line);
@@ -200,6 +204,7 @@ void ScanIncludeFiles(SourceModel& model, const std::string& project_dir, TextVi
     // taken from the project directory, as the compiler resolves an IncludeFile.
     model.ListIncludeFile.push_back(FromUtf8(CompletePath(project_dir, ToUtf8(name))));
   }
+  return true;
 }
 
 }  // namespace corvane

@@ -20,13 +20,21 @@ MainFormat CheckMainFormat(const std::string& project_dir);
 // The log line step 1 writes for the result of CheckMainFormat.
 Text MainFormatLogLine(MainFormat format);
 
+// What LoadSources found on disk besides the lines.
+struct LoadedSources {
+  // Files that exist but were refused (not a regular file, too large) or could not be read: the
+  // run holds a template or nothing for them, so it leaves them as they are on disk.
+  std::vector<FsFailure> refused;
+  // Files that did not exist (full paths): the run holds a template or nothing for them too, so
+  // it may create them but never replace a file that appears there meanwhile.
+  std::vector<std::string> missing;
+};
+
 // Fills LinesMain, LinesEventMain, LinesLoadLanguage, the three handler line lists and MapLanguage
 // (expected empty) from the project directory, using the templates for missing files. The paths of
-// the sources read without a byte order mark whose bytes look like UTF-8 go to ListUnmarkedUtf8. A
-// file that exists but is refused (not a regular file, too large) or cannot be read is treated like
-// a missing one in memory and returned, so that the run leaves it as it is on disk.
-std::vector<FsFailure> LoadSources(SourceModel& model, const Switches& switches,
-                                   const std::string& project_dir);
+// the sources read without a byte order mark whose bytes look like UTF-8 go to ListUnmarkedUtf8.
+LoadedSources LoadSources(SourceModel& model, const Switches& switches,
+                          const std::string& project_dir);
 
 // Adds the entries of the catalog's lines to `map`: the first line is a header; each other line
 // maps the key before its first ";" to the value up to the second ";" (quotes stripped; an empty
@@ -34,7 +42,8 @@ std::vector<FsFailure> LoadSources(SourceModel& model, const Switches& switches,
 void ParseCatalog(const LineList& lines, TextMap& map);
 
 // Appends to ListIncludeFile the resolved paths of the include files named in the project
-// directory's file `file_name`. A file that cannot be opened, or an empty name, adds nothing.
-void ScanIncludeFiles(SourceModel& model, const std::string& project_dir, TextView file_name);
+// directory's file `file_name`. A missing file, or an empty name, adds nothing. False (LastFsError
+// says why) when the file exists but could not be read: its include files are then unknown.
+bool ScanIncludeFiles(SourceModel& model, const std::string& project_dir, TextView file_name);
 
 }  // namespace corvane

@@ -136,6 +136,7 @@ class RunOutput {
 
 // A dry run records every write in memory; `recorded` gets what it would have written.
 RunResult RunGeneration(RunContext& run, bool dry_run, std::vector<RecordedFile>& recorded) {
+  run.dry_run = dry_run;
   if (!dry_run) return GenerateThread(run);
   WriteRecorder recorder;
   RunResult result = GenerateThread(run);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <optional>
-
-#include "platform/fs/write_recorder.h"
 
 namespace corvane {
 namespace {
@@ -42,6 +42,9 @@ std::optional<EntryName> ParseEntryName(const std::string& name) {
   return entry;
 }
 
+// The longest file name most file systems take, in bytes.
+constexpr size_t kMaxNameBytes = 255;
+
 // An entry is copied under this prefix and renamed when whole, so a run that is cut off never
 // leaves a partial entry that would pass for a state; a leftover is removed by the next run.
 constexpr char kPartialPrefix[] = ".partial-";
@@ -54,36 +57,59 @@ void RemovePartialEntries(const std::string& history) {
   }
 }
 
-// The history entries, oldest first.
+// The history entries, oldest first. A symlink is no entry of ours, whatever its name: it is
+// never pruned, so nothing it points to is removed.
 std::vector<EntryName> HistoryEntries(const std::string& history) {
   std::vector<DirectoryEntry> listing;
   std::vector<EntryName> entries;
   if (!ListDirectory(history, listing)) return entries;
   for (const DirectoryEntry& item : listing) {
-    if (!item.is_directory) continue;
+    if (!item.is_directory || item.is_symlink) continue;
     if (std::optional<EntryName> entry = ParseEntryName(item.name)) entries.push_back(*entry);
   }
   std::sort(entries.begin(), entries.end());
   return entries;
 }
 
-// The regular files of a backup state, as paths relative to its folder: its own and those of
-// Includes/, sorted.
-std::vector<std::string> StateFiles(const std::string& dir) {
-  std::vector<std::string> files;
+// A file of a backup state: a regular file of its own (no symlink, which could name any file of
+// the user's), no temporary file of a writer that was cut off, and none larger than a run reads.
+bool IsStateFile(const std::string& dir, const DirectoryEntry& item) {
+  return item.is_regular_file && !item.is_symlink && !IsWriterTempName(item.name) &&
+         FileSize(dir + "/" + item.name) <= kMaxFileBytes;
+}
+
+// The files of a backup state, as paths relative to its folder: its own and those of Includes/,
+// sorted. False when the folder cannot be listed, or Includes/ is a symlink.
+bool StateFiles(const std::string& dir, std::vector<std::string>& files,
+                std::vector<FsFailure>& failures) {
+  const auto failed = [&failures](const std::string& path) {
+    failures.push_back({path, LastFsError()});
+    return false;
+  };
+  files.clear();
   std::vector<DirectoryEntry> listing;
-  if (ListDirectory(dir, listing)) {
-    for (const DirectoryEntry& item : listing) {
-      if (item.is_regular_file) files.push_back(item.name);
+  if (!ListDirectory(dir, listing)) return failed(dir);
+  bool has_includes = false;
+  for (const DirectoryEntry& item : listing) {
+    if (IsStateFile(dir, item)) files.push_back(item.name);
+    if (item.name != kBackupIncludes) continue;
+    if (item.is_symlink) {
+      failures.push_back({dir + "/" + kBackupIncludes, FsError{kSymlinkRefused}});
+      return false;
     }
+    has_includes = item.is_directory;
   }
-  if (ListDirectory(dir + "/" + kBackupIncludes, listing)) {
+  const std::string includes = dir + "/" + kBackupIncludes;
+  if (has_includes) {
+    if (!ListDirectory(includes, listing)) return failed(includes);
     for (const DirectoryEntry& item : listing) {
-      if (item.is_regular_file) files.push_back(std::string(kBackupIncludes) + "/" + item.name);
+      if (IsStateFile(includes, item)) {
+        files.push_back(std::string(kBackupIncludes) + "/" + item.name);
+      }
     }
   }
   std::sort(files.begin(), files.end());
-  return files;
+  return true;
 }
 
 bool SameBytes(const std::string& a, const std::string& b) {
@@ -94,7 +120,9 @@ bool SameBytes(const std::string& a, const std::string& b) {
 
 bool SameState(const std::string& dir, const std::vector<std::string>& files,
                const std::string& entry) {
-  if (StateFiles(entry) != files) return false;
+  std::vector<std::string> kept;
+  std::vector<FsFailure> ignored;
+  if (!StateFiles(entry, kept, ignored) || kept != files) return false;
   return std::all_of(files.begin(), files.end(), [&](const std::string& file) {
     return SameBytes(dir + "/" + file, entry + "/" + file);
   });
@@ -142,16 +170,18 @@ void RemoveOldEntries(const std::string& history, std::vector<FsFailure>& failur
 }  // namespace
 
 bool KeepBackupHistory(const std::string& backup_dir, std::vector<FsFailure>& failures) {
-  // A dry run (--check, --diff) writes nothing, so there is no new state to keep apart from.
-  if (ActiveWriteRecorder() != nullptr) return true;
-  const std::vector<std::string> files = StateFiles(backup_dir);
+  std::vector<std::string> files;
+  if (!StateFiles(backup_dir, files, failures)) return false;
   if (files.empty()) return true;
   const std::string history = backup_dir + "/" + kBackupHistory;
+  if (!MakeOwnDirectory(history)) {
+    failures.push_back({history, LastFsError()});
+    return false;
+  }
   std::vector<EntryName> entries = HistoryEntries(history);
   if (!entries.empty() && SameState(backup_dir, files, history + "/" + entries.back().name)) {
     return true;
   }
-  CreateDirectory(history);  // fails harmlessly when it exists already
   RemovePartialEntries(history);
   const std::string name = NewEntryName(entries);
   const std::string partial = history + "/" + kPartialPrefix + name;
@@ -171,8 +201,13 @@ bool KeepBackupHistory(const std::string& backup_dir, std::vector<FsFailure>& fa
 
 bool BackUpFiles(const std::string& backup_dir, const std::vector<std::string>& files,
                  std::vector<FsFailure>& failures) {
-  CreateDirectory(backup_dir);  // fails harmlessly when it exists already
-  bool ok = KeepBackupHistory(backup_dir, failures);
+  if (!MakeOwnDirectory(backup_dir)) {
+    failures.push_back({backup_dir, LastFsError()});
+    return false;
+  }
+  // Copies of an earlier state that could not be kept are not overwritten.
+  if (!KeepBackupHistory(backup_dir, failures)) return false;
+  bool ok = true;
   for (const std::string& file : files) {
     if (!CopyRegularFile(file, backup_dir + "/" + FilePart(file))) {
       failures.push_back({file, LastFsError()});
@@ -197,18 +232,52 @@ std::string IncludeBackupName(const std::string& absolute_path) {
     }
     from = end + 1;
   }
+  // "_" leads every step and stands for nothing else, so the name reads back to one path.
   std::string name;
-  for (const std::string& step : steps) name += "_" + step;
-  return name;
+  for (const std::string& step : steps) {
+    name += '_';
+    for (const char c : step) {
+      if (c == '%') {
+        name += "%25";
+      } else if (c == '_') {
+        name += "%5F";
+      } else {
+        name += c;
+      }
+    }
+  }
+  if (name.size() <= kMaxNameBytes) return name;
+  // Too long for a file name: the end of the path (where the file's own name is), after a hash
+  // of the whole name that keeps it apart from every other.
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  char lead[24];
+  std::snprintf(lead, sizeof lead, "%016llx~", static_cast<unsigned long long>(hash));
+  return lead + name.substr(name.size() - (kMaxNameBytes - std::string_view(lead).size()));
 }
 
 bool BackUpIncludeFile(const std::string& backup_dir, const std::string& path) {
   const std::string absolute_path = AbsolutePath(path);
   const std::string includes = backup_dir + "/" + kBackupIncludes;
-  // Each fails harmlessly when the folder exists already.
-  CreateDirectory(backup_dir);
-  CreateDirectory(includes);
-  return CopyRegularFile(absolute_path, includes + "/" + IncludeBackupName(absolute_path));
+  return MakeOwnDirectory(backup_dir) && MakeOwnDirectory(includes) &&
+         CopyRegularFile(absolute_path, includes + "/" + IncludeBackupName(absolute_path));
+}
+
+bool BackupState::Holds(const std::string& path) const {
+  return everything || std::binary_search(files.begin(), files.end(), path);
+}
+
+std::string BackupState::WhyNotHeld(const std::string& path) const {
+  for (const FsFailure& failure : failures) {
+    if (failure.path == path) return failure.error.Reason();
+  }
+  return failures.empty() ? "not in the backup" : failures.front().error.Reason();
+}
+
+void NoteNoBackup(const std::string& file, const std::string& reason, RunLog& log) {
+  log.RecordFailure({file, FileAction::kWrite, "no backup could be made: " + reason});
+  log.WriteLog(U" -> Note: not updated, no backup could be made of " + FromUtf8(file) + U" / " +
+               FromUtf8(reason));
 }
 
 }  // namespace corvane

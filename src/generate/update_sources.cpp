@@ -1,5 +1,6 @@
 #include "generate/update_sources.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "analysis/error_text.h"
@@ -13,8 +14,6 @@
 
 namespace corvane {
 namespace {
-
-constexpr char kBackupPattern[] = "*.pb*";
 
 constexpr TextView kHash = U"#";
 constexpr TextView kPrefixEnd = U"_";
@@ -133,20 +132,26 @@ bool InProjectBackup(const std::string& path, const std::string& project_dir) {
   return DirectoryPart(path) == project_dir && WildcardMatch(kBackupPattern, FilePart(path));
 }
 
-// A file the backup does not hold is copied to Backup/Includes/ before it is changed; false (with
-// the failure recorded and a note) when that copy fails, and the file must then stay as it is.
-bool BackUpBeforeRewrite(const std::string& file, const std::string& project_dir, RunLog& log) {
-  if (InProjectBackup(file, project_dir)) return true;
-  if (BackUpIncludeFile(project_dir + kBackupDirectory, file)) return true;
-  const std::string reason = LastFsError().Reason();
-  log.RecordFailure({file, FileAction::kWrite, "no backup could be made: " + reason});
-  log.WriteLog(U" -> Note: not updated, no backup could be made of " + FromUtf8(file) + U" / " +
-               FromUtf8(reason));
+// A file outside the "*.pb*" copy is copied to Backup/Includes/ before it is changed; false (with
+// the failure recorded and a note) when its backup did not succeed, and the file must then stay as
+// it is.
+bool BackUpBeforeRewrite(const std::string& file, const std::string& project_dir,
+                         const BackupState* backup, RunLog& log) {
+  if (backup != nullptr && backup->everything) return true;
+  std::string reason;
+  if (InProjectBackup(file, project_dir)) {
+    if (backup == nullptr || backup->Holds(file)) return true;
+    reason = backup->WhyNotHeld(file);
+  } else {
+    if (BackUpIncludeFile(project_dir + kBackupDirectory, file)) return true;
+    reason = LastFsError().Reason();
+  }
+  NoteNoBackup(file, reason, log);
   return false;
 }
 
 void UpdateIncludeFile(SourceModel& model, const Text& path, const std::string& project_dir,
-                       const RenameRules& rules, RunLog& log) {
+                       const RenameRules& rules, const BackupState* backup, RunLog& log) {
   TextFormat format = TextFormat::kNone;
   if (!ReadIncludeFile(model, path, project_dir, log, &format)) return;
   const size_t count = rules.ApplyToLinesCountingRules(model.LinesInclude);
@@ -154,7 +159,7 @@ void UpdateIncludeFile(SourceModel& model, const Text& path, const std::string& 
   log.WriteLog(U" -> Update Includefile " + path + U" / Count Change: " +
                Decimal(static_cast<int64_t>(count)));
   const std::string file = ToUtf8(path);
-  if (!BackUpBeforeRewrite(file, project_dir, log)) return;
+  if (!BackUpBeforeRewrite(file, project_dir, backup, log)) return;
   // A file that had a byte order mark keeps one, so its characters read back the same.
   const std::string bytes =
       EncodeLines(model.LinesInclude, IncludeWriteEncoding(format, model.LinesInclude));
@@ -166,18 +171,38 @@ void UpdateIncludeFile(SourceModel& model, const Text& path, const std::string& 
 
 }  // namespace
 
-void MakeBackup(const std::string& project_dir, RunLog& log) {
+BackupState MakeBackup(const std::string& project_dir, RunLog& log, bool dry_run) {
+  BackupState state;
+  if (dry_run) {
+    state.everything = true;
+    return state;
+  }
   const std::string backup = project_dir + kBackupDirectory;
-  CreateDirectory(backup);  // fails harmlessly when it exists already
-  std::vector<FsFailure> failures;
-  // The copies of the previous run go to the history before they are replaced.
-  const bool kept = KeepBackupHistory(backup, failures);
-  if (!CopyDirectory(project_dir, backup, kBackupPattern, &failures) || !kept) {
-    log.WriteLog(U"- Error CopyDirectory");
+  CopyReport report;
+  bool ok = MakeOwnDirectory(backup);
+  if (!ok) state.failures.push_back({backup, LastFsError()});
+  // The copies of the previous run go to the history before they are replaced; copies that could
+  // not be kept there are not replaced.
+  ok = ok && KeepBackupHistory(backup, state.failures);
+  ok = ok && CopyDirectory(project_dir, backup, kBackupPattern, report);
+  state.failures.insert(state.failures.end(), report.failed.begin(), report.failed.end());
+  if (!ok || !state.failures.empty()) log.WriteLog(U"- Error CopyDirectory");
+  for (const FsFailure& skipped : report.skipped) {
+    log.WriteLog(U" -> Note: " + FromUtf8(skipped.path) + U" not backed up (" +
+                 FromUtf8(skipped.error.Reason()) + U"), as no run reads it");
   }
-  for (const FsFailure& failure : failures) {
-    log.RecordFailure({failure.path, FileAction::kBackUp, failure.error.Reason()});
+  for (const FsFailure& failure : state.failures) {
+    // A symlink in the backup, or one of its folders that cannot be made or written, is a place
+    // the run cannot write to; any other failure is a file that could not be backed up.
+    const bool place = failure.error.code == kSymlinkRefused || failure.path == backup ||
+                       failure.path == backup + "/" + kBackupHistory ||
+                       failure.path == backup + "/" + kBackupIncludes;
+    log.RecordFailure(
+        {failure.path, place ? FileAction::kWrite : FileAction::kBackUp, failure.error.Reason()});
   }
+  for (const std::string& name : report.copied) state.files.push_back(project_dir + name);
+  std::sort(state.files.begin(), state.files.end());
+  return state;
 }
 
 void UpdatePrefixes(SourceModel& model) {
@@ -204,12 +229,13 @@ void UpdateOpenWindow(SourceModel& model) {
   ApplyToCodeLists(model, rules);
 }
 
-void UpdateIncludeFiles(SourceModel& model, const std::string& project_dir, RunLog& log) {
+void UpdateIncludeFiles(SourceModel& model, const std::string& project_dir, RunLog& log,
+                        const BackupState* backup) {
   const RunRules run(model);
   const RenameRules rules = IncludeFileRules(run);
   // Every file is read even without renames: the read creates a missing include file.
   for (const Text& path : model.ListIncludeFile) {
-    UpdateIncludeFile(model, path, project_dir, rules, log);
+    UpdateIncludeFile(model, path, project_dir, rules, backup, log);
   }
 }
 

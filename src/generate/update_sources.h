@@ -6,13 +6,17 @@
 
 #include "analysis/run_log.h"
 #include "analysis/source_model.h"
+#include "generate/backup.h"
 
 namespace corvane {
 
 // Keeps the copies of the previous run in the backup history, then copies every "*.pb*" file of
-// `project_dir` (ending in "/") into its "Backup" directory; logs "- Error CopyDirectory" when any
-// copy fails.
-void MakeBackup(const std::string& project_dir, RunLog& log);
+// `project_dir` (ending in "/") into its "Backup" directory; when the history cannot be kept, the
+// copies it failed to keep are not overwritten. Logs "- Error CopyDirectory" when anything failed
+// (each failure recorded), and a note for each file left out because no run reads it (not a
+// regular file, too large). Returns the files the backup holds; a file it does not hold must not
+// be changed by the run. A dry run touches nothing and counts every file as held.
+BackupState MakeBackup(const std::string& project_dir, RunLog& log, bool dry_run = false);
 
 // Each update below reaches Main.pb and the three handler files (their kept comment blocks
 // included); UpdateIncludeFiles gives the include files all four.
@@ -28,9 +32,12 @@ void UpdateConstants(SourceModel& model);
 // Calls "Open_" + Old of renamed windows, as a whole word whatever the arguments.
 void UpdateOpenWindow(SourceModel& model);
 // Applies prefixes, procedures, constants and open calls to every include file and rewrites the
-// files that changed, each first copied to Backup/Includes/ when the backup of `project_dir`
-// (ending in "/") does not hold it; logs each rewrite with the number of rules that changed it,
-// and each failure. A missing include file outside `project_dir` is not created.
-void UpdateIncludeFiles(SourceModel& model, const std::string& project_dir, RunLog& log);
+// files that changed, each first copied to Backup/Includes/ when it lies outside the "*.pb*" copy
+// of `project_dir` (ending in "/"); a file whose backup (that copy, as `backup` of MakeBackup
+// tells, or its own) did not succeed is left as it is. Without `backup` the "*.pb*" copy is taken
+// as made. Logs each rewrite with the number of rules that changed it, and each failure. A
+// missing include file outside `project_dir` is not created.
+void UpdateIncludeFiles(SourceModel& model, const std::string& project_dir, RunLog& log,
+                        const BackupState* backup = nullptr);
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include "analysis/error_text.h"
 #include "analysis/file_names.h"
 #include "platform/fs/fs.h"
+#include "platform/fs/path.h"
 #include "platform/text/textfile.h"
 
 namespace corvane {
@@ -26,17 +27,34 @@ TextList CatalogLines(const TextMap& language) {
   return lines;
 }
 
+// The reason given for a file that was missing when the run loaded it and exists now.
+constexpr char kAppeared[] = "it did not exist when the run read the sources and exists now";
+
+// Says what a refused write left alone, where the error line alone would not tell.
+void NoteRefusal(const Text& shown, int code, RunLog& log) {
+  if (code == kSymlinkRefused) {
+    log.WriteLog(U" -> Note: " + shown +
+                 U" is a symbolic link; a file the run makes alone is not written through one");
+  } else if (code == kAlreadyExists) {
+    log.WriteLog(U" -> Note: " + shown + U" appeared while the run went on; it is left as it is");
+  }
+}
+
 // Writes one file in `format`; single-byte text that cannot hold every character is written as
 // UTF-8 with its mark instead, so no character is lost, and a note says so.
-void WriteOne(const std::string& path, const TextList& lines, WriteEncoding format, RunLog& log) {
+void WriteOne(const std::string& path, const TextList& lines, WriteEncoding format,
+              WriteTarget target, RunLog& log) {
   const bool widened = format == WriteEncoding::kLatin1 && !FitsLatin1(lines);
   const WriteEncoding encoding = widened ? WriteEncoding::kUtf8Bom : format;
   const Text shown = FromUtf8(path);
   const bool written = WriteFileAtomicStream(
-      path, [&](const ByteSink& sink) { return EncodeLinesTo(lines, encoding, sink); });
+      path, [&](const ByteSink& sink) { return EncodeLinesTo(lines, encoding, sink); }, target);
   if (!written) {
-    log.RecordFailure({path, FileAction::kWrite, LastFsError().Reason()});
+    const FsError error = LastFsError();
+    const bool appeared = target == WriteTarget::kNew && error.code == kAlreadyExists;
+    log.RecordFailure({path, FileAction::kWrite, appeared ? kAppeared : error.Reason()});
     log.WriteLog(U" -> Error File " + shown + U" / " + ErrorText(LastErrorCode()));
+    NoteRefusal(shown, error.code, log);
     return;
   }
   log.WriteLog(U" -> Write File " + shown);
@@ -46,13 +64,33 @@ void WriteOne(const std::string& path, const TextList& lines, WriteEncoding form
 
 }  // namespace
 
+bool Contains(const std::vector<std::string>& paths, const std::string& path) {
+  return std::find(paths.begin(), paths.end(), path) != paths.end();
+}
+
+// The files the run makes alone, never written through a symlink (Main.pb and the handler files
+// hold the user's code, and a symlink to them is the user's choice).
+bool MadeByTheRunAlone(std::string_view name) {
+  return name == kCommonFileName || name == kEventMainFileName || name == kLoadLanguageFileName ||
+         name == kCatalogFileName;
+}
+
 void WriteGeneratedFiles(SourceModel& model, const Switches& switches,
-                         const std::string& project_dir, RunLog& log,
-                         const std::vector<std::string>& kept) {
+                         const std::string& project_dir, RunLog& log, const WritePlan& plan) {
   const auto write = [&](const char* name, const TextList& lines) {
     const std::string path = project_dir + name;
-    if (std::find(kept.begin(), kept.end(), path) != kept.end()) return;
-    WriteOne(path, lines, model.WriteFormat, log);
+    if (Contains(plan.kept, path)) return;
+    WriteTarget target = MadeByTheRunAlone(name) ? WriteTarget::kNoLink : WriteTarget::kFollowLink;
+    // An existing file the backup covers is changed only when it was backed up. (Catalog is in
+    // no backup: every entry it holds comes back in the new one.)
+    if (Contains(plan.missing, path)) {
+      target = WriteTarget::kNew;
+    } else if (plan.backup != nullptr && WildcardMatch(kBackupPattern, name) &&
+               !plan.backup->Holds(path) && FileSize(path) != kPathMissing) {
+      NoteNoBackup(path, plan.backup->WhyNotHeld(path), log);
+      return;
+    }
+    WriteOne(path, lines, model.WriteFormat, target, log);
   };
   const struct {
     const char* name;

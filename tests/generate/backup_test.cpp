@@ -98,5 +98,48 @@ TEST(BackupHistoryTest, IncludeBackupNameReplacesEverySlash) {
   EXPECT_EQ(IncludeBackupName("/p/../lib/./x.pbi"), "_lib_x.pbi");
 }
 
+// Paths that a plain "/" to "_" would give one name keep names of their own.
+TEST(BackupHistoryTest, IncludeBackupNamesNeverCollide) {
+  const struct {
+    std::string path;
+    std::string name;
+  } cases[] = {
+      {"/p/a_b/c.pbi", "_p_a%5Fb_c.pbi"},     {"/p/a/b_c.pbi", "_p_a_b%5Fc.pbi"},
+      {"/p/a_/b.pbi", "_p_a%5F_b.pbi"},       {"/p/a/_b.pbi", "_p_a_%5Fb.pbi"},
+      {"/p/a%5Fb/c.pbi", "_p_a%255Fb_c.pbi"},
+  };
+  std::set<std::string> names;
+  for (const auto& c : cases) {
+    EXPECT_EQ(IncludeBackupName(c.path), c.name) << c.path;
+    names.insert(IncludeBackupName(c.path));
+  }
+  EXPECT_EQ(names.size(), std::size(cases));
+
+  // Too long for a file name: still one name per path, and the file's own name stays readable.
+  const std::string deep = "/" + std::string(200, 'd') + "/" + std::string(100, 'e');
+  const std::string a = IncludeBackupName(deep + "/x_1.pbi");
+  const std::string b = IncludeBackupName(deep + "/x/1.pbi");
+  EXPECT_LE(a.size(), 255u);
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(a.ends_with("_x%5F1.pbi")) << a;
+}
+
+// Neither a writer's temporary file left by a killed run nor a symlink in Backup/ is part of a
+// kept state: the history holds copies of the backup's own files only.
+TEST(BackupHistoryTest, KeptStateLeavesOutTemporaryFilesAndSymlinks) {
+  TempDir dir;
+  const std::string backup = dir / "Backup";
+  fs::create_directories(backup);
+  WriteBytes(backup + "/Main.pb", "state");
+  WriteBytes(backup + "/.Main.pb.corvane-7b-0-1a2b", "half a copy");
+  WriteBytes(dir / "secret", "the user's");
+  fs::create_symlink("../secret", backup + "/secret.pb");
+  std::vector<FsFailure> failures;
+  ASSERT_TRUE(KeepBackupHistory(backup, failures));
+  ASSERT_EQ(Entries(backup + "/History").size(), 1u);
+  const std::string entry = backup + "/History/" + Entries(backup + "/History")[0];
+  EXPECT_EQ(Entries(entry), std::vector<std::string>{"Main.pb"});
+}
+
 }  // namespace
 }  // namespace corvane

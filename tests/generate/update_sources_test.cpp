@@ -73,6 +73,52 @@ TEST(MakeBackupTest, UnusableBackupDirectoryIsLoggedAndTheRunGoesOn) {
   EXPECT_EQ(missing.lines, std::vector<Text>{U"- Error CopyDirectory"});
 }
 
+// The backup says which files it holds: a file it does not hold must not be changed by the run.
+TEST(MakeBackupTest, HoldsOnlyWhatWasCopied) {
+  TempDir dir;
+  WriteBytes(dir / "Main.pb", "main");
+  WriteBytes(dir / "EventMenu.pb", "menu");
+  std::filesystem::create_directory(dir / "Backup");
+  std::filesystem::create_symlink("../elsewhere.pb", dir / "Backup/EventMenu.pb");
+  RecordingLog log;
+  const BackupState held = MakeBackup(dir.path(), log);
+  EXPECT_TRUE(held.Holds(dir / "Main.pb"));
+  EXPECT_FALSE(held.Holds(dir / "EventMenu.pb"));
+  EXPECT_EQ(held.WhyNotHeld(dir / "Backup/EventMenu.pb"), "a symbolic link, which is not followed");
+  EXPECT_FALSE(Exists(dir / "elsewhere.pb"));
+  ASSERT_EQ(log.Failures().size(), 1u);
+  EXPECT_EQ(DescribeFailure(log.Failures()[0]),
+            "cannot write " + dir / "Backup/EventMenu.pb: a symbolic link, which is not followed");
+
+  // A dry run touches nothing and needs no backup.
+  RecordingLog dry;
+  EXPECT_TRUE(MakeBackup(dir / "nowhere/", dry, true).Holds(dir / "nowhere/Main.pb"));
+  EXPECT_TRUE(dry.lines.empty());
+  EXPECT_FALSE(Exists(dir / "nowhere"));
+}
+
+// What no run reads (a file over the size limit, a FIFO) is not copied, and the log says so;
+// the sparse file would become dense in the copy.
+TEST(MakeBackupTest, FilesNoRunReadsAreLeftOutWithANote) {
+  TempDir dir;
+  WriteBytes(dir / "Main.pb", "main");
+  WriteBytes(dir / "big.pbi", "");
+  std::filesystem::resize_file(dir / "big.pbi", kMaxFileBytes + 1);
+  ASSERT_EQ(mkfifo((dir / "pipe.pbi").c_str(), 0644), 0);
+  RecordingLog log;
+  const BackupState held = MakeBackup(dir.path(), log);
+  EXPECT_EQ(Names(dir / "Backup"), std::set<std::string>{"Main.pb"});
+  EXPECT_FALSE(held.Holds(dir / "big.pbi"));
+  const std::set<Text> lines(log.lines.begin(), log.lines.end());
+  EXPECT_EQ(lines, (std::set<Text>{
+                       U" -> Note: " + FromUtf8(dir / "big.pbi") +
+                           U" not backed up (larger than 1 GiB), as no run reads it",
+                       U" -> Note: " + FromUtf8(dir / "pipe.pbi") +
+                           U" not backed up (not a regular file), as no run reads it",
+                   }));
+  EXPECT_TRUE(log.Failures().empty());
+}
+
 // ---------------------------------------------------------------------------------------------
 // The in-memory updates
 

@@ -20,6 +20,7 @@ using namespace corvane::testing;
 constexpr char kWritten[] = " -> Write File ";
 constexpr char kFailed[] = " -> Error File ";
 constexpr char kIncludeOpenFailed[] = " -> Error OpenFile ";
+constexpr char kNoBackup[] = " -> Note: not updated, no backup could be made of ";
 constexpr char kErrorSuffix[] = " / Errorcode: 1";
 constexpr char kGeneratedFiles[][16] = {"Main.pb",      "CommonFile.pb",  "EventMain.pb",
                                         "EventMenu.pb", "EventGadget.pb", "EventWindow.pb"};
@@ -49,18 +50,27 @@ class FsFaultTest : public ::testing::Test {
   }
 
   // Every generated file the log names as written holds its new content, every one it names as
-  // failed its old content, found below `base` (the project directory, or where it went). Each
-  // generated file is named exactly once, and each failed one also on standard error (`errors`,
-  // when given) with the reason `why`. Returns the number of failed files.
+  // failed, or as not updated for want of a backup, its old content, found below `base` (the
+  // project directory, or where it went). Each generated file is named exactly once, and each
+  // failed one also on standard error (`errors`, when given) with the reason `why`. Returns the
+  // number of failed and not updated files.
   int CheckReportedWrites(const std::string& log, const std::string& base,
                           const std::string* errors = nullptr, const std::string& why = "") {
     int failed = 0;
     std::set<std::string> named;
     for (const std::string& line : LogLines(log)) {
       const bool written = line.starts_with(kWritten);
-      if (!written && !line.starts_with(kFailed)) continue;
-      std::string path = line.substr(std::string_view(written ? kWritten : kFailed).size());
-      if (!written) {
+      const bool no_backup = line.starts_with(kNoBackup);
+      if (!written && !no_backup && !line.starts_with(kFailed)) continue;
+      std::string path = line.substr(std::string_view(written     ? kWritten
+                                                      : no_backup ? kNoBackup
+                                                                  : kFailed)
+                                         .size());
+      if (no_backup) {
+        path.resize(path.rfind(" / "));
+        if (path.starts_with(dir_ + "lib/")) continue;  // an include file, no generated one
+        ++failed;
+      } else if (!written) {
         EXPECT_TRUE(path.ends_with(kErrorSuffix)) << line;
         path.resize(path.size() - std::string_view(kErrorSuffix).size());
         ++failed;
@@ -69,7 +79,9 @@ class FsFaultTest : public ::testing::Test {
       const std::string name = path.substr(dir_.size());
       named.insert(name);
       if (!written && errors != nullptr) {
-        EXPECT_TRUE(HasLine(*errors, FailureLine("write", path, why))) << path << "\n" << *errors;
+        const std::string reason = no_backup ? "no backup could be made: " + why : why;
+        EXPECT_TRUE(HasLine(*errors, FailureLine("write", path, reason))) << path << "\n"
+                                                                          << *errors;
       }
       const Snapshot& expected = written ? new_ : old_;
       EXPECT_EQ(ReadBytes(base + name), expected.at(name))
@@ -77,6 +89,18 @@ class FsFaultTest : public ::testing::Test {
     }
     EXPECT_EQ(named.size(), std::size(kGeneratedFiles)) << log;
     return failed;
+  }
+
+  // Makes the newest entry of the history hold what Backup/ holds, so the run needs no new entry
+  // and only the copies into Backup/ meet the fault of a test.
+  void HistoryHoldsTheBackup() {
+    std::filesystem::remove_all(dir_ + "Backup/History");
+    std::filesystem::create_directories(dir_ + "Backup/History/20200101-000000");
+    for (const auto& [path, bytes] : old_) {
+      if (path.starts_with("Backup/") && path.find('/', 7) == std::string::npos) {
+        WriteBytes(dir_ + "Backup/History/20200101-000000/" + path.substr(7), bytes);
+      }
+    }
   }
 
   // No file of the old tree is lost or left half-written: each is old or new, and nothing but
@@ -136,6 +160,8 @@ void LimitFileSize() {
 
 // The disk fills up: every file beyond the size limit fails midway through its write.
 TEST_F(FsFaultTest, FullDiskFailsLargeFilesAndKeepsTheirOldContent) {
+  // Files too large for the disk are not backed up, and so not changed; the small ones are.
+  HistoryHoldsTheBackup();
   int status = 0;
   std::string errors;
   const std::string log = RunCliCapturing(args_, LimitFileSize, &status, &errors);
@@ -168,7 +194,8 @@ TEST_F(FsFaultTest, ReadOnlyFilesAreReportedAndKeptAsTheyWere) {
   EXPECT_EQ(RunInProcess(args_, &log, &errors), kExitFailures) << log;
 
   EXPECT_EQ(CheckReportedWrites(log, dir_, &errors, "Permission denied"), 2);
-  EXPECT_TRUE(HasLine(errors, FailureLine("read", dir_ + "lib/Helpers.pbi", "Permission denied")))
+  // The file reads well; it is the writing that it refuses.
+  EXPECT_TRUE(HasLine(errors, FailureLine("write", dir_ + "lib/Helpers.pbi", "Permission denied")))
       << errors;
   EXPECT_TRUE(HasLine(log, kFailed + dir_ + "EventMain.pb" + kErrorSuffix)) << log;
   EXPECT_TRUE(HasLine(log, kFailed + dir_ + "EventGadget.pb" + kErrorSuffix)) << log;
@@ -187,6 +214,15 @@ void BecomeNobody() {
   if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(125);
 }
 
+// Gives `path` and everything below it to nobody.
+void GiveToNobody(const std::string& path) {
+  ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
+  if (!std::filesystem::is_directory(path)) return;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+    ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+  }
+}
+
 // 125: the child could not switch users; 127: it could not start corvane-cli.
 constexpr int kChildSetupFailed[] = {125, 127};
 bool ChildSetupFailed(int status) {
@@ -200,12 +236,14 @@ TEST_F(FsFaultTest, ReadOnlyDirectoryFailsEveryWriteButAFileOfTheUser) {
   if (geteuid() != 0) GTEST_SKIP() << "needs to switch users";
   ASSERT_EQ(chmod(tmp_.path().c_str(), 0755), 0);
   ASSERT_EQ(chown((dir_ + "EventMenu.pb").c_str(), kNobody, kNobody), 0);
-  for (const char* sub : {"lib", "Backup", ""}) ASSERT_EQ(chmod((dir_ + sub).c_str(), 0555), 0);
+  // The backup can be made, so a file that may be written is changed.
+  GiveToNobody(dir_ + "Backup");
+  for (const char* sub : {"lib", ""}) ASSERT_EQ(chmod((dir_ + sub).c_str(), 0555), 0);
   int status = 0;
   std::string errors;
   const std::string log =
       RunCliCapturing(args_, BecomeNobody, &status, &errors, CopyOfCli(tmp_.path()));
-  for (const char* sub : {"lib", "Backup", ""}) chmod((dir_ + sub).c_str(), 0755);
+  for (const char* sub : {"lib", ""}) chmod((dir_ + sub).c_str(), 0755);
   ASSERT_TRUE(WIFEXITED(status)) << status << log;
   ASSERT_FALSE(ChildSetupFailed(status)) << "could not run corvane-cli as another user";
   EXPECT_EQ(WEXITSTATUS(status), kExitFailures) << log;
@@ -216,7 +254,6 @@ TEST_F(FsFaultTest, ReadOnlyDirectoryFailsEveryWriteButAFileOfTheUser) {
       << errors;
   EXPECT_TRUE(HasLine(log, kWritten + dir_ + "EventMenu.pb")) << log;
   EXPECT_TRUE(HasLine(log, kIncludeOpenFailed + dir_ + "lib/Helpers.pbi" + kErrorSuffix)) << log;
-  EXPECT_TRUE(HasLine(log, "- Error CopyDirectory")) << log;
   EXPECT_EQ(ReadBytes(dir_ + "project.pbm"), old_.at("project.pbm"));
   CheckNothingLost(dir_);
 }
@@ -236,13 +273,17 @@ TEST_F(FsFaultTest, FileWrittenInPlaceSurvivesAFullDisk) {
   file_size_limit = (old_size + new_size) / 2;
   ASSERT_EQ(chmod(tmp_.path().c_str(), 0755), 0);
   ASSERT_EQ(chown((dir_ + "EventGadget.pb").c_str(), kNobody, kNobody), 0);
-  for (const char* sub : {"lib", "Backup", ""}) ASSERT_EQ(chmod((dir_ + sub).c_str(), 0555), 0);
+  // Only the copies meet the full disk; the file's own copy, smaller than the limit, lets it be
+  // written.
+  HistoryHoldsTheBackup();
+  GiveToNobody(dir_ + "Backup");
+  for (const char* sub : {"lib", ""}) ASSERT_EQ(chmod((dir_ + sub).c_str(), 0555), 0);
   int status = 0;
   std::string errors;
   const std::string log =
       RunCliCapturing(args_, BecomeNobodyWithFullDisk, &status, &errors, CopyOfCli(tmp_.path()));
   file_size_limit = kFileSizeLimit;
-  for (const char* sub : {"lib", "Backup", ""}) chmod((dir_ + sub).c_str(), 0755);
+  for (const char* sub : {"lib", ""}) chmod((dir_ + sub).c_str(), 0755);
   ASSERT_TRUE(WIFEXITED(status)) << status << log;
   ASSERT_FALSE(ChildSetupFailed(status)) << "could not run corvane-cli as another user";
   EXPECT_EQ(WEXITSTATUS(status), kExitFailures) << log;
@@ -253,6 +294,47 @@ TEST_F(FsFaultTest, FileWrittenInPlaceSurvivesAFullDisk) {
   EXPECT_EQ(CheckReportedWrites(log, dir_), 6);
   EXPECT_TRUE(HasLine(log, kFailed + dir_ + "EventGadget.pb" + kErrorSuffix)) << log;
   CheckNothingLost(dir_);
+}
+
+// A Backup/ the user may not write to: no file with user code is changed without its backup (not
+// one is renamed), the project file keeps the names of the last run, and the next run, with the
+// backup writable again, applies the same renames.
+TEST_F(FsFaultTest, ReadOnlyBackupChangesNoFileAndTheNextRunRepeatsTheRenames) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs to switch users";
+  ASSERT_EQ(chmod(tmp_.path().c_str(), 0755), 0);
+  // As after the first run: no history and no include copies yet (the reference run's folders go).
+  std::filesystem::remove_all(dir_ + "Backup/History");
+  std::filesystem::remove_all(dir_ + "Backup/Includes");
+  GiveToNobody(dir_);
+  ASSERT_EQ(chmod((dir_ + "Backup").c_str(), 0555), 0);
+  const Snapshot backup_before = TakeSnapshot(dir_ + "Backup");
+  int status = 0;
+  std::string errors;
+  const std::string program = CopyOfCli(tmp_.path());
+  std::string log = RunCliCapturing(args_, BecomeNobody, &status, &errors, program);
+  ASSERT_TRUE(WIFEXITED(status)) << status << log;
+  ASSERT_FALSE(ChildSetupFailed(status)) << "could not run corvane-cli as another user";
+  EXPECT_EQ(WEXITSTATUS(status), kExitFailures) << log;
+  EXPECT_TRUE(EndsRun(log)) << log;
+  EXPECT_TRUE(HasLine(log, "- Error CopyDirectory")) << log;
+  EXPECT_TRUE(HasLine(errors, FailureLine("write", dir_ + "Backup/History", "Permission denied")))
+      << errors;
+  EXPECT_EQ(CheckReportedWrites(log, dir_, &errors, "Permission denied"), 6);
+  EXPECT_TRUE(HasLine(log, kNoBackup + dir_ + "lib/Helpers.pbi / Permission denied")) << log;
+  for (const auto& [path, bytes] : old_) {
+    if (path != "project.pbm") EXPECT_EQ(ReadBytes(dir_ + path), bytes) << path << " changed";
+  }
+  EXPECT_EQ(TakeSnapshot(dir_ + "Backup"), backup_before);
+  const std::string project = ReadBytes(dir_ + "project.pbm");
+  EXPECT_NE(project.find("[WINDOW]\nWindow_0\n"), std::string::npos) << project;
+
+  ASSERT_EQ(chmod((dir_ + "Backup").c_str(), 0755), 0);
+  log = RunCliCapturing(args_, BecomeNobody, &status, &errors, program);
+  ASSERT_TRUE(WIFEXITED(status)) << status << log;
+  EXPECT_EQ(WEXITSTATUS(status), kExitReady) << log << errors;
+  for (const auto& [path, bytes] : new_) {
+    if (!path.starts_with("Backup/")) EXPECT_EQ(ReadBytes(dir_ + path), bytes) << path;
+  }
 }
 
 TEST_F(FsFaultTest, MissingProjectDirectoryIsAUsageErrorAndCreatesNothing) {
@@ -344,6 +426,41 @@ TEST_F(FsFaultTest, ProjectDirectoryThatVanishesDuringTheRun) {
     }
     CheckReportedWrites(log, moved);
     CheckNothingLost(moved);
+  }
+}
+
+// A file that was missing when the run read the sources and exists when it writes (a checkout
+// under way) is the user's: it is left as it is, and the run says so and fails.
+TEST_F(FsFaultTest, FileThatAppearsDuringTheRunIsLeftAsItIs) {
+  const struct {
+    std::string name;
+    std::vector<std::string> extra_args;
+  } cases[] = {
+      {"Main.pb", {}},
+      {"EventMenu.pb", {}},
+      {"LoadLanguage.pb", {"--switch", "Multilang=1"}},
+      {"Catalog", {"--switch", "Multilang=1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restore(dir_, old_);
+    std::filesystem::remove(dir_ + c.name);
+    const std::string users = "; the user's " + c.name + ", checked out meanwhile\n";
+    TriggerBuffer buffer("- Write Files...", [&] { WriteBytes(dir_ + c.name, users); });
+    std::ostream out(&buffer);
+    std::ostringstream err;
+    std::vector<std::string> args = args_;
+    args.insert(args.end(), c.extra_args.begin(), c.extra_args.end());
+    EXPECT_EQ(CliMain(args, out, err), kExitFailures) << buffer.str() << err.str();
+    EXPECT_EQ(ReadBytes(dir_ + c.name), users);
+    EXPECT_TRUE(HasLine(buffer.str(), kFailed + dir_ + c.name + kErrorSuffix)) << buffer.str();
+    EXPECT_TRUE(HasLine(buffer.str(), " -> Note: " + dir_ + c.name +
+                                          " appeared while the run went on; it is left as it is"))
+        << buffer.str();
+    EXPECT_TRUE(HasLine(err.str(), FailureLine("write", dir_ + c.name,
+                                               "it did not exist when the run read the sources "
+                                               "and exists now")))
+        << err.str();
   }
 }
 

@@ -66,6 +66,18 @@ inline std::vector<std::string> TempFilesIn(const Snapshot& files) {
   return temps;
 }
 
+// Every file below `dir` except the backup copies.
+inline Snapshot SourcesOf(const std::string& dir) {
+  Snapshot files = TakeSnapshot(dir);
+  std::erase_if(files, [](const auto& file) { return file.first.starts_with("Backup/"); });
+  return files;
+}
+
+// The note of a run after which the project file keeps the names of the last run.
+inline constexpr char kNoteNamesKept[] =
+    " -> Note: not every source received the renames; the project file keeps the names of the "
+    "last run, so the next run can apply them again";
+
 // Makes the tree below `dir` hold exactly `files` again, except for writer temp files, which are
 // left where they are for the engine to clean up.
 inline void Restore(const std::string& dir, const Snapshot& files) {

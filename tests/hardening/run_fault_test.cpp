@@ -15,17 +15,6 @@ namespace {
 
 using namespace corvane::testing;
 
-constexpr char kNoteNamesKept[] =
-    " -> Note: not every source received the renames; the project file keeps the names of the "
-    "last run, so the next run can apply them again";
-
-// Every file below `dir` except the backup copies.
-Snapshot SourcesOf(const std::string& dir) {
-  Snapshot files = TakeSnapshot(dir);
-  std::erase_if(files, [](const auto& file) { return file.first.starts_with("Backup/"); });
-  return files;
-}
-
 class RunFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {

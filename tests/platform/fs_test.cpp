@@ -108,6 +108,84 @@ TEST_F(FsTest, CreateDirectoryFailsWhenItExists) {
   EXPECT_FALSE(CreateDirectory(Path("no/such/parent")));
 }
 
+// A directory of our own is a directory itself: a symlink or a file there is refused, and a
+// directory that cannot be made keeps the reason why.
+TEST_F(FsTest, MakeOwnDirectoryRefusesSymlinksAndKeepsItsReason) {
+  ASSERT_TRUE(CreateDirectory(Path("real")));
+  Write("file", "x");
+  std::filesystem::create_symlink("real", Path("link"));
+  std::filesystem::create_symlink("nowhere", Path("dangling"));
+  const struct {
+    std::string name;
+    bool made;
+    int code;
+  } cases[] = {
+      {"real", true, 0},
+      {"new", true, 0},
+      {"link", false, kSymlinkRefused},
+      {"dangling", false, kSymlinkRefused},
+      {"file", false, ENOTDIR},
+      {"missing/sub", false, ENOENT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MakeOwnDirectory(Path(c.name)), c.made);
+    if (!c.made) {
+      EXPECT_EQ(LastFsError().code, c.code);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("nowhere")));
+  EXPECT_FALSE(CreateDirectory(Path("real")));
+  EXPECT_EQ(LastFsError().code, EEXIST) << "a failed creation says why";
+}
+
+// What a write does at a symlink and at a file it believes new.
+TEST_F(FsTest, WriteTargetsAtSymlinksAndExistingFiles) {
+  const auto write = [](const std::string& path, WriteTarget target) {
+    return WriteFileAtomicStream(
+        path, [](const ByteSink& sink) { return sink("new"); }, target);
+  };
+  ASSERT_TRUE(CreateDirectory(Path("outside")));
+  const struct {
+    std::string name;
+    std::string link_to;  // empty: a plain file holding "old"; "-": nothing there
+    WriteTarget target;
+    bool written;
+    int code;
+  } cases[] = {
+      {"follow", "outside/a", WriteTarget::kFollowLink, true, 0},
+      {"nolink", "outside/b", WriteTarget::kNoLink, false, kSymlinkRefused},
+      {"nolink-dangling", "outside/c", WriteTarget::kNoLink, false, kSymlinkRefused},
+      {"nolink-plain", "", WriteTarget::kNoLink, true, 0},
+      {"new", "-", WriteTarget::kNew, true, 0},
+      {"new-existing", "", WriteTarget::kNew, false, kAlreadyExists},
+      {"new-dangling", "outside/d", WriteTarget::kNew, false, kSymlinkRefused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.link_to.empty()) Write(c.name, "old");
+    if (!c.link_to.empty() && c.link_to != "-") {
+      if (c.link_to != "outside/c" && c.link_to != "outside/d") Write(c.link_to, "old");
+      std::filesystem::create_symlink(c.link_to, Path(c.name));
+    }
+    EXPECT_EQ(write(Path(c.name), c.target), c.written);
+    if (!c.written) {
+      EXPECT_EQ(LastFsError().code, c.code);
+    }
+    const std::string real = c.link_to.size() > 1 ? Path(c.link_to) : Path(c.name);
+    if (c.written) {
+      EXPECT_EQ(testing::ReadBytes(real), "new");
+    } else if (testing::Exists(real)) {
+      EXPECT_EQ(testing::ReadBytes(real), "old");
+    }
+  }
+  EXPECT_FALSE(testing::Exists(Path("outside/c")));
+  EXPECT_FALSE(testing::Exists(Path("outside/d")));
+  std::vector<std::string> names;
+  ASSERT_TRUE(ListFiles(dir_, names));
+  for (const std::string& name : names) EXPECT_FALSE(IsWriterTempName(name)) << name;
+}
+
 TEST_F(FsTest, CopyDirectoryCopiesMatchingRegularFilesOnly) {
   ASSERT_TRUE(CreateDirectory(Path("from")));
   ASSERT_TRUE(CreateDirectory(Path("to")));

@@ -308,7 +308,7 @@ bool FileHolds(int fd, off_t size, const Producer& produce) {
 
 // True when the regular file `target` of `size` bytes already holds what `produce` makes.
 bool AlreadyHolds(const std::string& target, off_t size, const Producer& produce) {
-  FileDescriptor fd(OpenRetrying(target.c_str(), O_RDONLY | O_NONBLOCK));
+  FileDescriptor fd(OpenRetrying(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
   return fd.valid() && FileHolds(fd.get(), size, produce);
 }
 
@@ -334,7 +334,8 @@ bool EndHere(int fd) {
 bool WriteInPlace(const std::string& target, const std::function<bool(int)>& fill) {
   std::string old;
   if (!ReadFileBytes(target, old)) return false;
-  FileDescriptor fd(OpenRetrying(target.c_str(), O_WRONLY));
+  // `target` is the file itself (symlinks already resolved): a link put there meanwhile is refused.
+  FileDescriptor fd(OpenRetrying(target.c_str(), O_WRONLY | O_NOFOLLOW));
   if (!fd.valid()) return FailWithErrno();
   if (fill(fd.get()) && EndHere(fd.get())) return fd.Close() || FailWithErrno();
   const int error = errno;
@@ -343,13 +344,43 @@ bool WriteInPlace(const std::string& target, const std::function<bool(int)>& fil
   return Fail(error);
 }
 
-// Replaces the file at `path` (symlinks followed) with what `fill` writes, through a temporary file
-// renamed over it. `produce` makes the same bytes piece by piece: an existing file that already
-// holds them is left untouched. LastFsError says why it failed.
+// Where `path` is written under `mode`: symlinks resolved, or the path itself when it is no
+// symlink. False (LastFsError says why) when the mode refuses what is there.
+bool WriteTargetOf(const std::string& path, WriteTarget mode, std::string& target) {
+  if (mode == WriteTarget::kFollowLink) return ResolveSymlinks(path, target) || Fail(ELOOP);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) return Fail(kSymlinkRefused);
+    if (mode == WriteTarget::kNew) return Fail(kAlreadyExists);
+  } else if (errno != ENOENT) {
+    return FailWithErrno();
+  }
+  target = path;
+  return true;
+}
+
+// Puts the finished temporary file at `target` without replacing anything that got there in the
+// meantime: an exclusive rename where the system has one, else a hard link (which fails when the
+// name exists) and the temporary name removed.
+bool PutInPlaceIfFree(const std::string& temp, const std::string& target) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  if (::link(temp.c_str(), target.c_str()) != 0) return false;
+  ::unlink(temp.c_str());
+  return true;
+}
+
+// Replaces the file at `path` (symlinks followed, unless `mode` says otherwise) with what `fill`
+// writes, through a temporary file renamed over it. `produce` makes the same bytes piece by piece:
+// an existing file that already holds them is left untouched. LastFsError says why it failed.
 bool ReplaceFile(const std::string& path, const std::function<bool(int)>& fill,
-                 const Producer& produce) {
+                 const Producer& produce, WriteTarget mode = WriteTarget::kFollowLink) {
   std::string target;
-  if (!ResolveSymlinks(path, target)) return Fail(ELOOP);
+  if (!WriteTargetOf(path, mode, target)) return false;
   struct stat old;
   const bool exists = ::stat(target.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) return Fail(EISDIR);
@@ -370,8 +401,11 @@ bool ReplaceFile(const std::string& path, const std::function<bool(int)>& fill,
     return Fail(error);
   }
   const bool written = (!exists || TakeOverAttributes(fd.get(), old)) && FillAndClose(fd, fill);
-  if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
-    const int error = errno;
+  const bool placed =
+      written && (mode == WriteTarget::kNew ? PutInPlaceIfFree(temp, target)
+                                            : ::rename(temp.c_str(), target.c_str()) == 0);
+  if (!placed) {
+    const int error = mode == WriteTarget::kNew && errno == EEXIST ? kAlreadyExists : errno;
     fd.Close();
     ::unlink(temp.c_str());
     return Fail(error);
@@ -406,8 +440,8 @@ int OpenRegularFile(const std::string& path, int flags, struct stat& st,
 
 bool CopyFile(const std::string& from, const std::string& to) {
   struct stat st;
-  // A copy is streamed, so a large file is copied like any other.
-  FileDescriptor in(OpenRegularFile(from, O_RDONLY, st, INT64_MAX));
+  // A copy is streamed; a file larger than any run reads is refused like a read would be.
+  FileDescriptor in(OpenRegularFile(from, O_RDONLY, st));
   if (!in.valid()) return false;
   const Producer source = [&](const ByteSink& sink) {
     char buffer[64 * 1024];
@@ -421,7 +455,7 @@ bool CopyFile(const std::string& from, const std::string& to) {
   };
   return ReplaceFile(
       to, [&in](int out) { return ::lseek(in.get(), 0, SEEK_SET) == 0 && CopyAll(in.get(), out); },
-      source);
+      source, WriteTarget::kNoLink);
 }
 
 }  // namespace
@@ -451,15 +485,33 @@ int64_t FileSize(const std::string& path) {
 
 bool CreateDirectory(const std::string& path) {
   if (ActiveWriteRecorder() != nullptr) return Fail(EEXIST);
-  return ::mkdir(path.c_str(), 0777) == 0;
+  return ::mkdir(path.c_str(), 0777) == 0 || FailWithErrno();
+}
+
+bool MakeOwnDirectory(const std::string& path) {
+  if (ActiveWriteRecorder() == nullptr && ::mkdir(path.c_str(), 0777) == 0) return true;
+  const int made = ActiveWriteRecorder() == nullptr ? errno : ENOENT;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return Fail(made == EEXIST ? errno : made);
+  if (S_ISLNK(st.st_mode)) return Fail(kSymlinkRefused);
+  return S_ISDIR(st.st_mode) || Fail(ENOTDIR);
 }
 
 // Greedy matching with backtracking to the last "*" only: linear in practice, never exponential.
 bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
                    std::vector<FsFailure>* failures) {
+  CopyReport report;
+  const bool ok = CopyDirectory(from, to, pattern, report);
+  if (failures != nullptr)
+    failures->insert(failures->end(), report.failed.begin(), report.failed.end());
+  return ok;
+}
+
+bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
+                   CopyReport& report) {
   if (ActiveWriteRecorder() != nullptr) return true;  // copies are never compared
-  const auto failed = [failures](const std::string& path) {
-    if (failures != nullptr) failures->push_back({path, LastFsError()});
+  const auto failed = [&report](const std::string& path) {
+    report.failed.push_back({path, LastFsError()});
     return false;
   };
   DIR* dir = ::opendir(from.c_str());
@@ -467,38 +519,71 @@ bool CopyDirectory(const std::string& from, const std::string& to, std::string_v
     FailWithErrno();
     return failed(from);
   }
-  bool ok = IsWritableDirectory(to) || failed(to);
-  if (ok) {
-    while (const struct dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      pid_t writer = 0;
-      // A writer's temporary file is never a source to copy, finished or not.
-      if (name == "." || name == ".." || !WildcardMatch(pattern, name) ||
-          ParseTempName(name, writer)) {
-        continue;
+  if (!IsWritableDirectory(to)) {
+    ::closedir(dir);
+    return failed(to);
+  }
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      // The end of the listing, or a read error that must not pass for its end: the files after
+      // it would be left out without a word.
+      if (errno != 0) {
+        FailWithErrno();
+        failed(from);
       }
-      const std::string source = JoinPath(from, name);
-      struct stat st;
-      // stat, not lstat: a symlink to a regular file is copied as that file.
-      if (::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-      if (!CopyFile(source, JoinPath(to, name))) ok = failed(source);
+      break;
+    }
+    const std::string name = entry->d_name;
+    // A writer's temporary file is never a source to copy, finished or not.
+    if (name == "." || name == ".." || !WildcardMatch(pattern, name) || IsWriterTempName(name)) {
+      continue;
+    }
+    const std::string source = JoinPath(from, name);
+    struct stat st;
+    // stat, not lstat: a symlink to a regular file is copied as that file. Subdirectories are not
+    // entered; what no run would read is not copied either.
+    int skipped = 0;
+    if (::stat(source.c_str(), &st) != 0) {
+      skipped = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+      continue;
+    } else if (!S_ISREG(st.st_mode)) {
+      skipped = kNotRegularFile;
+    } else if (st.st_size > kMaxFileBytes) {
+      skipped = kFileTooLarge;
+    }
+    const std::string copy = JoinPath(to, name);
+    if (skipped != 0) {
+      report.skipped.push_back({source, FsError{skipped}});
+    } else if (CopyFile(source, copy)) {
+      report.copied.push_back(name);
+    } else {
+      // The other files are still copied. A refused symlink is the copy's place, not the source.
+      failed(LastFsError().code == kSymlinkRefused ? copy : source);
     }
   }
   ::closedir(dir);
-  return ok;
+  return report.failed.empty();
 }
 
 bool ListFiles(const std::string& dir, std::vector<std::string>& names) {
   DIR* listing = ::opendir(dir.c_str());
-  if (listing == nullptr) return false;
+  if (listing == nullptr) return FailWithErrno();
   names.clear();
-  while (const struct dirent* entry = ::readdir(listing)) {
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(listing);
+    if (entry == nullptr) break;
     struct stat st;
     if (::stat(JoinPath(dir, entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
       names.emplace_back(entry->d_name);
     }
   }
+  const int error = errno;  // 0 at the end of the listing, else why it was cut short
   ::closedir(listing);
+  if (error != 0) return Fail(error);
   std::sort(names.begin(), names.end());
   return true;
 }
@@ -509,15 +594,26 @@ bool ListDirectory(const std::string& dir, std::vector<DirectoryEntry>& out) {
   out.clear();
   DIR* listing = ::opendir(dir.c_str());
   if (listing == nullptr) return FailWithErrno();
-  while (const struct dirent* entry = ::readdir(listing)) {
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(listing);
+    if (entry == nullptr) break;
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
+    const std::string path = JoinPath(dir, name);
     struct stat st;
-    const bool known = ::stat(JoinPath(dir, name).c_str(), &st) == 0;
-    out.push_back({name, known && S_ISDIR(st.st_mode), known && S_ISREG(st.st_mode)});
+    const bool link = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    const bool known = ::stat(path.c_str(), &st) == 0;
+    out.push_back({name, known && S_ISDIR(st.st_mode), known && S_ISREG(st.st_mode), link});
   }
+  const int error = errno;  // 0 at the end of the listing, else why it was cut short
   ::closedir(listing);
-  return true;
+  return error == 0 || Fail(error);
+}
+
+bool IsWriterTempName(std::string_view name) {
+  pid_t writer = 0;
+  return ParseTempName(name, writer);
 }
 
 bool RemoveTree(const std::string& path) {
@@ -580,8 +676,16 @@ bool OpenOrCreate(const std::string& path) {
   }
   if (const int reason = ReadOnlyReason(path); reason != 0) return Fail(reason);
   struct stat st;
-  FileDescriptor fd(OpenRegularFile(path, O_RDWR | O_CREAT, st));
-  return fd.valid() && (fd.Close() || FailWithErrno());
+  FileDescriptor fd(OpenRegularFile(path, O_RDWR, st));
+  if (fd.valid() || LastFsError().code != ENOENT)
+    return fd.valid() && (fd.Close() || FailWithErrno());
+  // A missing file is made new: O_EXCL never creates the file a dangling symlink names.
+  FileDescriptor made(OpenRegularFile(path, O_RDWR | O_CREAT | O_EXCL, st));
+  if (!made.valid() && LastFsError().code == EEXIST) {
+    struct stat link;
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return Fail(kSymlinkRefused);
+  }
+  return made.valid() && (made.Close() || FailWithErrno());
 }
 
 bool IsReadOnly(const std::string& path) { return ReadOnlyReason(path) != 0; }
@@ -593,6 +697,22 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
   return ReplaceFile(
       path, [bytes](int fd) { return WriteAll(fd, bytes); },
       [bytes](const ByteSink& sink) { return sink(bytes); });
+}
+
+bool WriteFileAtomicStream(const std::string& path,
+                           const std::function<bool(const ByteSink&)>& produce,
+                           WriteTarget target) {
+  if (target == WriteTarget::kFollowLink) return WriteFileAtomicStream(path, produce);
+  // A dry run refuses what the real write would refuse.
+  std::string checked;
+  if (!WriteTargetOf(path, target, checked)) return false;
+  if (ActiveWriteRecorder() != nullptr) return WriteFileAtomicStream(path, produce);
+  return ReplaceFile(
+      path,
+      [&produce](int fd) {
+        return produce([fd](std::string_view piece) { return WriteAll(fd, piece); });
+      },
+      produce, target);
 }
 
 bool WriteFileAtomicStream(const std::string& path,
@@ -618,6 +738,8 @@ bool FsError::missing() const { return code == ENOENT || code == ENOTDIR; }
 std::string FsError::Reason() const {
   if (code == kNotRegularFile) return "not a regular file";
   if (code == kFileTooLarge) return "larger than 1 GiB";
+  if (code == kSymlinkRefused) return "a symbolic link, which is not followed";
+  if (code == kAlreadyExists) return "File exists";
   return std::strerror(code);
 }
 

@@ -22,6 +22,8 @@ std::string ExtensionPart(std::string_view path);
 // or one of the two refusals below. Each function that fails sets it; a success leaves it alone.
 inline constexpr int kNotRegularFile = -1;  // a FIFO, device, socket or directory
 inline constexpr int kFileTooLarge = -2;    // more than kMaxFileBytes
+inline constexpr int kSymlinkRefused = -3;  // a symlink where the call follows none
+inline constexpr int kAlreadyExists = -4;   // a file where a new one was to be made
 struct FsError {
   int code = 0;
   // True when the file (or a directory above it) does not exist.
@@ -42,6 +44,12 @@ int64_t FileSize(const std::string& path);
 // Creates one directory. False when it cannot be created (also when it exists).
 bool CreateDirectory(const std::string& path);
 
+// Creates the directory `path`, or accepts one that exists and is a directory itself, not a
+// symlink to one, so that nothing written below it lands elsewhere. False (LastFsError says why:
+// kSymlinkRefused, ENOTDIR, or why it could not be created) otherwise. While a WriteRecorder is
+// installed nothing is created: true only for a directory that exists.
+bool MakeOwnDirectory(const std::string& path);
+
 // A file operation that failed: the path and why.
 struct FsFailure {
   std::string path;
@@ -56,12 +64,29 @@ struct FsFailure {
 bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
                    std::vector<FsFailure>* failures = nullptr);
 
+// What CopyDirectory did, file by file.
+struct CopyReport {
+  std::vector<std::string> copied;  // names of the files `to` now holds a copy of
+  std::vector<FsFailure> failed;    // `from` or `to` unusable, a listing cut short, a failed copy
+  std::vector<FsFailure> skipped;   // matching entries no run reads: FIFOs, devices, sockets,
+                                    // dangling symlinks, files larger than kMaxFileBytes
+};
+// The same, reporting each file. A symlink at a copy's place in `to` is refused
+// (kSymlinkRefused), never written through. False when anything failed (skipped entries are no
+// failure).
+bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
+                   CopyReport& report);
+
+// True for the name of a temporary file of the atomic writer (finished or left by a killed run).
+bool IsWriterTempName(std::string_view name);
+
 // The names of the regular files (or symlinks to them) directly in `dir`, sorted. False when `dir`
 // cannot be listed.
 bool ListFiles(const std::string& dir, std::vector<std::string>& names);
 
-// Copies one regular file to `to` (atomically, replacing it); a copy that already holds the same
-// bytes is left as it is. False when either side fails.
+// Copies one regular file of at most kMaxFileBytes to `to` (atomically, replacing it); a copy
+// that already holds the same bytes is left as it is. A symlink at `to` is refused
+// (kSymlinkRefused), never written through. False when either side fails.
 bool CopyRegularFile(const std::string& from, const std::string& to);
 
 // An entry of a directory listing.
@@ -69,8 +94,10 @@ struct DirectoryEntry {
   std::string name;
   bool is_directory = false;  // after following a symlink
   bool is_regular_file = false;
+  bool is_symlink = false;  // the entry itself
 };
-// The entries of `dir` but "." and "..", in no particular order. False when it cannot be listed.
+// The entries of `dir` but "." and "..", in no particular order. False when it cannot be listed
+// or its listing fails midway (LastFsError says why).
 bool ListDirectory(const std::string& dir, std::vector<DirectoryEntry>& out);
 
 // Removes a file, or a directory with everything below it (symlinks are removed, not followed);
@@ -112,11 +139,23 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 
 // Receives the pieces of a file's content in order; false stops the writing.
 using ByteSink = std::function<bool(std::string_view)>;
+// What a write does with the path it is given.
+enum class WriteTarget {
+  kFollowLink,  // a symlink is followed to the file it names
+  kNoLink,      // a symlink at the path is refused (kSymlinkRefused), never written through
+  kNew,         // the file is made only while nothing exists at the path, checked atomically
+                // when it is put in place (kAlreadyExists, or kSymlinkRefused for a symlink,
+                // otherwise)
+};
+
 // The same as WriteFileAtomic with the content produced piece by piece, so that a large file is
 // never held whole: `produce` hands every piece to the sink and returns false to give up (the old
 // file then stays as it was).
 bool WriteFileAtomicStream(const std::string& path,
                            const std::function<bool(const ByteSink&)>& produce);
+// The same, with `target` saying what happens at a symlink or an existing file.
+bool WriteFileAtomicStream(const std::string& path,
+                           const std::function<bool(const ByteSink&)>& produce, WriteTarget target);
 
 // A lock held on a directory (flock on the directory opened read-only; nothing is created in it),
 // shared with every process that locks the same directory this way. Released when the object
