@@ -17,6 +17,7 @@
 #include "generate/main_program.h"
 #include "generate/update_sources.h"
 #include "generate/write_files.h"
+#include "migrate/pbany_gadgets.h"
 #include "platform/fs/fs.h"
 #include "project/project_file.h"
 #include "rename/constant_lists.h"
@@ -133,7 +134,7 @@ bool GenerateStep1(RunContext& run) {
   for (const Text& item : run.host.ReadCommonFiles()) {
     m.ListCommonFile.push_back(ResolveCommonFile(item, dir));
   }
-  ConvertFormFiles(m, run.host);
+  ConvertFormFiles(m, dir, run.host);
   const std::vector<FsFailure> refused = LoadSources(m, sw, dir);
   for (const Text& path : m.ListUnmarkedUtf8) run.host.WriteLog(UnmarkedUtf8Note(path));
   if (m.ListCommonFile.empty()) {
@@ -150,6 +151,9 @@ bool GenerateStep1(RunContext& run) {
   if (run.stop != StopReason::kNone || !CollectObjects(m, run.host)) {
     run.host.EnableMainWindow();
     return false;
+  }
+  for (const PbAnyGadgets& found : FindPbAnyGadgets(m.LinesSource)) {
+    run.host.WriteLog(PbAnyGadgetNote(found, run.host.PbAnyConversion()));
   }
   if (sw.SwitchParend) SetParentWindow(m);
   if (sw.SwitchPBIgnore) IgnoreWindowPosition(m);

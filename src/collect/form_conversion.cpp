@@ -5,6 +5,7 @@
 
 #include "analysis/error_text.h"
 #include "analysis/scan.h"
+#include "collect/inline_images.h"
 #include "platform/fs/fs.h"
 #include "platform/text/textfile.h"
 
@@ -33,12 +34,62 @@ constexpr std::array<Conversion, 12> kFormConversions = {{
     {U"StatusBarHeight(0", U"StatusBarHeight(#StatusBar"},
 }};
 
+// A procedure head with a return type or a calling convention: "Procedure.i ", "ProcedureC ",
+// "ProcedureDLL.s " ... at the 0-based `at`, letter case ignored; `name` gets the index just past
+// its blank. ProcedureReturn and EndProcedure are none.
+bool IsTypedHeadAt(TextView line, size_t at, size_t& name) {
+  constexpr TextView kKeyword = U"PROCEDURE";
+  constexpr TextView kConventions[] = {U"CDLL", U"DLL", U"C"};
+  if (at > 0 && IsWordChar(line[at - 1])) return false;
+  if (!HasNoCaseAt(line, kKeyword, at + 1)) return false;
+  size_t i = at + kKeyword.size();
+  bool typed = false;
+  for (TextView convention : kConventions) {
+    if (HasNoCaseAt(line, convention, i + 1)) {
+      i += convention.size();
+      typed = true;
+      break;
+    }
+  }
+  if (i < line.size() && line[i] == U'.') {
+    const size_t type = ++i;
+    while (i < line.size() && IsWordChar(line[i])) ++i;
+    if (i == type) return false;
+    typed = true;
+  }
+  if (!typed || i >= line.size() || line[i] != U' ') return false;
+  name = i + 1;
+  return true;
+}
+
+// The 0-based index of the name after the first typed procedure head of the line, or npos.
+size_t TypedHeadName(TextView line) {
+  for (size_t at = FindNoCase(line, U"PROCEDURE", 1); at != 0;
+       at = FindNoCase(line, U"PROCEDURE", at + 1)) {
+    size_t name = 0;
+    if (IsTypedHeadAt(line, at - 1, name)) return name;
+  }
+  return TextView::npos;
+}
+
+// Whether the line starts a procedure for the form-code copy: it holds "Procedure " (its blank
+// keeps ProcedureReturn out), or a head with a return type or calling convention.
+bool StartsProcedure(const Text& line) {
+  return FindNoCase(line, U"PROCEDURE ", 1) != 0 || TypedHeadName(line) != TextView::npos;
+}
+
 Text ConvertFormLine(const Text& line) {
   Text converted = line;
   for (const Conversion& row : kFormConversions) {
     // Most lines hold none of the texts; a search is cheaper than a copy.
     if (FindNoCase(converted, row.search, 1) == 0) continue;
     converted = ReplaceNoCase(converted, row.search, row.replacement);
+  }
+  // "Procedure.i OpenWindow_0" is the window's opening procedure as much as "Procedure Open...".
+  const size_t name = TypedHeadName(converted);
+  if (name != TextView::npos && HasNoCaseAt(converted, U"OPEN", name + 1) &&
+      !HasNoCaseAt(converted, U"OPEN_", name + 1)) {
+    converted.replace(name, 4, U"Open_");
   }
   return converted;
 }
@@ -75,20 +126,11 @@ bool QuotedText(const Text& line, Text& text) {
   return true;
 }
 
-// A loading call whose object is #PB_Any or a plain number gives the object no constant of its own.
-bool IsUnnamedObject(TextView name) {
-  const TextView trimmed = TrimView(TrimView(name), U"\t");
-  if (UpperCase(trimmed) == U"#PB_ANY") return true;
-  if (trimmed.empty()) return false;
-  for (char32_t c : trimmed) {
-    if (c < U'0' || c > U'9') return false;
-  }
-  return true;
-}
-
 // Image and font loading outside procedures is recorded; a line whose constant or file name
 // cannot be cut out gives no record. Objects without a constant keep their loading line as written.
-void RecordResources(const Text& line, SourceModel& model) {
+// True when the line was recorded: it then reaches the common file through the resource sections.
+bool RecordResources(const Text& line, SourceModel& model) {
+  bool recorded = false;
   if (UncommentedCall(line, U"LOADIMAGE(") != 0) {
     ImageRecord image;
     if (ConstantArgument(line, image.Name) && QuotedText(line, image.File)) {
@@ -97,6 +139,7 @@ void RecordResources(const Text& line, SourceModel& model) {
       } else {
         model.ListImage.push_back(std::move(image));
       }
+      recorded = true;
     }
   }
   if (UncommentedCall(line, U"LOADFONT(") != 0) {
@@ -108,8 +151,10 @@ void RecordResources(const Text& line, SourceModel& model) {
         font.Line = line;
         model.ListFont.push_back(std::move(font));
       }
+      recorded = true;
     }
   }
+  return recorded;
 }
 
 bool IsBlank(char32_t c) { return c == U' ' || c == U'\t'; }
@@ -242,16 +287,16 @@ bool IsDesignerEventProcedure(const Text& line, const FormFacts& facts, Text& na
 // Converts one common file's lines into the model; `path` names it in the notes.
 class FileConverter {
  public:
-  FileConverter(const Text& path, bool form_file, SourceModel& model, RunLog& log)
-      : path_(path), form_file_(form_file), model_(model), log_(log) {}
+  FileConverter(const Text& path, bool form_file, const std::string& project_dir,
+                SourceModel& model, RunLog& log)
+      : path_(path), form_file_(form_file), model_(model), log_(log), images_(path, project_dir) {}
 
-  // "Procedure " with its blank: "Procedure.i" and "ProcedureReturn" do not open a procedure.
   void Convert(const TextList& lines) {
     if (form_file_) facts_ = ReadFormFacts(lines);
     Text line;
     for (const Line& stored : lines) {
       stored.CopyTo(line);
-      if (FindNoCase(line, U"PROCEDURE ", 1) != 0) {
+      if (StartsProcedure(line)) {
         if (!in_procedure_ && form_file_) {
           skipping_ = IsDesignerEventProcedure(line, facts_, skipped_name_);
         }
@@ -261,13 +306,19 @@ class FileConverter {
         NoteCalls(line);
       } else if (in_procedure_) {
         model_.LinesSource.emplace_back(form_file_ ? ConvertFormLine(line) : line);
+        images_.ReadInside(line);
       }
       if (FindNoCase(line, U"ENDPROCEDURE", 1) != 0) EndProcedure();
       if (!in_procedure_) {
-        RecordResources(line, model_);
-        if (form_file_ && StartsWithWord(line, U"GLOBAL")) model_.LinesGlobals.emplace_back(line);
+        // `Global Img = LoadImage(#PB_Any, ...)` is a loading line first: it must follow the
+        // decoder lines, so it goes to the image section alone, its Global kept.
+        const bool loads = images_.ReadOutside(line) || RecordResources(line, model_);
+        if (!loads && form_file_ && StartsWithWord(line, U"GLOBAL")) {
+          model_.LinesGlobals.emplace_back(line);
+        }
       }
     }
+    images_.Finish(model_, log_);
   }
 
  private:
@@ -303,6 +354,7 @@ class FileConverter {
   const bool form_file_;
   SourceModel& model_;
   RunLog& log_;
+  InlineImages images_;
   FormFacts facts_;
   bool in_procedure_ = false;
   bool skipping_ = false;
@@ -313,7 +365,7 @@ class FileConverter {
 
 }  // namespace
 
-void ConvertFormFiles(SourceModel& model, RunLog& log) {
+void ConvertFormFiles(SourceModel& model, const std::string& project_dir, RunLog& log) {
   for (const Text& path : model.ListCommonFile) {
     TextFile file;
     if (!ReadTextFile(ToUtf8(path), file, Unmarked::kLatin1)) {
@@ -322,7 +374,7 @@ void ConvertFormFiles(SourceModel& model, RunLog& log) {
       continue;
     }
     if (file.unmarked_utf8) log.WriteLog(UnmarkedUtf8Note(path));
-    FileConverter(path, IsFormFile(path), model, log).Convert(file.lines);
+    FileConverter(path, IsFormFile(path), project_dir, model, log).Convert(file.lines);
   }
 }
 

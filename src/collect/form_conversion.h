@@ -3,6 +3,8 @@
 // ListFont.
 #pragma once
 
+#include <string>
+
 #include "analysis/run_log.h"
 #include "analysis/source_model.h"
 
@@ -13,8 +15,11 @@ namespace corvane {
 // In a form file, the designer's own `Procedure <window>_Events(event)` is left out and a note
 // names the file's procedures it called; the form file's Global lines outside procedures go to
 // LinesGlobals. Images and fonts loaded with #PB_Any or a number go to ListUnnamedImage and
-// LinesUnnamedFonts. A file without a mark that looks like UTF-8 gets a note.
-void ConvertFormFiles(SourceModel& model, RunLog& log);
+// LinesUnnamedFonts. Images the file catches itself from its DataSections go to ListImage or
+// ListUnnamedImage with their own lines, the DataSections to LinesImageData, their IncludeBinary
+// file names as they resolve from `project_dir` (where CommonFile.pb is written, ending in "/").
+// A file without a mark that looks like UTF-8 gets a note.
+void ConvertFormFiles(SourceModel& model, const std::string& project_dir, RunLog& log);
 
 // The note for a file read without a byte order mark whose bytes look like UTF-8.
 Text UnmarkedUtf8Note(TextView path);

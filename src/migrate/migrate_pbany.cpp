@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "analysis/pb_reader.h"
+#include "analysis/prefix.h"
 #include "analysis/scan.h"
+#include "analysis/source_model.h"
 
 namespace corvane {
 
@@ -352,7 +354,16 @@ class Migrator {
     if (!FindCreations()) return std::move(result_);
     if (creations_.empty()) return std::move(result_);
     if (!NameConstants()) return std::move(result_);
-    for (size_t f = 0; f < files_.size(); ++f) RewriteFile(f);
+    // The forms first: the names the user's files get follow the windows of the migrated forms.
+    for (size_t f = 0; f < files_.size(); ++f) {
+      if (files_[f].common) RewriteFile(f);
+    }
+    NameUsesInUserFiles();
+    for (size_t f = 0; f < files_.size(); ++f) {
+      if (!files_[f].common) RewriteFile(f);
+    }
+    std::stable_sort(result_.left.begin(), result_.left.end(),
+                     [](const LeftUse& a, const LeftUse& b) { return a.file < b.file; });
     for (size_t f = 0; f < files_.size(); ++f) {
       if (files_[f].common) FinishForm(f);
       RenameInitProcedures(f);
@@ -441,9 +452,54 @@ class Migrator {
     return true;
   }
 
+  // A generation run writes the window's name in front of the constants of gadgets, menus,
+  // toolbars and status bars in the form code, and declares them so: the user's files must name
+  // #Window_0_Button_0 where the form names #Button_0. The window is the one whose lines the run
+  // follows in the migrated forms' procedures; windows and fonts keep their names.
+  void NameUsesInUserFiles() {
+    user_names_ = first_names_;
+    KeySet keywords;
+    for (const TextView* name = kKeywordTable; !name->empty(); ++name) {
+      keywords.insert(UpperCase(*name));
+    }
+    UpperNameSet named;
+    Text prefix;
+    size_t next = 0;
+    for (size_t f = 0; f < files_.size(); ++f) {
+      if (!files_[f].common) continue;
+      bool in_procedure = false;
+      const std::vector<Text>& lines = result_.lines[f];
+      for (size_t i = 0; i < lines.size(); ++i) {
+        const Text first = FirstWord(lines[i], Statements(lines[i]).front());
+        if (IsProcedureHead(first)) in_procedure = true;
+        if (in_procedure) FollowWindowLines(lines[i], prefix);
+        while (next < result_.objects.size() && result_.objects[next].file < f) ++next;
+        for (; next < result_.objects.size() && result_.objects[next].file == f &&
+               result_.objects[next].line == i;
+             ++next) {
+          const PbAnyObject& object = result_.objects[next];
+          const Text upper = UpperCase(object.variable);
+          if (!in_procedure || prefix.empty() || !named.insert(upper).second) continue;
+          if (first_names_[upper] != object.constant) continue;
+          if (!PrefixedKind(object.kind, creations_[next].call.function, keywords)) continue;
+          user_names_[upper] = prefix + object.constant;
+        }
+        if (first == U"ENDPROCEDURE") in_procedure = false;
+      }
+    }
+  }
+
+  // Whether the run prefixes the constant of an object made by `function`: the creating call is
+  // one of its keywords.
+  static bool PrefixedKind(PbAnyKind kind, TextView function, const KeySet& keywords) {
+    if (kind == PbAnyKind::kWindow || kind == PbAnyKind::kFont) return false;
+    return keywords.count(UpperCase(function)) != 0;
+  }
+
   void RewriteFile(size_t f) {
     const MigrationSource& file = files_[f];
-    UseRewriter rewriter(first_names_, file.common ? UpperNameSet{} : repeated_);
+    UseRewriter rewriter(file.common ? first_names_ : user_names_,
+                         file.common ? UpperNameSet{} : repeated_);
     std::vector<Text>& out = result_.lines[f];
     out.reserve(file.lines.size());
     size_t next = 0;
@@ -691,6 +747,7 @@ class Migrator {
   std::vector<std::vector<bool>> creating_lines_;  // per file: lines holding a creation
   UpperNameSet words_;                             // every identifier of every file
   PbAnyNames first_names_;
+  PbAnyNames user_names_;  // the names the user's files get
   UpperNameSet repeated_;
   UpperNameSet still_needed_;
 };
