@@ -4,6 +4,7 @@
 
 #include "analysis/compile_check.h"
 #include "analysis/file_names.h"
+#include "analysis/pb_reader.h"
 #include "cli/dry_run.h"
 #include "generate/handlers.h"
 #include "platform/fs/fs.h"
@@ -29,26 +30,11 @@ NameSet UpperNames(const NameList& names) {
   return set;
 }
 
-bool IsIdentifierChar(char32_t c) {
-  return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') ||
-         c == U'_';
-}
-
 // The name of the procedure a line starts ("Procedure[.t] Name("), or "" when it starts none.
 Text ProcedureName(const Text& line) {
-  const Text upper = UpperCase(line);
-  size_t at = upper.find_first_not_of(U" \t");
-  if (at == Text::npos || upper.compare(at, 9, U"PROCEDURE") != 0) return Text();
-  at += 9;
-  if (at < upper.size() && upper[at] == U'.') {
-    while (at < upper.size() && upper[at] != U' ' && upper[at] != U'\t') ++at;
-  }
-  if (at >= upper.size() || (upper[at] != U' ' && upper[at] != U'\t')) return Text();
-  at = upper.find_first_not_of(U" \t", at);
-  if (at == Text::npos) return Text();
-  size_t end = at;
-  while (end < line.size() && IsIdentifierChar(line[end])) ++end;
-  return line.substr(at, end - at);
+  pb::ProcedureHead head;
+  if (!pb::ReadProcedureHead(line, head) || head.kind != pb::HeadKind::kProcedure) return Text();
+  return line.substr(head.name.begin, head.name.end - head.name.begin);
 }
 
 void FindOrphans(const std::string& project_dir, const char* file,
@@ -72,16 +58,6 @@ void FindOrphans(const std::string& project_dir, const char* file,
   }
 }
 
-// The language's own constants, which no file declares: #PB_..., #True, #False, #Null and the
-// string and number constants.
-bool IsLanguageConstant(const Text& name) {
-  static const std::unordered_set<Text> kOwn = {
-      U"TRUE", U"FALSE", U"NULL",    U"PI",           U"E",    U"TAB$",   U"CR$",
-      U"LF$",  U"CRLF$", U"DQUOTE$", U"DOUBLEQUOTE$", U"ESC$", U"EMPTY$", U"NUL$"};
-  const Text upper = UpperCase(name);
-  return upper.starts_with(U"PB_") || kOwn.count(upper) != 0;
-}
-
 // The files a run writes whole; every other file of the program is the user's.
 bool IsGeneratedWhole(const std::string& file, const std::string& project_dir) {
   for (const char* name : {kCommonFileName, kEventMainFileName, kLoadLanguageFileName}) {
@@ -101,7 +77,7 @@ std::vector<std::string> UndeclaredConstants(const std::string& project_dir) {
     if (FileSize(path) < 0 || !ReadTextFile(path, file)) return false;
     if (!IsGeneratedWhole(path, project_dir)) {
       for (Text& name : ConstantsNamedIn(file.lines)) {
-        if (!IsLanguageConstant(name) && named.insert(UpperCase(name)).second) {
+        if (!pb::IsLanguageConstant(name) && named.insert(UpperCase(name)).second) {
           options.constants.push_back(std::move(name));
         }
       }
@@ -113,7 +89,7 @@ std::vector<std::string> UndeclaredConstants(const std::string& project_dir) {
   CheckCompile(main, collect, options);
   std::vector<std::string> found;
   for (CompileProblem& problem : CheckCompileOnDisk(main, options)) {
-    if (problem.kind != CompileProblemKind::kConstant ||
+    if (AreaOf(problem.kind) != CompileArea::kConstant ||
         IsGeneratedWhole(problem.file, project_dir)) {
       continue;
     }
