@@ -4,6 +4,7 @@
 
 #include "analysis/collect_objects.h"
 #include "analysis/file_names.h"
+#include "analysis/pb_any.h"
 #include "analysis/prefix.h"
 #include "analysis/project_check.h"
 #include "analysis/source_loading.h"
@@ -17,7 +18,6 @@
 #include "generate/main_program.h"
 #include "generate/update_sources.h"
 #include "generate/write_files.h"
-#include "migrate/pbany_gadgets.h"
 #include "platform/fs/fs.h"
 #include "platform/fs/path.h"
 #include "project/project_file.h"
@@ -130,7 +130,7 @@ bool GenerateStep1(RunContext& run) {
     // Relative to the project directory, so a project can move.
     m.ListCommonFile.push_back(FromUtf8(ResolvePath(dir, ToUtf8(item))));
   }
-  ConvertFormFiles(m, dir, run.host);
+  const FormConversion conversion = ConvertFormFiles(m, dir, run.host);
   const std::vector<FsFailure> refused = LoadSources(m, sw, dir);
   for (const Text& path : m.ListUnmarkedUtf8) run.host.WriteLog(UnmarkedUtf8Note(path));
   if (m.ListCommonFile.empty()) {
@@ -140,6 +140,7 @@ bool GenerateStep1(RunContext& run) {
   }
   NoteKeptFiles(run, refused);
   ScanIncludeFiles(m, dir, T(kMainFileName));
+  NoteLeftOutProcedures(conversion, m, run.host);
 
   run.host.WriteLog(U"- Interpret code...");
   // PrefixIdentifiers fails only on a window opened with #PB_Any.

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "analysis/compile_check.h"
 #include "analysis/error_text.h"
 #include "analysis/pb_reader.h"
 #include "analysis/scan.h"
@@ -35,48 +36,21 @@ constexpr std::array<Conversion, 12> kFormConversions = {{
     {U"StatusBarHeight(0", U"StatusBarHeight(#StatusBar"},
 }};
 
-// A procedure head with a return type or a calling convention: "Procedure.i ", "ProcedureC ",
-// "ProcedureDLL.s " ... at the 0-based `at`, letter case ignored; `name` gets the index just past
-// its blank. ProcedureReturn and EndProcedure are none.
-bool IsTypedHeadAt(TextView line, size_t at, size_t& name) {
-  constexpr TextView kKeyword = U"PROCEDURE";
-  constexpr TextView kConventions[] = {U"CDLL", U"DLL", U"C"};
-  if (at > 0 && IsWordChar(line[at - 1])) return false;
-  if (!HasNoCaseAt(line, kKeyword, at + 1)) return false;
-  size_t i = at + kKeyword.size();
-  bool typed = false;
-  for (TextView convention : kConventions) {
-    if (HasNoCaseAt(line, convention, i + 1)) {
-      i += convention.size();
-      typed = true;
-      break;
-    }
-  }
-  if (i < line.size() && line[i] == U'.') {
-    const size_t type = ++i;
-    while (i < line.size() && IsWordChar(line[i])) ++i;
-    if (i == type) return false;
-    typed = true;
-  }
-  if (!typed || i >= line.size() || line[i] != U' ') return false;
-  name = i + 1;
-  return true;
-}
-
-// The 0-based index of the name after the first typed procedure head of the line, or npos.
-size_t TypedHeadName(TextView line) {
-  for (size_t at = FindNoCase(line, U"PROCEDURE", 1); at != 0;
-       at = FindNoCase(line, U"PROCEDURE", at + 1)) {
-    size_t name = 0;
-    if (IsTypedHeadAt(line, at - 1, name)) return name;
-  }
-  return TextView::npos;
+// A procedure head with a return type or a calling convention ("Procedure.i Name(",
+// "ProcedureC Name(" ...), as the reader reads the line's first statement; false for a plain
+// "Procedure", for ProcedureReturn and for every other line.
+bool ReadTypedHead(TextView line, pb::ProcedureHead& head) {
+  // Most lines hold no head; they are turned away before they are read.
+  if (FindNoCase(line, U"PROCEDURE", 1) == 0) return false;
+  if (!pb::ReadProcedureHead(line, head) || head.kind != pb::HeadKind::kProcedure) return false;
+  return head.keyword.end - head.keyword.begin > 9 || head.type.end > head.type.begin;
 }
 
 // Whether the line starts a procedure for the form-code copy: it holds "Procedure " (its blank
 // keeps ProcedureReturn out), or a head with a return type or calling convention.
 bool StartsProcedure(const Text& line) {
-  return FindNoCase(line, U"PROCEDURE ", 1) != 0 || TypedHeadName(line) != TextView::npos;
+  pb::ProcedureHead head;
+  return FindNoCase(line, U"PROCEDURE ", 1) != 0 || ReadTypedHead(line, head);
 }
 
 Text ConvertFormLine(const Text& line) {
@@ -87,10 +61,10 @@ Text ConvertFormLine(const Text& line) {
     converted = ReplaceNoCase(converted, row.search, row.replacement);
   }
   // "Procedure.i OpenWindow_0" is the window's opening procedure as much as "Procedure Open...".
-  const size_t name = TypedHeadName(converted);
-  if (name != TextView::npos && HasNoCaseAt(converted, U"OPEN", name + 1) &&
-      !HasNoCaseAt(converted, U"OPEN_", name + 1)) {
-    converted.replace(name, 4, U"Open_");
+  pb::ProcedureHead head;
+  if (ReadTypedHead(converted, head) && HasNoCaseAt(converted, U"OPEN", head.name.begin + 1) &&
+      !HasNoCaseAt(converted, U"OPEN_", head.name.begin + 1)) {
+    converted.replace(head.name.begin, 4, U"Open_");
   }
   return converted;
 }
@@ -193,10 +167,9 @@ void ForEachCall(TextView line, Found found) {
 }
 
 // What the designer's own event procedure of a form file needs to know about the file: its
-// windows and the procedures it defines or declares, all in upper case.
+// windows, in upper case.
 struct FormFacts {
   KeySet windows;
-  KeySet procedures;
 };
 
 FormFacts ReadFormFacts(const TextList& lines) {
@@ -212,8 +185,6 @@ FormFacts ReadFormFacts(const TextList& lines) {
           Trim(TextView(line).substr(first, comma == Text::npos ? Text::npos : comma - first));
       if (!window.empty()) facts.windows.insert(UpperCase(window));
     }
-    ProcedureHead head;
-    if (ReadProcedureHead(line, head)) facts.procedures.insert(UpperCase(head.name));
   }
   return facts;
 }
@@ -237,14 +208,21 @@ bool IsDesignerEventProcedure(const Text& line, const FormFacts& facts, Text& na
 class FileConverter {
  public:
   FileConverter(const Text& path, bool form_file, const std::string& project_dir,
-                SourceModel& model, RunLog& log)
-      : path_(path), form_file_(form_file), model_(model), log_(log), images_(path, project_dir) {}
+                SourceModel& model, RunLog& log, FormConversion& result)
+      : path_(path),
+        form_file_(form_file),
+        model_(model),
+        log_(log),
+        result_(result),
+        images_(path, project_dir) {}
 
   void Convert(const TextList& lines) {
     if (form_file_) facts_ = ReadFormFacts(lines);
     Text line;
     for (const Line& stored : lines) {
       stored.CopyTo(line);
+      ProcedureHead head;
+      if (ReadProcedureHead(line, head)) result_.procedures.insert(UpperCase(head.name));
       if (StartsProcedure(line)) {
         if (!in_procedure_ && form_file_) {
           skipping_ = IsDesignerEventProcedure(line, facts_, skipped_name_);
@@ -278,23 +256,17 @@ class FileConverter {
       return;
     }
     skipping_ = false;
-    Text note = U" -> Note: Procedure " + skipped_name_ + U"(event) of " + path_ +
-                U" left out of the form code, EventMain.pb dispatches the events";
-    if (!called_.empty()) {
-      note += U"; it called ";
-      for (size_t i = 0; i < called_.size(); ++i) note += (i == 0 ? U"" : U", ") + called_[i];
-      note += U": call them from the handlers";
-    }
-    log_.WriteLog(note);
+    result_.left_out.push_back({skipped_name_, path_, std::move(called_)});
     called_.clear();
     called_seen_.clear();
   }
 
-  // Procedures of the file called in the skipped procedure, in the order of their first call.
+  // Every procedure called in the skipped procedure but itself, in the order of the first call;
+  // which of them a programmer wrote is known once the project's files are read.
   void NoteCalls(const Text& line) {
     ForEachCall(line, [&](TextView name) {
       const Text upper = UpperCase(name);
-      if (facts_.procedures.count(upper) == 0 || upper == UpperCase(skipped_name_)) return;
+      if (upper == UpperCase(skipped_name_)) return;
       if (called_seen_.insert(upper).second) called_.push_back(Text(name));
     });
   }
@@ -303,6 +275,7 @@ class FileConverter {
   const bool form_file_;
   SourceModel& model_;
   RunLog& log_;
+  FormConversion& result_;
   InlineImages images_;
   FormFacts facts_;
   bool in_procedure_ = false;
@@ -314,7 +287,8 @@ class FileConverter {
 
 }  // namespace
 
-void ConvertFormFiles(SourceModel& model, const std::string& project_dir, RunLog& log) {
+FormConversion ConvertFormFiles(SourceModel& model, const std::string& project_dir, RunLog& log) {
+  FormConversion result;
   for (const Text& path : model.ListCommonFile) {
     TextFile file;
     if (!ReadTextFile(ToUtf8(path), file, Unmarked::kLatin1)) {
@@ -323,7 +297,39 @@ void ConvertFormFiles(SourceModel& model, const std::string& project_dir, RunLog
       continue;
     }
     if (file.unmarked_utf8) log.WriteLog(UnmarkedUtf8Note(path));
-    FileConverter(path, IsFormFile(path), project_dir, model, log).Convert(file.lines);
+    FileConverter(path, IsFormFile(path), project_dir, model, log, result).Convert(file.lines);
+  }
+  return result;
+}
+
+void NoteLeftOutProcedures(const FormConversion& conversion, const SourceModel& model,
+                           RunLog& log) {
+  if (conversion.left_out.empty()) return;
+  KeySet written = conversion.procedures;
+  auto add = [&](const LineList& lines) {
+    for (const Text& name : NamesDeclaredIn(lines).procedures) written.insert(UpperCase(name));
+  };
+  for (const TextList* lines : {&model.LinesMain, &model.LinesEventMenu, &model.LinesEventGadget,
+                                &model.LinesEventWindow}) {
+    add(*lines);
+  }
+  for (const Text& path : model.ListIncludeFile) {
+    TextFile file;
+    if (FileSize(ToUtf8(path)) >= 0 && ReadTextFile(ToUtf8(path), file)) add(file.lines);
+  }
+  for (const LeftOutProcedure& procedure : conversion.left_out) {
+    Text note = U" -> Note: Procedure " + procedure.name + U"(event) of " + procedure.path +
+                U" left out of the form code, EventMain.pb dispatches the events";
+    NameList called;
+    for (const Text& name : procedure.calls) {
+      if (written.count(UpperCase(name)) != 0) called.push_back(name);
+    }
+    if (!called.empty()) {
+      note += U"; it called ";
+      for (size_t i = 0; i < called.size(); ++i) note += (i == 0 ? U"" : U", ") + called[i];
+      note += U": call them from the handlers";
+    }
+    log.WriteLog(note);
   }
 }
 

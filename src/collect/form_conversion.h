@@ -10,16 +10,35 @@
 
 namespace corvane {
 
+// The designer's event procedure of a form file, left out of the form code, and the procedures it
+// called, in the order of their first call.
+struct LeftOutProcedure {
+  Text name;
+  Text path;
+  NameList calls;
+};
+
+struct FormConversion {
+  std::vector<LeftOutProcedure> left_out;
+  KeySet procedures;  // defined or declared in the common files, upper case
+};
+
 // Reads every file of ListCommonFile in order and appends to LinesSource, ListImage and ListFont.
 // A file that cannot be opened is logged ("Error " + path + ": " + error text) and skipped.
-// In a form file, the designer's own `Procedure <window>_Events(event)` is left out and a note
-// names the file's procedures it called; the form file's Global lines outside procedures go to
+// In a form file, the designer's own `Procedure <window>_Events(event)` is left out (see
+// NoteLeftOutProcedures); the form file's Global lines outside procedures go to
 // LinesGlobals. Images and fonts loaded with #PB_Any or a number go to ListUnnamedImage and
 // LinesUnnamedFonts. Images the file catches itself from its DataSections go to ListImage or
 // ListUnnamedImage with their own lines, the DataSections to LinesImageData, their IncludeBinary
 // file names as they resolve from `project_dir` (where CommonFile.pb is written, ending in "/").
 // A file without a mark that looks like UTF-8 gets a note.
-void ConvertFormFiles(SourceModel& model, const std::string& project_dir, RunLog& log);
+FormConversion ConvertFormFiles(SourceModel& model, const std::string& project_dir, RunLog& log);
+
+// A note for each procedure the conversion left out, naming the calls in it that a programmer
+// wrote: procedures of the common files, of Main.pb, of the handler files and of the include files
+// Main.pb names (read from disk). The language's own functions stay unnamed. Runs once the
+// project's files are loaded.
+void NoteLeftOutProcedures(const FormConversion& conversion, const SourceModel& model, RunLog& log);
 
 // The note for a file read without a byte order mark whose bytes look like UTF-8.
 Text UnmarkedUtf8Note(TextView path);

@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "analysis/pb_reader.h"
 #include "analysis/scan.h"
 
 namespace corvane {
@@ -78,29 +79,21 @@ class HandlerList {
     }
   }
 
-  // Where the name of a head starting at `at` ("Procedure", letter case as the generated heads
-  // write it) begins: after "Procedure ", or after "Procedure", a calling convention, a ".type"
-  // and one blank. npos for anything else (ProcedureReturn, EndProcedure's own word).
+  // Where the name of a head starting at `at` begins: after "Procedure " exactly as the generated
+  // heads write it, or after a head the reader takes for a procedure's with a return type or a
+  // calling convention ("Procedure.i ", "ProcedureC "). npos for anything else (ProcedureReturn,
+  // EndProcedure).
   static size_t HeadNameAt(const Text& line, size_t at) {
-    constexpr TextView kConventions[] = {U"CDLL", U"DLL", U"C"};
-    size_t i = at + kProcedureWord.size();
-    if (at > 0 && IsWordChar(line[at - 1]) &&
-        line.compare(at, kProcedureKeyword.size(), kProcedureKeyword) != 0) {
+    if (line.compare(at, kProcedureKeyword.size(), kProcedureKeyword) == 0) {
+      return at + kProcedureKeyword.size();
+    }
+    if (at > 0 && IsWordChar(line[at - 1])) return Text::npos;
+    const size_t word_end = pb::WordEnd(line, at, line.size());
+    if (pb::HeadKindOf(TextView(line).substr(at, word_end - at)) != pb::HeadKind::kProcedure) {
       return Text::npos;
     }
-    for (TextView convention : kConventions) {
-      if (line.compare(i, convention.size(), convention) == 0) {
-        i += convention.size();
-        break;
-      }
-    }
-    if (i < line.size() && line[i] == U'.') {
-      const size_t type = ++i;
-      while (i < line.size() && IsWordChar(line[i])) ++i;
-      if (i == type) return Text::npos;
-    }
-    if (i >= line.size() || line[i] != U' ') return Text::npos;
-    return i + 1;
+    const pb::Span name = pb::HeadNameAt(line, word_end, line.size());
+    return name.end > name.begin ? name.begin : Text::npos;
   }
 
   // A name holding ")" cannot be looked up by its first ")"; such heads are searched plainly.

@@ -17,54 +17,6 @@ namespace {
 
 constexpr TextView kPbAny = U"#PB_ANY";
 
-// ---- Creations ----
-
-struct KindName {
-  TextView function;
-  PbAnyKind kind;
-};
-
-constexpr std::array<KindName, 8> kCreators = {{
-    {U"OPENWINDOW", PbAnyKind::kWindow},
-    {U"CREATEMENU", PbAnyKind::kMenu},
-    {U"CREATEIMAGEMENU", PbAnyKind::kMenu},
-    {U"CREATEPOPUPMENU", PbAnyKind::kMenu},
-    {U"CREATEPOPUPIMAGEMENU", PbAnyKind::kMenu},
-    {U"CREATETOOLBAR", PbAnyKind::kToolBar},
-    {U"CREATESTATUSBAR", PbAnyKind::kStatusBar},
-    {U"LOADFONT", PbAnyKind::kFont},
-}};
-
-constexpr TextView kGadgetSuffix = U"GADGET";
-// Functions named "...Gadget" that work on a gadget instead of creating one.
-constexpr std::array<TextView, 8> kGadgetUsers = {
-    U"DISABLEGADGET", U"FREEGADGET",      U"HIDEGADGET",      U"ISGADGET",
-    U"RESIZEGADGET",  U"SETACTIVEGADGET", U"GETACTIVEGADGET", U"EVENTGADGET"};
-
-// A call `Function(#Argument` in line[begin, end): the function's start and the argument's word.
-struct FirstArgumentCall {
-  size_t function_begin = 0;
-  size_t function_end = 0;
-  size_t hash = 0;  // index of the "#"
-  size_t argument_end = 0;
-};
-
-// The first call in line[from, end) whose first argument is a "#" constant.
-std::optional<FirstArgumentCall> NextConstantCall(TextView line, size_t from, size_t end) {
-  std::optional<FirstArgumentCall> found;
-  ForEachWord(line, from, end, [&](size_t b, size_t e) {
-    if (found) return;
-    const size_t paren = SkipBlanks(line, e, end);
-    if (paren >= end || line[paren] != U'(') return;
-    const size_t hash = SkipBlanks(line, paren + 1, end);
-    if (hash >= end || line[hash] != U'#') return;
-    const size_t argument_end = WordEnd(line, hash + 1, end);
-    if (argument_end == hash + 1) return;
-    found = FirstArgumentCall{b, e, hash, argument_end};
-  });
-  return found;
-}
-
 // The creation a statement makes with a constant: `Function(#Name, ...` as the statement itself
 // or after an "If".
 bool FindConstantCreation(TextView line, Span span, PbAnyKind& kind, Text& name) {
@@ -83,56 +35,6 @@ bool FindConstantCreation(TextView line, Span span, PbAnyKind& kind, Text& name)
 }
 
 }  // namespace
-
-bool CreatedKind(TextView function, PbAnyKind& kind) {
-  const Text upper = UpperCase(function);
-  for (const KindName& row : kCreators) {
-    if (upper == row.function) {
-      kind = row.kind;
-      return true;
-    }
-  }
-  if (upper.size() > kGadgetSuffix.size() && upper.ends_with(kGadgetSuffix) &&
-      std::find(kGadgetUsers.begin(), kGadgetUsers.end(), TextView(upper)) == kGadgetUsers.end()) {
-    kind = PbAnyKind::kGadget;
-    return true;
-  }
-  return false;
-}
-
-std::vector<PbAnyCreation> FindPbAnyCreations(TextView line) {
-  std::vector<PbAnyCreation> found;
-  for (const Span& span : Statements(line)) {
-    for (size_t from = span.begin;;) {
-      const auto call = NextConstantCall(line, from, span.end);
-      if (!call) break;
-      from = call->argument_end;
-      if (UpperCase(line.substr(call->hash, call->argument_end - call->hash)) != kPbAny) continue;
-      PbAnyCreation out;
-      out.function_begin = call->function_begin;
-      out.function =
-          Text(line.substr(call->function_begin, call->function_end - call->function_begin));
-      out.pb_any_begin = call->hash;
-      out.pb_any_end = call->argument_end;
-      // `Variable[.type] = Function(` as the whole statement names a plain variable.
-      const size_t at = SkipBlanks(line, span.begin, span.end);
-      if (StartsIdentifier(line, at, span.end)) {
-        const size_t name_end = WordEnd(line, at, span.end);
-        size_t next = name_end;
-        if (next < span.end && line[next] == U'.') next = WordEnd(line, next + 1, span.end);
-        next = SkipBlanks(line, next, span.end);
-        if (next < span.end && line[next] == U'=' &&
-            SkipBlanks(line, next + 1, span.end) == call->function_begin &&
-            !IsKeyword(UpperCase(line.substr(at, name_end - at)))) {
-          out.variable_begin = at;
-          out.variable = Text(line.substr(at, name_end - at));
-        }
-      }
-      found.push_back(std::move(out));
-    }
-  }
-  return found;
-}
 
 // ---- Uses ----
 

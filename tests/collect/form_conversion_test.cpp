@@ -34,7 +34,7 @@ class ConvertFormFilesTest : public ::testing::Test {
     WriteBytes(dir_ / name, bytes);
     model_.ListCommonFile.push_back(FromUtf8(dir_ / name));
   }
-  void Convert() { ConvertFormFiles(model_, dir_.path(), log_); }
+  void Convert() { conversion_ = ConvertFormFiles(model_, dir_.path(), log_); }
   // The converted line of `line` standing alone in a procedure of the file `name`.
   Text ConvertOne(const std::string& name, const std::string& line) {
     model_ = SourceModel{};
@@ -46,6 +46,7 @@ class ConvertFormFilesTest : public ::testing::Test {
   TempDir dir_;
   SourceModel model_;
   RecordingLog log_;
+  FormConversion conversion_;
 };
 
 TEST_F(ConvertFormFilesTest, FormFileConversionTable) {
@@ -320,6 +321,7 @@ TEST_F(ConvertFormFilesTest, DesignerEventProcedureIsLeftOut) {
       "        Case #MENU_NEW : NewGame (EventType()) ; Quit() in a comment\n"
       "        Case #MENU_OPEN : Debug \"Quit()\" : newgame(0)\n"
       "        Case #MENU_QUIT : ProcedureReturn Quit()\n"
+      "        Case #MENU_ABOUT : OnAbout() : MessageRequester(\"A\", \"B\") : OnHelp()\n"
       "      EndSelect\n"
       "  EndSelect\n"
       "EndProcedure\n"
@@ -329,12 +331,20 @@ TEST_F(ConvertFormFilesTest, DesignerEventProcedureIsLeftOut) {
       "EndProcedure\n");
   Add("Main.pb", "Procedure Window_0_Events(event)\nEndProcedure\n");  // not a form file
   Convert();
+  EXPECT_TRUE(log_.lines.empty());
+  // The note comes once the user's files are read: their procedures are named too (OnAbout in the
+  // main source, OnHelp in an include file), the language's functions are not.
+  model_.LinesMain = {U"Procedure.i OnAbout()", U"EndProcedure"};
+  WriteBytes(dir_ / "Help.pbi", "Procedure OnHelp()\nEndProcedure\n");
+  model_.ListIncludeFile = {FromUtf8(dir_ / "Help.pbi"), FromUtf8(dir_ / "Missing.pbi")};
+  NoteLeftOutProcedures(conversion_, model_, log_);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "Missing.pbi"));
   const Text path = FromUtf8(dir_ / "Game.pbf");
   EXPECT_EQ(log_.lines,
             std::vector<Text>{U" -> Note: Procedure window_0_events(event) of " + path +
                               U" left out of the form code, EventMain.pb dispatches the events; "
-                              U"it called ResizeGadgetsWindow_0, NewGame, Quit: call them from "
-                              U"the handlers"});
+                              U"it called ResizeGadgetsWindow_0, NewGame, Quit, OnAbout, OnHelp: "
+                              U"call them from the handlers"});
   EXPECT_EQ(model_.LinesSource,
             Concat({{U"Procedure ResizeGadgetsWindow_0()", U"EndProcedure"},
                     Separator(),
@@ -402,7 +412,7 @@ TEST(ConvertFormFilesCorpusTest, RealFormFiles) {
     SourceModel model;
     RecordingLog log;
     model.ListCommonFile.push_back(FromUtf8(entry.path().string()));
-    ConvertFormFiles(model, corpus.string() + "/", log);
+    NoteLeftOutProcedures(ConvertFormFiles(model, corpus.string() + "/", log), model, log);
     size_t left_out = 0;
     for (const Text& line : log.lines) {
       EXPECT_EQ(line.rfind(U" -> Note: ", 0), 0u) << ToUtf8(line);

@@ -163,8 +163,8 @@ TEST(HandlersTest, PresenceIsAnExactSubstringOfSomeLine) {
       {"ProcedureCDLL.l EventMenu_Open() ; exported", true},
       {"ProcedureReturn EventMenu_Open()", false},
       {"EndProcedure.i EventMenu_Open()", false},
-      {"Procedure. EventMenu_Open()", false},
-      {"Procedure.i  EventMenu_Open()", false},
+      {"procedure.i EventMenu_Open()", false},  // keyword in lower case
+      {"Procedure.i  EventMenu_Open()", true},
   };
   for (const Case& c : cases) {
     SourceModel model;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "migrate/pbany_gadgets.h"
+#include "analysis/pb_any.h"
 #include "test_util.h"
 
 namespace corvane {
