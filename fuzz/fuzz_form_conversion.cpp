@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   model.ListCommonFile = {FromUtf8(dir + "Form.pb"), FromUtf8(dir + "Form.pbf"),
                           FromUtf8(dir + "Missing.pb")};
   RecordingLog log;
-  ConvertFormFiles(model, log);
+  ConvertFormFiles(model, dir, log);
   FUZZ_CHECK(!log.lines.empty());  // the missing file is reported
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "analysis/collect_objects.h"
 #include "analysis/file_names.h"
 #include "analysis/generated_files.h"
+#include "analysis/pb_any.h"
 #include "analysis/prefix.h"
 #include "analysis/project_check.h"
 #include "analysis/source_loading.h"
@@ -110,12 +111,6 @@ bool CommonFilesAreNotGenerated(RunContext& run, const std::string& dir) {
   return true;
 }
 
-// The first common file that could not be read, from the failures the form conversion recorded.
-std::string UnreadCommonFile(const RunContext& run) {
-  const std::vector<FileFailure> failures = run.host.Failures();
-  return failures.empty() ? std::string() : failures.back().path;
-}
-
 // Finds the include files Main.pb names. When Main.pb exists but cannot be read again for this,
 // its include files are unknown and miss the renames: a failure, so the names are kept.
 void ScanMainForIncludeFiles(RunContext& run, const std::string& dir) {
@@ -169,9 +164,10 @@ bool GenerateStep1(RunContext& run) {
     run.host.EnableMainWindow();
     return false;
   }
-  if (!ConvertFormFiles(m, run.host)) {
+  const FormConversion conversion = ConvertFormFiles(m, dir, run.host);
+  if (!conversion.unreadable.empty()) {
     run.stop = StopReason::kCommonFileUnreadable;
-    run.stop_file = UnreadCommonFile(run);
+    run.stop_file = conversion.unreadable;
     run.host.EnableMainWindow();
     return false;
   }
@@ -185,6 +181,7 @@ bool GenerateStep1(RunContext& run) {
   NoteKeptFiles(run, loaded.refused);
   run.missing_files = std::move(loaded.missing);
   ScanMainForIncludeFiles(run, dir);
+  NoteLeftOutProcedures(conversion, m, run.host);
 
   run.host.WriteLog(U"- Interpret code...");
   // PrefixIdentifiers fails only on a window opened with #PB_Any.
@@ -192,6 +189,9 @@ bool GenerateStep1(RunContext& run) {
   if (run.stop != StopReason::kNone || !CollectObjects(m, run.host)) {
     run.host.EnableMainWindow();
     return false;
+  }
+  for (const PbAnyGadgets& found : FindPbAnyGadgets(m.LinesSource)) {
+    run.host.WriteLog(PbAnyGadgetNote(found, run.host.PbAnyConversion()));
   }
   if (sw.SwitchParend) SetParentWindow(m);
   if (sw.SwitchPBIgnore) IgnoreWindowPosition(m);

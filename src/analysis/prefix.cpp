@@ -1,5 +1,7 @@
 #include "analysis/prefix.h"
 
+#include <vector>
+
 #include "analysis/scan.h"
 
 namespace corvane {
@@ -193,33 +195,94 @@ void PrefixSplitterAndMdiChildren(SourceLine& line, const Text& prefix) {
   for (TextView keyword : kChildCalls) PrefixChildArguments(line, keyword, prefix);
 }
 
-// AddKeyboardShortcut(#Window, Keys, #MenuItem): the menu item after the second "," is the
-// window's, as in its MenuItem line; the language's own #PB_ constants stay as they are.
-void PrefixShortcutMenuItem(SourceLine& line, const Text& prefix) {
+// A "#" constant in the third argument of AddKeyboardShortcut, waiting for the menu items of the
+// whole form code: it gets the prefix only when it is a menu item (or toolbar button) of the window
+// whose prefix is in force. Any other constant is an event of the user's own, declared by the user.
+struct ShortcutTarget {
+  size_t line = 0;      // index into LinesSource
+  size_t position = 0;  // 1-based position of the "#"
+  Text prefix;
+  Text name;  // the constant's name, upper case
+};
+
+// AddKeyboardShortcut(#Window, Keys, #MenuItem): the constant after the second ","; the language's
+// own #PB_ constants are never a menu item.
+bool FindShortcutTarget(const SourceLine& line, ShortcutTarget& target) {
   const size_t at = line.FindKeyword(kKeyboardShortcut);
-  if (at == 0) return;
+  if (at == 0) return false;
   const size_t first_comma = line.Find(U",", at);
   const size_t comma = first_comma == 0 ? 0 : line.Find(U",", first_comma + 1);
-  if (comma == 0) return;
+  if (comma == 0) return false;
   size_t hash = comma + 1;
   while (hash <= line.text().size() && line.text()[hash - 1] == U' ') ++hash;
-  if (line.Find(U"#", hash) != hash || line.FindKeyword(U"#PB_", hash) == hash) return;
-  line.InsertPrefixAfter(hash, prefix);
+  if (line.Find(U"#", hash) != hash || line.FindKeyword(U"#PB_", hash) == hash) return false;
+  size_t end = hash;
+  while (end < line.text().size() && IsWordChar(line.text()[end])) ++end;
+  target.position = hash;
+  target.name = UpperCase(line.text().substr(hash, end - hash));
+  return true;
 }
 
-// The object rules for a line that opens no window and selects no gadget list.
-void PrefixObjectLine(SourceLine& line, Text& prefix, const KeySet& keywords, Text& name) {
+// The menu items and toolbar buttons of the form code, prefixed, in upper case: the identifier of
+// each line that the object collection takes as one.
+KeySet MenuItemNames(const TextList& lines) {
+  constexpr TextView kItemKeys[] = {U"MENUITEM(#", U"TOOLBARSTANDARDBUTTON(#",
+                                    U"TOOLBARIMAGEBUTTON(#"};
+  KeySet names;
+  Text text;
+  for (const Line& stored : lines) {
+    for (TextView key : kItemKeys) {
+      if (!LineHasNoCase(stored, key)) continue;
+      stored.CopyTo(text);
+      const TextView id = IdentifierView(text, FindText(text, U"(") + 2, FindText(text, U","));
+      names.insert(UpperCase(id));
+      break;
+    }
+  }
+  return names;
+}
+
+void PrefixShortcutMenuItems(TextList& lines, const std::vector<ShortcutTarget>& targets) {
+  if (targets.empty()) return;
+  const KeySet items = MenuItemNames(lines);
+  Text text;
+  for (const ShortcutTarget& target : targets) {
+    if (items.count(UpperCase(target.prefix) + target.name) == 0) continue;
+    EditLine(lines[target.line], text, [&](Text& line) {
+      SourceLine(line).InsertPrefixAfter(target.position, target.prefix);
+    });
+  }
+}
+
+// The state of the pass from line to line.
+struct PassState {
+  Text prefix;
+  Text name;  // a buffer for the upper-case function name
+  size_t line = 0;
+  std::vector<ShortcutTarget> shortcuts;
+};
+
+// The object rules for a line that opens no window and selects no gadget list. The shortcut rule
+// comes last, so no later rule moves the position it records.
+void PrefixObjectLine(SourceLine& line, PassState& state, const KeySet& keywords) {
+  Text& prefix = state.prefix;
   SetPrefixFromBarCreation(line, prefix);
   if (IsGadgetListOrStatusField(line)) return;
   PrefixHeightCalls(line, prefix);
-  PrefixFirstCall(line, prefix, keywords, name);
+  PrefixFirstCall(line, prefix, keywords, state.name);
   PrefixSecondArguments(line, prefix);
   PrefixSplitterAndMdiChildren(line, prefix);
-  PrefixShortcutMenuItem(line, prefix);
+  ShortcutTarget target;
+  if (!prefix.empty() && FindShortcutTarget(line, target)) {
+    target.line = state.line;
+    target.prefix = prefix;
+    state.shortcuts.push_back(std::move(target));
+  }
 }
 
 // Every rule for one line; false when the line opens a window with #PB_Any.
-bool PrefixLine(SourceLine& line, Text& prefix, const KeySet& keywords, Text& name) {
+bool PrefixLine(SourceLine& line, PassState& state, const KeySet& keywords) {
+  Text& prefix = state.prefix;
   if (IsCommentLine(line)) return true;
   switch (SetPrefixFromOpenWindow(line, prefix)) {
     case WindowOpening::kPbAny:
@@ -230,7 +293,7 @@ bool PrefixLine(SourceLine& line, Text& prefix, const KeySet& keywords, Text& na
       break;
   }
   if (SetPrefixFromGadgetList(line, prefix)) return true;
-  PrefixObjectLine(line, prefix, keywords, name);
+  PrefixObjectLine(line, state, keywords);
   return true;
 }
 
@@ -247,22 +310,36 @@ Text IdentifierBetween(TextView line, size_t first, size_t stop) {
   return Text(IdentifierView(line, first, stop));
 }
 
+void FollowWindowLines(TextView text, Text& prefix) {
+  Text copy(text);
+  SourceLine line(copy);
+  if (IsCommentLine(line)) return;
+  Text named = prefix;
+  if (SetPrefixFromOpenWindow(line, named) == WindowOpening::kNamed ||
+      SetPrefixFromGadgetList(line, named)) {
+    prefix = std::move(named);
+    return;
+  }
+  SetPrefixFromBarCreation(line, prefix);
+}
+
 // The prefix carries from line to line, across the end of one common file into the next, until a
 // window line sets another one.
 bool PrefixIdentifiers(SourceModel& model, RunLog& log) {
-  Text prefix;
+  PassState state;
   Text buffer;
-  Text name;
   for (Line& stored : model.LinesSource) {
     const bool named = EditLine(stored, buffer, [&](Text& text) {
       SourceLine line(text);
-      return PrefixLine(line, prefix, model.MapKeyword, name);
+      return PrefixLine(line, state, model.MapKeyword);
     });
     if (!named) {
       log.WriteLog(Text(kPbAnyError));
       return false;
     }
+    ++state.line;
   }
+  PrefixShortcutMenuItems(model.LinesSource, state.shortcuts);
   return true;
 }
 

@@ -15,6 +15,11 @@ namespace corvane {
 // the lines before it stay rewritten.
 bool PrefixIdentifiers(SourceModel& model, RunLog& log);
 
+// Follows the lines that set the prefix of the pass (a window opened with a constant, a gadget list
+// of a window, a toolbar or status bar with its window): `prefix` becomes what the pass would have
+// in force after `line` ("Window_0_"); any other line leaves it as it is.
+void FollowWindowLines(TextView line, Text& prefix);
+
 // The characters of `line` from the 1-based position `first` up to, not including, position `stop`,
 // blanks removed at both ends. A missing stop (0) or one before `first` takes the rest of the line,
 // so a line that lacks the expected "," or ")" still gives an identifier and nothing is read past

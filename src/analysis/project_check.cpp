@@ -4,6 +4,7 @@
 
 #include "analysis/compile_check.h"
 #include "analysis/file_names.h"
+#include "analysis/pb_any.h"
 #include "analysis/pb_reader.h"
 #include "analysis/scan.h"
 #include "platform/fs/fs.h"
@@ -64,17 +65,55 @@ Text FunctionCreating(TextView line, const Text& name) {
   return function;
 }
 
+// The project's constants by their upper-case names, made on the first question: most runs have
+// no problem to ask about.
+class ConstantIndex {
+ public:
+  explicit ConstantIndex(const SourceModel& model) : model_(model) {}
+
+  // The project constant that `name` (upper case) is without its window's prefix:
+  // Window_0_Button_0 for BUTTON_0. Empty when no window has such a constant.
+  Text Prefixed(const Text& name) {
+    if (!built_) {
+      for (const TextView constant : ProjectConstantViews(model_)) {
+        by_upper_.emplace(UpperCase(constant), constant);
+      }
+      built_ = true;
+    }
+    for (const Text& window : model_.ListWindowID) {
+      const auto found = by_upper_.find(UpperCase(window) + U"_" + name);
+      if (found != by_upper_.end()) return Text(found->second);
+    }
+    return {};
+  }
+
+ private:
+  const SourceModel& model_;
+  bool built_ = false;
+  std::unordered_map<Text, TextView> by_upper_;
+};
+
 // A hint that says how to mend the problem, where one is known; empty otherwise.
-Text Hint(const SourceModel& model, const KeySet& common_procedures, const CompileProblem& problem,
-          const Text& line) {
+Text Hint(const SourceModel& model, const KeySet& common_procedures, ConstantIndex& constants,
+          const CompileProblem& problem, const Text& line) {
   const Text name = FromUtf8(problem.name);
   if (problem.kind == CompileProblemKind::kNeverDeclared) {
     // A gadget made by a function the run does not know is not collected, so its constant is
-    // never enumerated.
+    // never enumerated. A function the run knows (DisableGadget) only uses a gadget.
     const Text function = FunctionCreating(line, name);
     const Text upper = UpperCase(function);
-    if (upper.ends_with(U"GADGET") && model.MapGadgetFunction.count(upper) == 0) {
+    PbAnyKind kind;
+    if (model.MapKeyword.count(upper) == 0 && CreatedKind(function, kind) &&
+        kind == PbAnyKind::kGadget) {
       return U"; " + function + U" is not a known gadget function: add it to the user gadget list";
+    }
+    // A constant named before its window's OpenWindow line gets no window prefix there.
+    const Text prefixed = constants.Prefixed(UpperCase(name));
+    if (!prefixed.empty()) {
+      return U"; #" + name +
+             U" is used before its window is opened, so it has no window "
+             U"prefix: name it #" +
+             prefixed + U" or move the line after the OpenWindow line";
     }
   }
   // A common file that is not a form file keeps its procedure names: OpenWindow_0 stays, while
@@ -121,6 +160,7 @@ std::vector<Text> ProjectProblemNotes(const SourceModel& model, const std::strin
   };
   KeySet common_procedures;
   const CompileCheckOptions required = RequiredNames(model, common_procedures);
+  ConstantIndex constants(model);
   for (CompileProblem& problem : CheckCompile(dir + kMainFileName, source, required)) {
     // An include file that cannot be read is a matter of the disk, not of the code the run wrote
     // (it may be the user's file on another drive, or the project directory gone mid-run).
@@ -135,7 +175,7 @@ std::vector<Text> ProjectProblemNotes(const SourceModel& model, const std::strin
         FromUtf8(problem.name) == kOpenPlaceholder) {
       continue;
     }
-    const Text hint = Hint(model, common_procedures, problem, line);
+    const Text hint = Hint(model, common_procedures, constants, problem, line);
     if (problem.file.starts_with(dir)) problem.file.erase(0, dir.size());
     notes.push_back(Text(kNotePrefix) + U"will not compile: " +
                     FromUtf8(FormatCompileProblem(problem)) + hint);

@@ -33,6 +33,9 @@ class RunHost : public RunLog {
   virtual void CloseReplaceDialog() = 0;
   // WriteProject on the GUI side (it reads the common-file list and may show a message box).
   virtual int WriteProjectFile(const Text& path, int mode) = 0;
+  // How this front end converts objects created with #PB_Any into constants, as the end of a note
+  // ("...; " + this): each front end offers the conversion its own way.
+  virtual Text PbAnyConversion() const = 0;
 };
 
 }  // namespace corvane

@@ -27,6 +27,7 @@ struct GadgetRecord {
 struct ImageRecord {
   Text Name;  // image constant as written, "#" included
   Text File;  // file name as written between the quotes
+  Text Line;  // the form's own CatchImage line when it catches the image itself, else empty
 };
 
 // An image loaded with #PB_Any or a number: its loading line stays as written.
@@ -111,6 +112,9 @@ struct SourceModel {
   // ones' lines.
   std::vector<UnnamedImage> ListUnnamedImage;
   TextList LinesUnnamedFonts;
+  // The DataSections that hold the bytes of the images the forms catch themselves, their
+  // IncludeBinary file names as they resolve from the project directory.
+  TextList LinesImageData;
   // The Global lines of the form files, outside procedures (the designer declares the variables of
   // its #PB_Any objects with them).
   TextList LinesGlobals;

@@ -61,4 +61,8 @@ int ChannelRunHost::WriteProjectFile(const Text& path, int mode) {
   return static_cast<int>(channel_.SendGuiRequest(RequestWriteProject, Address(&request)));
 }
 
+Text ChannelRunHost::PbAnyConversion() const {
+  return U"convert them with \"Action > Convert #PB_Any Forms...\"";
+}
+
 }  // namespace corvane

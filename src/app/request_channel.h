@@ -82,6 +82,8 @@ class ChannelRunHost : public RunHost {
   std::vector<Text> ReadTodoList() override;
   void CloseReplaceDialog() override;
   int WriteProjectFile(const Text& path, int mode) override;
+  // A fixed text: no request is needed.
+  Text PbAnyConversion() const override;
 
  private:
   RequestChannel& channel_;

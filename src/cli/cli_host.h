@@ -47,6 +47,7 @@ class CliHost : public RunHost {
   void CloseReplaceDialog() override;
   // Writes the project file; 0 when it cannot, which the run records as one of its failures.
   int WriteProjectFile(const Text& path, int mode) override;
+  Text PbAnyConversion() const override { return U"run corvane-cli migrate to convert them"; }
 
   // True when the last "Ready." or "Cancel." of the log was "Ready.".
   bool ready() const { return ready_; }

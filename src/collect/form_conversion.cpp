@@ -3,8 +3,11 @@
 #include <array>
 #include <string>
 
+#include "analysis/compile_check.h"
+#include "analysis/error_text.h"
 #include "analysis/pb_reader.h"
 #include "analysis/scan.h"
+#include "collect/inline_images.h"
 #include "platform/fs/fs.h"
 #include "platform/text/textfile.h"
 
@@ -33,12 +36,35 @@ constexpr std::array<Conversion, 12> kFormConversions = {{
     {U"StatusBarHeight(0", U"StatusBarHeight(#StatusBar"},
 }};
 
+// A procedure head with a return type or a calling convention ("Procedure.i Name(",
+// "ProcedureC Name(" ...), as the reader reads the line's first statement; false for a plain
+// "Procedure", for ProcedureReturn and for every other line.
+bool ReadTypedHead(TextView line, pb::ProcedureHead& head) {
+  // Most lines hold no head; they are turned away before they are read.
+  if (FindNoCase(line, U"PROCEDURE", 1) == 0) return false;
+  if (!pb::ReadProcedureHead(line, head) || head.kind != pb::HeadKind::kProcedure) return false;
+  return head.keyword.end - head.keyword.begin > 9 || head.type.end > head.type.begin;
+}
+
+// Whether the line starts a procedure for the form-code copy: it holds "Procedure " (its blank
+// keeps ProcedureReturn out), or a head with a return type or calling convention.
+bool StartsProcedure(const Text& line) {
+  pb::ProcedureHead head;
+  return FindNoCase(line, U"PROCEDURE ", 1) != 0 || ReadTypedHead(line, head);
+}
+
 Text ConvertFormLine(const Text& line) {
   Text converted = line;
   for (const Conversion& row : kFormConversions) {
     // Most lines hold none of the texts; a search is cheaper than a copy.
     if (FindNoCase(converted, row.search, 1) == 0) continue;
     converted = ReplaceNoCase(converted, row.search, row.replacement);
+  }
+  // "Procedure.i OpenWindow_0" is the window's opening procedure as much as "Procedure Open...".
+  pb::ProcedureHead head;
+  if (ReadTypedHead(converted, head) && HasNoCaseAt(converted, U"OPEN", head.name.begin + 1) &&
+      !HasNoCaseAt(converted, U"OPEN_", head.name.begin + 1)) {
+    converted.replace(head.name.begin, 4, U"Open_");
   }
   return converted;
 }
@@ -75,20 +101,11 @@ bool QuotedText(const Text& line, Text& text) {
   return true;
 }
 
-// A loading call whose object is #PB_Any or a plain number gives the object no constant of its own.
-bool IsUnnamedObject(TextView name) {
-  const TextView trimmed = TrimView(TrimView(name), U"\t");
-  if (UpperCase(trimmed) == U"#PB_ANY") return true;
-  if (trimmed.empty()) return false;
-  for (char32_t c : trimmed) {
-    if (c < U'0' || c > U'9') return false;
-  }
-  return true;
-}
-
 // Image and font loading outside procedures is recorded; a line whose constant or file name
 // cannot be cut out gives no record. Objects without a constant keep their loading line as written.
-void RecordResources(const Text& line, SourceModel& model) {
+// True when the line was recorded: it then reaches the common file through the resource sections.
+bool RecordResources(const Text& line, SourceModel& model) {
+  bool recorded = false;
   if (UncommentedCall(line, U"LOADIMAGE(") != 0) {
     ImageRecord image;
     if (ConstantArgument(line, image.Name) && QuotedText(line, image.File)) {
@@ -97,6 +114,7 @@ void RecordResources(const Text& line, SourceModel& model) {
       } else {
         model.ListImage.push_back(std::move(image));
       }
+      recorded = true;
     }
   }
   if (UncommentedCall(line, U"LOADFONT(") != 0) {
@@ -108,8 +126,10 @@ void RecordResources(const Text& line, SourceModel& model) {
         font.Line = line;
         model.ListFont.push_back(std::move(font));
       }
+      recorded = true;
     }
   }
+  return recorded;
 }
 
 // Whether the first word of `line` is `upper_word` (in upper case).
@@ -147,10 +167,9 @@ void ForEachCall(TextView line, Found found) {
 }
 
 // What the designer's own event procedure of a form file needs to know about the file: its
-// windows and the procedures it defines or declares, all in upper case.
+// windows, in upper case.
 struct FormFacts {
   KeySet windows;
-  KeySet procedures;
 };
 
 FormFacts ReadFormFacts(const TextList& lines) {
@@ -166,8 +185,6 @@ FormFacts ReadFormFacts(const TextList& lines) {
           Trim(TextView(line).substr(first, comma == Text::npos ? Text::npos : comma - first));
       if (!window.empty()) facts.windows.insert(UpperCase(window));
     }
-    ProcedureHead head;
-    if (ReadProcedureHead(line, head)) facts.procedures.insert(UpperCase(head.name));
   }
   return facts;
 }
@@ -190,16 +207,23 @@ bool IsDesignerEventProcedure(const Text& line, const FormFacts& facts, Text& na
 // Converts one common file's lines into the model; `path` names it in the notes.
 class FileConverter {
  public:
-  FileConverter(const Text& path, bool form_file, SourceModel& model, RunLog& log)
-      : path_(path), form_file_(form_file), model_(model), log_(log) {}
+  FileConverter(const Text& path, bool form_file, const std::string& project_dir,
+                SourceModel& model, RunLog& log, FormConversion& result)
+      : path_(path),
+        form_file_(form_file),
+        model_(model),
+        log_(log),
+        result_(result),
+        images_(path, project_dir) {}
 
-  // "Procedure " with its blank: "Procedure.i" and "ProcedureReturn" do not open a procedure.
   void Convert(const TextList& lines) {
     if (form_file_) facts_ = ReadFormFacts(lines);
     Text line;
     for (const Line& stored : lines) {
       stored.CopyTo(line);
-      if (FindNoCase(line, U"PROCEDURE ", 1) != 0) {
+      ProcedureHead head;
+      if (ReadProcedureHead(line, head)) result_.procedures.insert(UpperCase(head.name));
+      if (StartsProcedure(line)) {
         if (!in_procedure_ && form_file_) {
           skipping_ = IsDesignerEventProcedure(line, facts_, skipped_name_);
         }
@@ -209,13 +233,19 @@ class FileConverter {
         NoteCalls(line);
       } else if (in_procedure_) {
         model_.LinesSource.emplace_back(form_file_ ? ConvertFormLine(line) : line);
+        images_.ReadInside(line);
       }
       if (FindNoCase(line, U"ENDPROCEDURE", 1) != 0) EndProcedure();
       if (!in_procedure_) {
-        RecordResources(line, model_);
-        if (form_file_ && StartsWithWord(line, U"GLOBAL")) model_.LinesGlobals.emplace_back(line);
+        // `Global Img = LoadImage(#PB_Any, ...)` is a loading line first: it must follow the
+        // decoder lines, so it goes to the image section alone, its Global kept.
+        const bool loads = images_.ReadOutside(line) || RecordResources(line, model_);
+        if (!loads && form_file_ && StartsWithWord(line, U"GLOBAL")) {
+          model_.LinesGlobals.emplace_back(line);
+        }
       }
     }
+    images_.Finish(model_, log_);
   }
 
  private:
@@ -226,23 +256,17 @@ class FileConverter {
       return;
     }
     skipping_ = false;
-    Text note = U" -> Note: Procedure " + skipped_name_ + U"(event) of " + path_ +
-                U" left out of the form code, EventMain.pb dispatches the events";
-    if (!called_.empty()) {
-      note += U"; it called ";
-      for (size_t i = 0; i < called_.size(); ++i) note += (i == 0 ? U"" : U", ") + called_[i];
-      note += U": call them from the handlers";
-    }
-    log_.WriteLog(note);
+    result_.left_out.push_back({skipped_name_, path_, std::move(called_)});
     called_.clear();
     called_seen_.clear();
   }
 
-  // Procedures of the file called in the skipped procedure, in the order of their first call.
+  // Every procedure called in the skipped procedure but itself, in the order of the first call;
+  // which of them a programmer wrote is known once the project's files are read.
   void NoteCalls(const Text& line) {
     ForEachCall(line, [&](TextView name) {
       const Text upper = UpperCase(name);
-      if (facts_.procedures.count(upper) == 0 || upper == UpperCase(skipped_name_)) return;
+      if (upper == UpperCase(skipped_name_)) return;
       if (called_seen_.insert(upper).second) called_.push_back(Text(name));
     });
   }
@@ -251,6 +275,8 @@ class FileConverter {
   const bool form_file_;
   SourceModel& model_;
   RunLog& log_;
+  FormConversion& result_;
+  InlineImages images_;
   FormFacts facts_;
   bool in_procedure_ = false;
   bool skipping_ = false;
@@ -261,19 +287,52 @@ class FileConverter {
 
 }  // namespace
 
-bool ConvertFormFiles(SourceModel& model, RunLog& log) {
+FormConversion ConvertFormFiles(SourceModel& model, const std::string& project_dir, RunLog& log) {
+  FormConversion result;
   for (const Text& path : model.ListCommonFile) {
     TextFile file;
     if (!ReadTextFile(ToUtf8(path), file, Unmarked::kLatin1)) {
       const std::string reason = LastFsError().Reason();
       log.RecordFailure({ToUtf8(path), FileAction::kRead, reason});
       log.WriteLog(CommonFileStopLine(path, FromUtf8(reason)));
-      return false;
+      result.unreadable = ToUtf8(path);
+      return result;
     }
     if (file.unmarked_utf8) log.WriteLog(UnmarkedUtf8Note(path));
-    FileConverter(path, IsFormFile(path), model, log).Convert(file.lines);
+    FileConverter(path, IsFormFile(path), project_dir, model, log, result).Convert(file.lines);
   }
-  return true;
+  return result;
+}
+
+void NoteLeftOutProcedures(const FormConversion& conversion, const SourceModel& model,
+                           RunLog& log) {
+  if (conversion.left_out.empty()) return;
+  KeySet written = conversion.procedures;
+  auto add = [&](const LineList& lines) {
+    for (const Text& name : NamesDeclaredIn(lines).procedures) written.insert(UpperCase(name));
+  };
+  for (const TextList* lines : {&model.LinesMain, &model.LinesEventMenu, &model.LinesEventGadget,
+                                &model.LinesEventWindow}) {
+    add(*lines);
+  }
+  for (const Text& path : model.ListIncludeFile) {
+    TextFile file;
+    if (FileSize(ToUtf8(path)) >= 0 && ReadTextFile(ToUtf8(path), file)) add(file.lines);
+  }
+  for (const LeftOutProcedure& procedure : conversion.left_out) {
+    Text note = U" -> Note: Procedure " + procedure.name + U"(event) of " + procedure.path +
+                U" left out of the form code, EventMain.pb dispatches the events";
+    NameList called;
+    for (const Text& name : procedure.calls) {
+      if (written.count(UpperCase(name)) != 0) called.push_back(name);
+    }
+    if (!called.empty()) {
+      note += U"; it called ";
+      for (size_t i = 0; i < called.size(); ++i) note += (i == 0 ? U"" : U", ") + called[i];
+      note += U": call them from the handlers";
+    }
+    log.WriteLog(note);
+  }
 }
 
 Text CommonFileStopLine(TextView path, TextView reason) {

@@ -3,20 +3,45 @@
 // ListFont.
 #pragma once
 
+#include <string>
+
 #include "analysis/run_log.h"
 #include "analysis/source_model.h"
 
 namespace corvane {
 
+// The designer's event procedure of a form file, left out of the form code, and the procedures it
+// called, in the order of their first call.
+struct LeftOutProcedure {
+  Text name;
+  Text path;
+  NameList calls;
+};
+
+struct FormConversion {
+  std::vector<LeftOutProcedure> left_out;
+  KeySet procedures;  // defined or declared in the common files, upper case
+  std::string unreadable;  // the common file that could not be read and stopped the conversion
+};
+
 // Reads every file of ListCommonFile in order and appends to LinesSource, ListImage and ListFont.
-// Returns false at the first file that cannot be read, after recording the failure and logging
-// CommonFileStopLine: without its form code the run would take its windows and gadgets for vanished
-// and rebuild the generated files without them.
-// In a form file, the designer's own `Procedure <window>_Events(event)` is left out and a note
-// names the file's procedures it called; the form file's Global lines outside procedures go to
+// Stops at the first file that cannot be read, naming it in `unreadable`, after recording the
+// failure and logging CommonFileStopLine: without its form code the run would take its windows and
+// gadgets for vanished and rebuild the generated files without them.
+// In a form file, the designer's own `Procedure <window>_Events(event)` is left out (see
+// NoteLeftOutProcedures); the form file's Global lines outside procedures go to
 // LinesGlobals. Images and fonts loaded with #PB_Any or a number go to ListUnnamedImage and
-// LinesUnnamedFonts. A file without a mark that looks like UTF-8 gets a note.
-bool ConvertFormFiles(SourceModel& model, RunLog& log);
+// LinesUnnamedFonts. Images the file catches itself from its DataSections go to ListImage or
+// ListUnnamedImage with their own lines, the DataSections to LinesImageData, their IncludeBinary
+// file names as they resolve from `project_dir` (where CommonFile.pb is written, ending in "/").
+// A file without a mark that looks like UTF-8 gets a note.
+FormConversion ConvertFormFiles(SourceModel& model, const std::string& project_dir, RunLog& log);
+
+// A note for each procedure the conversion left out, naming the calls in it that a programmer
+// wrote: procedures of the common files, of Main.pb, of the handler files and of the include files
+// Main.pb names (read from disk). The language's own functions stay unnamed. Runs once the
+// project's files are loaded.
+void NoteLeftOutProcedures(const FormConversion& conversion, const SourceModel& model, RunLog& log);
 
 // " -> Error: Cannot read common file " + path + " / " + reason + " Stop!".
 Text CommonFileStopLine(TextView path, TextView reason);

@@ -31,7 +31,7 @@ ImageIndex IndexImagesByFile(const std::vector<ImageRecord>& images) {
 // The constant of `file`: an existing record's Name, else a new "#MyImage_<n>" record.
 Text ImageConstant(SourceModel& model, ImageIndex& index, int64_t& counter, const Text& file) {
   auto [it, added] = index.emplace(UpperCase(file), model.ListImage.size());
-  if (added) model.ListImage.push_back({Text(kNewImagePrefix) + Decimal(counter++), file});
+  if (added) model.ListImage.push_back({Text(kNewImagePrefix) + Decimal(counter++), file, {}});
   return model.ListImage[it->second].Name;
 }
 
@@ -99,29 +99,41 @@ Text ImageLabel(const ImageRecord& image) {
 
 Text Quoted(const Text& text) { return kQuote + text + kQuote; }
 
+// An image the form catches itself keeps its own line and its own DataSection, under every switch.
+bool CaughtByForm(const ImageRecord& image) { return !image.Line.empty(); }
+
 void AddCatchImages(const SourceModel& model, TextList& out) {
   const std::vector<ImageRecord>& images = model.ListImage;
   out.push_back(U";- Catch Images");
   for (const ImageRecord& image : images) {
-    out.emplace_back(U"CatchImage(" + image.Name + U", ?" + ImageLabel(image) + U")");
+    out.emplace_back(CaughtByForm(image)
+                         ? image.Line
+                         : U"CatchImage(" + image.Name + U", ?" + ImageLabel(image) + U")");
   }
   AddUnnamedImages(model.ListUnnamedImage, out);
   out.emplace_back(Text());
   out.push_back(U";- Images");
   out.push_back(U"DataSection");
   for (const ImageRecord& image : images) {
+    if (CaughtByForm(image)) continue;
     out.emplace_back(U"  " + ImageLabel(image) + U":");
     out.emplace_back(U"  IncludeBinary " + Quoted(image.File));
   }
   out.push_back(U"EndDataSection");
+  out.insert(out.end(), model.LinesImageData.begin(), model.LinesImageData.end());
 }
 
 void AddLoadImages(const SourceModel& model, TextList& out) {
   out.push_back(U";- Load Images");
   for (const ImageRecord& image : model.ListImage) {
-    out.emplace_back(U"LoadImage(" + image.Name + U", " + Quoted(image.File) + U")");
+    out.emplace_back(CaughtByForm(image)
+                         ? image.Line
+                         : U"LoadImage(" + image.Name + U", " + Quoted(image.File) + U")");
   }
   AddUnnamedImages(model.ListUnnamedImage, out);
+  out.emplace_back(Text());
+  if (model.LinesImageData.empty()) return;
+  out.insert(out.end(), model.LinesImageData.begin(), model.LinesImageData.end());
   out.emplace_back(Text());
 }
 

@@ -16,7 +16,8 @@ void BuildFontSection(SourceModel& model);
 void ReplaceLoadImageCalls(SourceModel& model);
 
 // LinesImages becomes the decoder lines the image files need, then code that loads every image at
-// run time, or (SwitchImageInclude) catches it from data compiled into the program.
+// run time, or (SwitchImageInclude) catches it from data compiled into the program. Images the
+// forms catch themselves keep their own lines under either switch, followed by LinesImageData.
 void BuildImageSection(SourceModel& model, const Switches& switches);
 
 // Cuts every ImageGadget(# line after its fifth comma and ends it with the image argument 0; a line

@@ -4,17 +4,21 @@
 #include <unordered_set>
 #include <utility>
 
+#include "analysis/pb_reader.h"
 #include "analysis/scan.h"
 
 namespace corvane {
 namespace {
 
 constexpr TextView kProcedureKeyword = U"Procedure ";
+constexpr TextView kProcedureWord = U"Procedure";
 constexpr TextView kEndProcedure = U"EndProcedure";
 constexpr TextView kEmptyBodyLine = U"  ";
 constexpr TextView kExitApplicationLine = U"  ExitApplication = 1";
 constexpr TextView kTextGadgetFunction = U"TEXTGADGET";
-constexpr TextView kFrameGadgetFunction = U"FRAME3DGADGET";
+// A frame is "Frame3DGadget" in older language versions and "FrameGadget" today.
+constexpr TextView kFrame3DGadgetFunction = U"FRAME3DGADGET";
+constexpr TextView kFrameGadgetFunction = U"FRAMEGADGET";
 constexpr TextView kEventMenuTitle = U"; Corvane Event Menu";
 constexpr TextView kEventWindowTitle = U"; Corvane Event Window";
 constexpr TextView kNoParameters = U"()";
@@ -22,7 +26,9 @@ constexpr TextView kNoParameters = U"()";
 // A handler line list together with the head lines its lines contain. Every head line begins with
 // "Procedure " and, for names without ")", ends at its first ")"; a line contains such a head
 // line exactly when one of the line's occurrences of "Procedure " starts it, i.e. when the text
-// from that occurrence up to and including the next ")" equals it. Those texts are indexed.
+// from that occurrence up to and including the next ")" equals it. Those texts are indexed. A head
+// with a return type or calling convention ("Procedure.i ", "ProcedureC ") defines the procedure
+// just as well, so it is indexed as the plain head it stands for.
 class HandlerList {
  public:
   explicit HandlerList(TextList& lines) : lines_(lines) {}
@@ -51,20 +57,43 @@ class HandlerList {
     for (; indexed_ < lines_.size(); ++indexed_) {
       const Line& line = lines_[indexed_];
       // Most lines hold no head line, which the stored line tells without a copy; a line holding
-      // "Procedure " holds it in any letter case.
-      if (!LineHasNoCase(line, kProcedureKeyword)) continue;
+      // one holds "Procedure" in any letter case.
+      if (!LineHasNoCase(line, kProcedureWord)) continue;
       line.CopyTo(buffer_);
       IndexLine(buffer_);
     }
   }
 
   void IndexLine(const Text& line) {
-    for (size_t at = line.find(kProcedureKeyword); at != Text::npos;
-         at = line.find(kProcedureKeyword, at + 1)) {
-      size_t close = line.find(U')', at);
+    for (size_t at = line.find(kProcedureWord); at != Text::npos;
+         at = line.find(kProcedureWord, at + 1)) {
+      const size_t name = HeadNameAt(line, at);
+      if (name == Text::npos) continue;
+      const size_t close = line.find(U')', name);
       if (close == Text::npos) return;  // no head line can start here or further on
-      heads_.emplace(TextView(line).substr(at, close - at + 1));
+      if (name == at + kProcedureKeyword.size()) {
+        heads_.emplace(TextView(line).substr(at, close - at + 1));
+      } else {
+        heads_.emplace(Text(kProcedureKeyword) + line.substr(name, close - name + 1));
+      }
     }
+  }
+
+  // Where the name of a head starting at `at` begins: after "Procedure " exactly as the generated
+  // heads write it, or after a head the reader takes for a procedure's with a return type or a
+  // calling convention ("Procedure.i ", "ProcedureC "). npos for anything else (ProcedureReturn,
+  // EndProcedure).
+  static size_t HeadNameAt(const Text& line, size_t at) {
+    if (line.compare(at, kProcedureKeyword.size(), kProcedureKeyword) == 0) {
+      return at + kProcedureKeyword.size();
+    }
+    if (at > 0 && IsWordChar(line[at - 1])) return Text::npos;
+    const size_t word_end = pb::WordEnd(line, at, line.size());
+    if (pb::HeadKindOf(TextView(line).substr(at, word_end - at)) != pb::HeadKind::kProcedure) {
+      return Text::npos;
+    }
+    const pb::Span name = pb::HeadNameAt(line, word_end, line.size());
+    return name.end > name.begin ? name.begin : Text::npos;
   }
 
   // A name holding ")" cannot be looked up by its first ")"; such heads are searched plainly.
@@ -104,7 +133,8 @@ void AddSimpleHandler(HandlerList& list, const Text& head, TextView body_line) {
 }  // namespace
 
 bool HasGadgetHandler(const GadgetRecord& gadget) {
-  return gadget.Function != kTextGadgetFunction && gadget.Function != kFrameGadgetFunction;
+  return gadget.Function != kTextGadgetFunction && gadget.Function != kFrame3DGadgetFunction &&
+         gadget.Function != kFrameGadgetFunction;
 }
 
 void AddMacMenuHandlers(SourceModel& model) {

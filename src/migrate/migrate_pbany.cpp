@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "analysis/pb_reader.h"
+#include "analysis/prefix.h"
 #include "analysis/scan.h"
+#include "analysis/source_model.h"
 
 namespace corvane {
 
@@ -14,54 +16,6 @@ using namespace pb;
 namespace {
 
 constexpr TextView kPbAny = U"#PB_ANY";
-
-// ---- Creations ----
-
-struct KindName {
-  TextView function;
-  PbAnyKind kind;
-};
-
-constexpr std::array<KindName, 8> kCreators = {{
-    {U"OPENWINDOW", PbAnyKind::kWindow},
-    {U"CREATEMENU", PbAnyKind::kMenu},
-    {U"CREATEIMAGEMENU", PbAnyKind::kMenu},
-    {U"CREATEPOPUPMENU", PbAnyKind::kMenu},
-    {U"CREATEPOPUPIMAGEMENU", PbAnyKind::kMenu},
-    {U"CREATETOOLBAR", PbAnyKind::kToolBar},
-    {U"CREATESTATUSBAR", PbAnyKind::kStatusBar},
-    {U"LOADFONT", PbAnyKind::kFont},
-}};
-
-constexpr TextView kGadgetSuffix = U"GADGET";
-// Functions named "...Gadget" that work on a gadget instead of creating one.
-constexpr std::array<TextView, 8> kGadgetUsers = {
-    U"DISABLEGADGET", U"FREEGADGET",      U"HIDEGADGET",      U"ISGADGET",
-    U"RESIZEGADGET",  U"SETACTIVEGADGET", U"GETACTIVEGADGET", U"EVENTGADGET"};
-
-// A call `Function(#Argument` in line[begin, end): the function's start and the argument's word.
-struct FirstArgumentCall {
-  size_t function_begin = 0;
-  size_t function_end = 0;
-  size_t hash = 0;  // index of the "#"
-  size_t argument_end = 0;
-};
-
-// The first call in line[from, end) whose first argument is a "#" constant.
-std::optional<FirstArgumentCall> NextConstantCall(TextView line, size_t from, size_t end) {
-  std::optional<FirstArgumentCall> found;
-  ForEachWord(line, from, end, [&](size_t b, size_t e) {
-    if (found) return;
-    const size_t paren = SkipBlanks(line, e, end);
-    if (paren >= end || line[paren] != U'(') return;
-    const size_t hash = SkipBlanks(line, paren + 1, end);
-    if (hash >= end || line[hash] != U'#') return;
-    const size_t argument_end = WordEnd(line, hash + 1, end);
-    if (argument_end == hash + 1) return;
-    found = FirstArgumentCall{b, e, hash, argument_end};
-  });
-  return found;
-}
 
 // The creation a statement makes with a constant: `Function(#Name, ...` as the statement itself
 // or after an "If".
@@ -81,56 +35,6 @@ bool FindConstantCreation(TextView line, Span span, PbAnyKind& kind, Text& name)
 }
 
 }  // namespace
-
-bool CreatedKind(TextView function, PbAnyKind& kind) {
-  const Text upper = UpperCase(function);
-  for (const KindName& row : kCreators) {
-    if (upper == row.function) {
-      kind = row.kind;
-      return true;
-    }
-  }
-  if (upper.size() > kGadgetSuffix.size() && upper.ends_with(kGadgetSuffix) &&
-      std::find(kGadgetUsers.begin(), kGadgetUsers.end(), TextView(upper)) == kGadgetUsers.end()) {
-    kind = PbAnyKind::kGadget;
-    return true;
-  }
-  return false;
-}
-
-std::vector<PbAnyCreation> FindPbAnyCreations(TextView line) {
-  std::vector<PbAnyCreation> found;
-  for (const Span& span : Statements(line)) {
-    for (size_t from = span.begin;;) {
-      const auto call = NextConstantCall(line, from, span.end);
-      if (!call) break;
-      from = call->argument_end;
-      if (UpperCase(line.substr(call->hash, call->argument_end - call->hash)) != kPbAny) continue;
-      PbAnyCreation out;
-      out.function_begin = call->function_begin;
-      out.function =
-          Text(line.substr(call->function_begin, call->function_end - call->function_begin));
-      out.pb_any_begin = call->hash;
-      out.pb_any_end = call->argument_end;
-      // `Variable[.type] = Function(` as the whole statement names a plain variable.
-      const size_t at = SkipBlanks(line, span.begin, span.end);
-      if (StartsIdentifier(line, at, span.end)) {
-        const size_t name_end = WordEnd(line, at, span.end);
-        size_t next = name_end;
-        if (next < span.end && line[next] == U'.') next = WordEnd(line, next + 1, span.end);
-        next = SkipBlanks(line, next, span.end);
-        if (next < span.end && line[next] == U'=' &&
-            SkipBlanks(line, next + 1, span.end) == call->function_begin &&
-            !IsKeyword(UpperCase(line.substr(at, name_end - at)))) {
-          out.variable_begin = at;
-          out.variable = Text(line.substr(at, name_end - at));
-        }
-      }
-      found.push_back(std::move(out));
-    }
-  }
-  return found;
-}
 
 // ---- Uses ----
 
@@ -352,7 +256,16 @@ class Migrator {
     if (!FindCreations()) return std::move(result_);
     if (creations_.empty()) return std::move(result_);
     if (!NameConstants()) return std::move(result_);
-    for (size_t f = 0; f < files_.size(); ++f) RewriteFile(f);
+    // The forms first: the names the user's files get follow the windows of the migrated forms.
+    for (size_t f = 0; f < files_.size(); ++f) {
+      if (files_[f].common) RewriteFile(f);
+    }
+    NameUsesInUserFiles();
+    for (size_t f = 0; f < files_.size(); ++f) {
+      if (!files_[f].common) RewriteFile(f);
+    }
+    std::stable_sort(result_.left.begin(), result_.left.end(),
+                     [](const LeftUse& a, const LeftUse& b) { return a.file < b.file; });
     for (size_t f = 0; f < files_.size(); ++f) {
       if (files_[f].common) FinishForm(f);
       RenameInitProcedures(f);
@@ -437,9 +350,54 @@ class Migrator {
     return true;
   }
 
+  // A generation run writes the window's name in front of the constants of gadgets, menus,
+  // toolbars and status bars in the form code, and declares them so: the user's files must name
+  // #Window_0_Button_0 where the form names #Button_0. The window is the one whose lines the run
+  // follows in the migrated forms' procedures; windows and fonts keep their names.
+  void NameUsesInUserFiles() {
+    user_names_ = first_names_;
+    KeySet keywords;
+    for (const TextView* name = kKeywordTable; !name->empty(); ++name) {
+      keywords.insert(UpperCase(*name));
+    }
+    UpperNameSet named;
+    Text prefix;
+    size_t next = 0;
+    for (size_t f = 0; f < files_.size(); ++f) {
+      if (!files_[f].common) continue;
+      bool in_procedure = false;
+      const std::vector<Text>& lines = result_.lines[f];
+      for (size_t i = 0; i < lines.size(); ++i) {
+        const Text first = FirstWord(lines[i], Statements(lines[i]).front());
+        if (IsProcedureHead(first)) in_procedure = true;
+        if (in_procedure) FollowWindowLines(lines[i], prefix);
+        while (next < result_.objects.size() && result_.objects[next].file < f) ++next;
+        for (; next < result_.objects.size() && result_.objects[next].file == f &&
+               result_.objects[next].line == i;
+             ++next) {
+          const PbAnyObject& object = result_.objects[next];
+          const Text upper = UpperCase(object.variable);
+          if (!in_procedure || prefix.empty() || !named.insert(upper).second) continue;
+          if (first_names_[upper] != object.constant) continue;
+          if (!PrefixedKind(object.kind, creations_[next].call.function, keywords)) continue;
+          user_names_[upper] = prefix + object.constant;
+        }
+        if (first == U"ENDPROCEDURE") in_procedure = false;
+      }
+    }
+  }
+
+  // Whether the run prefixes the constant of an object made by `function`: the creating call is
+  // one of its keywords.
+  static bool PrefixedKind(PbAnyKind kind, TextView function, const KeySet& keywords) {
+    if (kind == PbAnyKind::kWindow || kind == PbAnyKind::kFont) return false;
+    return keywords.count(UpperCase(function)) != 0;
+  }
+
   void RewriteFile(size_t f) {
     const MigrationSource& file = files_[f];
-    UseRewriter rewriter(first_names_, file.common ? UpperNameSet{} : repeated_);
+    UseRewriter rewriter(file.common ? first_names_ : user_names_,
+                         file.common ? UpperNameSet{} : repeated_);
     std::vector<Text>& out = result_.lines[f];
     out.reserve(file.lines.size());
     size_t next = 0;
@@ -687,6 +645,7 @@ class Migrator {
   std::vector<std::vector<bool>> creating_lines_;  // per file: lines holding a creation
   UpperNameSet words_;                             // every identifier of every file
   PbAnyNames first_names_;
+  PbAnyNames user_names_;  // the names the user's files get
   UpperNameSet repeated_;
   UpperNameSet still_needed_;
 };

@@ -10,11 +10,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "analysis/pb_any.h"
 #include "platform/text/text.h"
 
 namespace corvane {
-
-enum class PbAnyKind { kWindow, kGadget, kMenu, kToolBar, kStatusBar, kFont };
 
 // One object created with #PB_Any and assigned to a variable.
 struct PbAnyObject {
@@ -25,25 +24,6 @@ struct PbAnyObject {
   size_t file = 0;  // index into the migrated files
   size_t line = 0;  // 0-based line of the creation
 };
-
-// A statement `Variable = Function(#PB_Any, ...)` found in a line.
-struct PbAnyCreation {
-  size_t variable_begin = 0;  // 0-based index of the variable
-  Text variable;              // without a type suffix
-  size_t function_begin = 0;  // 0-based index of the function name
-  Text function;              // as written
-  size_t pb_any_begin = 0;    // 0-based index of "#PB_Any"
-  size_t pb_any_end = 0;      // just past it
-};
-
-// The calls with #PB_Any as first argument in the statements of `line` (outside strings and
-// comments), left to right. `variable` is empty when a call's result is not assigned to a plain
-// variable by its statement (a structure field or module variable counts as not plain).
-std::vector<PbAnyCreation> FindPbAnyCreations(TextView line);
-
-// The kind of object `function` creates; false for functions that create none of the migrated
-// kinds (images, files, regular expressions ...).
-bool CreatedKind(TextView function, PbAnyKind& kind);
 
 // Why a use of a migrated variable was left as it is.
 enum class LeftReason {

@@ -14,22 +14,29 @@ size_t TableLength(const TextView* table) {
 }
 
 TEST(SourceModelTest, KeywordTablesHoldTheirNamesInOrder) {
-  ASSERT_EQ(TableLength(kKeywordTable), 125u);
+  ASSERT_EQ(TableLength(kKeywordTable), 128u);
   EXPECT_EQ(kKeywordTable[0], U"AddGadgetColumn");
   EXPECT_EQ(kKeywordTable[81], U"WebGadgetPath");
   EXPECT_EQ(kKeywordTable[82], U"CloseSubMenu");
   EXPECT_EQ(kKeywordTable[124], U"StatusBarText");
-  ASSERT_EQ(TableLength(kGadgetFunctionTable), 33u);
+  ASSERT_EQ(TableLength(kGadgetFunctionTable), 36u);
   EXPECT_EQ(kGadgetFunctionTable[0], U"ButtonGadget");
   EXPECT_EQ(kGadgetFunctionTable[32], U"WebGadget");
+  // The gadget functions of later versions follow the original entries.
+  for (const TextView* table : {kKeywordTable, kGadgetFunctionTable}) {
+    const size_t n = TableLength(table);
+    EXPECT_EQ(table[n - 3], U"FrameGadget");
+    EXPECT_EQ(table[n - 2], U"WebViewGadget");
+    EXPECT_EQ(table[n - 1], U"ScintillaGadget");
+  }
 }
 
 TEST(SourceModelTest, KeySetsAreUpperCaseAndIncludeUserGadgets) {
   SourceModel model;
   model.ListUserGadget = {U"MyFancyGadget", U"other_Gadget"};
   BuildKeySets(model);
-  EXPECT_EQ(model.MapKeyword.size(), 127u);
-  EXPECT_EQ(model.MapGadgetFunction.size(), 35u);
+  EXPECT_EQ(model.MapKeyword.size(), 130u);
+  EXPECT_EQ(model.MapGadgetFunction.size(), 38u);
   for (const TextView name :
        {U"BUTTONGADGET", U"STATUSBARTEXT", U"MYFANCYGADGET", U"OTHER_GADGET"}) {
     EXPECT_TRUE(model.MapKeyword.count(Text(name)));

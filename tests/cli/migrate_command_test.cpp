@@ -54,9 +54,9 @@ const std::string kForm = Crlf(
     "EndProcedure\n");
 
 const std::string kMain =
-    "XIncludeFile \"Form.pbf\"\n"
+    "XIncludeFile \"CommonFile.pb\"\n"
     "IncludeFile \"Tools.pbi\"\n"
-    "OpenWindow_0()\n"
+    "Open_Window_0()\n"
     "Repeat\n"
     "  Event = WaitWindowEvent()\n"
     "  If Event = #PB_Event_Gadget And EventGadget() = Button_0\n"
@@ -112,26 +112,28 @@ TEST_F(MigrateCommandTest, ConvertsFormAndUsesBacksUpAndReportsWhatIsLeft) {
                  "  ButtonGadget(#Button_0, 10, 10, 80, 25, \"Copy\")\n"
                  "  StringGadget(#String_0, 100, 10, 180, 25, \"\")\n"
                  "EndProcedure\n"));
+  // The user's files name the constants the generated project declares.
   EXPECT_EQ(ReadBytes(dir_ / "Main.pb"),
-            "XIncludeFile \"Form.pbf\"\n"
+            "XIncludeFile \"CommonFile.pb\"\n"
             "IncludeFile \"Tools.pbi\"\n"
-            "OpenWindow_0()\n"
+            "Open_Window_0()\n"
             "Repeat\n"
             "  Event = WaitWindowEvent()\n"
-            "  If Event = #PB_Event_Gadget And EventGadget() = #Button_0\n"
-            "    SetClipboardText(GetGadgetText(#String_0))\n"
+            "  If Event = #PB_Event_Gadget And EventGadget() = #Window_0_Button_0\n"
+            "    SetClipboardText(GetGadgetText(#Window_0_String_0))\n"
             "    String_0 = 0\n"
             "  EndIf\n"
             "Until Event = #PB_Event_CloseWindow\n");
   EXPECT_EQ(ReadBytes(dir_ / "Tools.pbi"),
-            "Procedure Clear()\n  SetGadgetText(#String_0, \"\")\nEndProcedure\n");
+            "Procedure Clear()\n  SetGadgetText(#Window_0_String_0, \"\")\nEndProcedure\n");
   EXPECT_EQ(ReadBytes(dir_ / "Other.pb"), kTools);
   EXPECT_EQ(ReadBytes(dir_ / "Backup/Form.pbf"), kForm);
   EXPECT_EQ(ReadBytes(dir_ / "Backup/Main.pb"), kMain);
 
-  // The run no longer stops, and there is nothing left to migrate.
+  // The run no longer stops, its project holds together, and there is nothing left to migrate.
   const Result generate = RunCli({"generate", dir_ / "project.pbm"});
   EXPECT_EQ(generate.status, kExitReady) << generate.out << generate.err;
+  EXPECT_EQ(generate.out.find("will not compile"), std::string::npos) << generate.out;
   const Result again = RunCli({"migrate", dir_ / "project.pbm"});
   EXPECT_EQ(again.status, kExitReady);
   EXPECT_NE(again.out.find("Nothing to migrate"), std::string::npos);
@@ -143,7 +145,7 @@ TEST_F(MigrateCommandTest, DiffPrintsTheChangesAndWritesNothing) {
   EXPECT_EQ(r.out.rfind("--- a/Form.pbf\n+++ b/Form.pbf\n@@ -1,", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("\n-  Window_0 = OpenWindow(#PB_Any, x, y,"), std::string::npos);
   EXPECT_NE(r.out.find("\n+  OpenWindow(#Window_0, x, y,"), std::string::npos);
-  EXPECT_NE(r.out.find("\n+  If Event = #PB_Event_Gadget And EventGadget() = #Button_0\n"),
+  EXPECT_NE(r.out.find("\n+  If Event = #PB_Event_Gadget And EventGadget() = #Window_0_Button_0\n"),
             std::string::npos);
   EXPECT_EQ(ReadBytes(dir_ / "Form.pbf"), kForm);
   EXPECT_EQ(ReadBytes(dir_ / "Main.pb"), kMain);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/scan.h"
+#include "collect/inline_images.h"
 #include "test_util.h"
 
 namespace corvane {
@@ -29,10 +30,11 @@ Lines Concat(std::initializer_list<Lines> parts) {
 class ConvertFormFilesTest : public ::testing::Test {
  protected:
   void Add(const std::string& name, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(dir_ / name).parent_path());
     WriteBytes(dir_ / name, bytes);
     model_.ListCommonFile.push_back(FromUtf8(dir_ / name));
   }
-  void Convert() { ConvertFormFiles(model_, log_); }
+  void Convert() { conversion_ = ConvertFormFiles(model_, dir_.path(), log_); }
   // The converted line of `line` standing alone in a procedure of the file `name`.
   Text ConvertOne(const std::string& name, const std::string& line) {
     model_ = SourceModel{};
@@ -44,6 +46,7 @@ class ConvertFormFilesTest : public ::testing::Test {
   TempDir dir_;
   SourceModel model_;
   RecordingLog log_;
+  FormConversion conversion_;
 };
 
 TEST_F(ConvertFormFilesTest, FormFileConversionTable) {
@@ -74,6 +77,11 @@ TEST_F(ConvertFormFilesTest, FormFileConversionTable) {
        "  StatusBarText(#StatusBar, 0, \"a\") : StatusBarText(#StatusBar, 1, \"b\")"},
       {"  CreateMenu(1, WindowID(Window_0))", "  CreateMenu(1, WindowID(Window_0))"},
       {"  CreateMenu(#Main, WindowID(Window_0))", "  CreateMenu(#Main, WindowID(Window_0))"},
+      // A typed window-opening procedure gets the Open_ name as well.
+      {"Procedure.i OpenWindow_0(x = 0)", "Procedure.i Open_Window_0(x = 0)"},
+      {"procedurec.l openMain()", "procedurec.l Open_Main()"},
+      {"Procedure.i Open_Main()", "Procedure.i Open_Main()"},
+      {"Procedure.i Opener()", "Procedure.i Open_er()"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ToUtf8(ConvertOne("Form.pbf", c.line)), c.expected) << c.line;
@@ -104,15 +112,26 @@ TEST_F(ConvertFormFilesTest, OnlyProcedureLinesAreTakenEachFollowedByASeparator)
       "EndProcedure\n"
       "procedure lower()\n"
       "endprocedure\n"
+      "ProcedureC.s Named()\n"
+      "EndProcedure\n"
+      "ProcedureDLL Exported()\n"
+      "EndProcedure\n"
+      "  ProcedureReturn 3\n"
       "Debug x\n");
   Convert();
+  // Heads with a return type or a calling convention open a procedure too; ProcedureReturn does
+  // not.
   EXPECT_EQ(model_.LinesSource,
             Concat({{U"Procedure Open_Main()", U"  OpenWindow(#Main, 0, 0, 100, 100, \"Main\")",
                      U"  ProcedureReturn 1", U"EndProcedure"},
                     Separator(),
-                    // Procedure.i does not open a procedure, but its EndProcedure still ends one.
+                    {U"Procedure.i Calc()", U"  ProcedureReturn 2", U"EndProcedure"},
                     Separator(),
                     {U"procedure lower()", U"endprocedure"},
+                    Separator(),
+                    {U"ProcedureC.s Named()", U"EndProcedure"},
+                    Separator(),
+                    {U"ProcedureDLL Exported()", U"EndProcedure"},
                     Separator()}));
   EXPECT_TRUE(log_.lines.empty());
 }
@@ -186,6 +205,8 @@ TEST_F(ConvertFormFilesTest, GlobalLinesOfFormFiles) {
       "Global Window_0, Button_0\n"
       "  global.i Img_0 ; images\n"
       "Globals = 1\n"
+      "Global Img = LoadImage(#PB_Any, \"logo.png\")\n"
+      "Global Big = LoadFont(#PB_Any, \"Arial\", 16)\n"
       "Procedure OpenWindow_0()\n"
       "  Global Inner\n"
       "EndProcedure\n";
@@ -194,6 +215,91 @@ TEST_F(ConvertFormFilesTest, GlobalLinesOfFormFiles) {
   Convert();
   EXPECT_EQ(model_.LinesGlobals,
             (Lines{U"Global Window_0, Button_0", U"  global.i Img_0 ; images"}));
+  // A Global line that loads lands once, as a loading line with its Global (once per file here).
+  ASSERT_EQ(model_.ListUnnamedImage.size(), 2u);
+  EXPECT_EQ(model_.ListUnnamedImage[0].Line, U"Global Img = LoadImage(#PB_Any, \"logo.png\")");
+  EXPECT_EQ(model_.LinesUnnamedFonts[0], U"Global Big = LoadFont(#PB_Any, \"Arial\", 16)");
+}
+
+// Inline images: the form's CatchImage lines outside procedures and the DataSections that hold
+// their bytes are carried, the IncludeBinary names as they resolve from the project directory; a
+// catch whose data cannot be found is noted and left out.
+TEST_F(ConvertFormFilesTest, InlineImagesAreCarriedWithTheirData) {
+  Add("Forms/Form.pbf",
+      "Global Img_0\n"
+      "Img_0 = CatchImage(#PB_Any,?Img_0)\n"
+      "CatchImage(#Img_1, ?Img_1)\n"
+      "; CatchImage(#Img_Old, ?Img_Old)\n"
+      "CatchImage(#Img_Lost, ?Img_Lost)\n"
+      "CatchImage(#Img_Mem, *Memory)\n"
+      "Procedure OpenWindow_0()\n"
+      "  CatchImage(2, ?Img_2, ?Img_2_End - ?Img_2)\n"
+      "  CatchImage(3, ?Nowhere)\n"
+      "EndProcedure\n"
+      "DataSection\n"
+      "  Img_0: : IncludeBinary \"icons\\open.png\" ; Windows names\n"
+      "  Img_1: : IncludeBinary \"/abs/logo.png\"\n"
+      "EndDataSection\n"
+      "DataSection\n"
+      "  Unused: : Data.l 1\n"
+      "EndDataSection\n"
+      "DataSection\n"
+      "  Img_2:\n"
+      "  IncludeBinary \"../art/\" + \"two.png\"\n"
+      "  Img_2_End:\n"
+      "EndDataSection\n");
+  Convert();
+  ASSERT_EQ(model_.ListImage.size(), 1u);
+  EXPECT_EQ(model_.ListImage[0].Name, U"#Img_1");
+  EXPECT_EQ(model_.ListImage[0].File, U"/abs/logo.png");
+  EXPECT_EQ(model_.ListImage[0].Line, U"CatchImage(#Img_1, ?Img_1)");
+  ASSERT_EQ(model_.ListUnnamedImage.size(), 1u);
+  EXPECT_EQ(model_.ListUnnamedImage[0].File, U"Forms\\icons\\open.png");
+  EXPECT_EQ(model_.ListUnnamedImage[0].Line, U"Img_0 = CatchImage(#PB_Any,?Img_0)");
+  EXPECT_EQ(model_.LinesGlobals, (Lines{U"Global Img_0"}));
+  EXPECT_EQ(
+      model_.LinesImageData,
+      (Lines{U"DataSection", U"  Img_0: : IncludeBinary \"Forms\\icons\\open.png\" ; Windows names",
+             U"  Img_1: : IncludeBinary \"/abs/logo.png\"", U"EndDataSection", U"DataSection",
+             U"  Img_2:", U"  IncludeBinary \"../art/\" + \"two.png\"", U"  Img_2_End:",
+             U"EndDataSection"}));
+  const Text path = FromUtf8(dir_ / "Forms/Form.pbf");
+  EXPECT_EQ(log_.lines,
+            (std::vector<Text>{
+                U" -> Note: CatchImage(#Img_Lost, ?Img_Lost) of " + path +
+                    U" is not carried into CommonFile.pb: no DataSection of that file holds its "
+                    U"data; the image is not loaded by the generated program",
+                U" -> Note: CatchImage(#Img_Mem, *Memory) of " + path +
+                    U" is not carried into CommonFile.pb: its data is read from no label "
+                    U"(?Label); the image is not loaded by the generated program",
+                U" -> Note: CatchImage(3, ?Nowhere) of " + path +
+                    U" reads a label that no DataSection of that file defines, so CommonFile.pb "
+                    U"does not define it either",
+                U" -> Note: IncludeBinary \"../art/\" + \"two.png\" of " + path +
+                    U" names its file by an expression, carried as written: it may not resolve "
+                    U"from the directory of CommonFile.pb"}));
+}
+
+TEST(RelativeIncludeNameTest, NamesResolveFromTheProjectDirectory) {
+  const struct {
+    const char* file;
+    const char* from;
+    const char* to;
+    const char* expected;
+  } cases[] = {
+      {"icons/open.png", "/p/", "/p/", "icons/open.png"},
+      {"./icons/open.png", "/p/", "/p/", "./icons/open.png"},
+      {"icons/open.png", "/p/Forms/", "/p/", "Forms/icons/open.png"},
+      {"icons\\open.png", "/p/Forms/", "/p/", "Forms\\icons\\open.png"},
+      {"../art/logo.jpg", "/p/Forms/", "/p/", "art/logo.jpg"},
+      {"logo.jpg", "/elsewhere/forms/", "/p/", "../elsewhere/forms/logo.jpg"},
+      {"logo.jpg", "/p/./Forms/../", "/p/", "logo.jpg"},
+      {"/abs/logo.png", "/p/Forms/", "/p/", "/abs/logo.png"},
+      {"C:\\art\\logo.png", "/p/Forms/", "/p/", "C:\\art\\logo.png"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ToUtf8(RelativeIncludeName(FromUtf8(c.file), c.from, c.to)), c.expected) << c.file;
+  }
 }
 
 // The designer's <window>_Events(event) procedure is left out with a note naming the form file's
@@ -215,6 +321,7 @@ TEST_F(ConvertFormFilesTest, DesignerEventProcedureIsLeftOut) {
       "        Case #MENU_NEW : NewGame (EventType()) ; Quit() in a comment\n"
       "        Case #MENU_OPEN : Debug \"Quit()\" : newgame(0)\n"
       "        Case #MENU_QUIT : ProcedureReturn Quit()\n"
+      "        Case #MENU_ABOUT : OnAbout() : MessageRequester(\"A\", \"B\") : OnHelp()\n"
       "      EndSelect\n"
       "  EndSelect\n"
       "EndProcedure\n"
@@ -224,12 +331,20 @@ TEST_F(ConvertFormFilesTest, DesignerEventProcedureIsLeftOut) {
       "EndProcedure\n");
   Add("Main.pb", "Procedure Window_0_Events(event)\nEndProcedure\n");  // not a form file
   Convert();
+  EXPECT_TRUE(log_.lines.empty());
+  // The note comes once the user's files are read: their procedures are named too (OnAbout in the
+  // main source, OnHelp in an include file), the language's functions are not.
+  model_.LinesMain = {U"Procedure.i OnAbout()", U"EndProcedure"};
+  WriteBytes(dir_ / "Help.pbi", "Procedure OnHelp()\nEndProcedure\n");
+  model_.ListIncludeFile = {FromUtf8(dir_ / "Help.pbi"), FromUtf8(dir_ / "Missing.pbi")};
+  NoteLeftOutProcedures(conversion_, model_, log_);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "Missing.pbi"));
   const Text path = FromUtf8(dir_ / "Game.pbf");
   EXPECT_EQ(log_.lines,
             std::vector<Text>{U" -> Note: Procedure window_0_events(event) of " + path +
                               U" left out of the form code, EventMain.pb dispatches the events; "
-                              U"it called ResizeGadgetsWindow_0, NewGame, Quit: call them from "
-                              U"the handlers"});
+                              U"it called ResizeGadgetsWindow_0, NewGame, Quit, OnAbout, OnHelp: "
+                              U"call them from the handlers"});
   EXPECT_EQ(model_.LinesSource,
             Concat({{U"Procedure ResizeGadgetsWindow_0()", U"EndProcedure"},
                     Separator(),
@@ -272,7 +387,7 @@ TEST_F(ConvertFormFilesTest, UnreadableFileStopsTheConversion) {
     Add("A.pbf", "Procedure OpenA()\nEndProcedure\n");
     model_.ListCommonFile.push_back(FromUtf8(c.path));
     Add("B.pb", "Procedure B()\nEndProcedure\n");
-    EXPECT_FALSE(ConvertFormFiles(model_, log));
+    EXPECT_EQ(ConvertFormFiles(model_, dir_.path(), log).unreadable, c.path);
     EXPECT_EQ(log.lines,
               std::vector<Text>{U" -> Error: Cannot read common file " + FromUtf8(c.path) + U" / " +
                                 FromUtf8(c.reason) + U" Stop!"});
@@ -311,7 +426,7 @@ TEST(ConvertFormFilesCorpusTest, RealFormFiles) {
     SourceModel model;
     RecordingLog log;
     model.ListCommonFile.push_back(FromUtf8(entry.path().string()));
-    ConvertFormFiles(model, log);
+    NoteLeftOutProcedures(ConvertFormFiles(model, corpus.string() + "/", log), model, log);
     size_t left_out = 0;
     for (const Text& line : log.lines) {
       EXPECT_EQ(line.rfind(U" -> Note: ", 0), 0u) << ToUtf8(line);

@@ -21,7 +21,7 @@ Lines Utf8(const TextList& lines) {
 SourceModel ModelWith(const Lines& source, const Images& images = {}) {
   SourceModel model;
   for (const std::string& line : source) model.LinesSource.emplace_back(T(line));
-  for (const auto& [name, file] : images) model.ListImage.push_back({T(name), T(file)});
+  for (const auto& [name, file] : images) model.ListImage.push_back({T(name), T(file), {}});
   return model;
 }
 
@@ -200,6 +200,41 @@ TEST(ClearImageGadgetImagesTest, Lines) {
     ClearImageGadgetImages(model);
     EXPECT_EQ(ToUtf8(model.LinesSource[0].text()), after) << before;
   }
+}
+
+// Images the form catches itself keep their own lines under either switch, and their DataSection
+// follows; the switch still decides for the images loaded from files.
+TEST(ImagesFontsTest, ImagesCaughtByTheFormKeepTheirOwnWay) {
+  SourceModel model = ModelWith({}, {{"#Img_A", "a.png"}});
+  model.ListImage.push_back({T("#Img_C"), T("c.jpg"), T("CatchImage(#Img_C,?Img_C)")});
+  model.ListUnnamedImage.push_back({T("b.png"), T("Img_B = CatchImage(#PB_Any,?Img_B)")});
+  for (const char* line : {"DataSection", "  Img_B: : IncludeBinary \"b.png\"",
+                           "  Img_C: : IncludeBinary \"c.jpg\"", "EndDataSection"}) {
+    model.LinesImageData.emplace_back(T(line));
+  }
+  const Lines decoders = {";- Image Plugin",       "",
+                          "UseJPEGImageDecoder()", "UseJPEG2000ImageDecoder()",
+                          "UsePNGImageDecoder()",  ""};
+  const Lines data = {"DataSection", "  Img_B: : IncludeBinary \"b.png\"",
+                      "  Img_C: : IncludeBinary \"c.jpg\"", "EndDataSection"};
+  Lines load = decoders;
+  load.insert(load.end(), {";- Load Images", "LoadImage(#Img_A, \"a.png\")",
+                           "CatchImage(#Img_C,?Img_C)", "Img_B = CatchImage(#PB_Any,?Img_B)", ""});
+  load.insert(load.end(), data.begin(), data.end());
+  load.push_back("");
+  BuildImageSection(model, Switches{});
+  EXPECT_EQ(Utf8(model.LinesImages), load);
+
+  Lines include = decoders;
+  include.insert(include.end(),
+                 {";- Catch Images", "CatchImage(#Img_A, ?Img_A)", "CatchImage(#Img_C,?Img_C)",
+                  "Img_B = CatchImage(#PB_Any,?Img_B)", "", ";- Images", "DataSection",
+                  "  Img_A:", "  IncludeBinary \"a.png\"", "EndDataSection"});
+  include.insert(include.end(), data.begin(), data.end());
+  Switches with_include;
+  with_include.SwitchImageInclude = 1;
+  BuildImageSection(model, with_include);
+  EXPECT_EQ(Utf8(model.LinesImages), include);
 }
 
 }  // namespace

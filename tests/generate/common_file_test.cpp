@@ -68,7 +68,7 @@ TEST(CommonFileTest, NamesWrittenAsHeldAndResourcesKeepTheirHash) {
   model.ListStatusBarID = {U"win_Status"};
   model.ListToolBarID = {U"win_Tool"};
   model.ListFont = {{U"#Font_b", U"LoadFont(#Font_b, \"Arial\", 9)"}, {U"#font_a", U"x"}};
-  model.ListImage = {{U"#Img_Ä", U"a.png"}};
+  model.ListImage = {{U"#Img_Ä", U"a.png", {}}};
   BuildConstantSections(model);
   const Lines expected = Concat({
       EmptySection(";- Window Constants"),

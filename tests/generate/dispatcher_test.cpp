@@ -85,7 +85,7 @@ TEST(DispatcherTest, TableStyleOneWindow) {
 
 TEST(DispatcherTest, NoMenuItemsAndOnlyTextOrFrameGadgets) {
   SourceModel model;
-  model.ListGadgetID = {{U"T", U"TEXTGADGET"}, {U"F", U"FRAME3DGADGET"}};
+  model.ListGadgetID = {{U"T", U"TEXTGADGET"}, {U"F", U"FRAME3DGADGET"}, {U"F2", U"FRAMEGADGET"}};
   model.LinesEventMain = TemplateLines(Template::kEventMainSelect);
   FillSelectDispatch(model);
   EXPECT_EQ(model.LinesEventMain, TemplateLines(Template::kEventMainSelect));
@@ -94,10 +94,11 @@ TEST(DispatcherTest, NoMenuItemsAndOnlyTextOrFrameGadgets) {
   FillCallEventTables(model);
   Lines expected = Utf8(TemplateLines(Template::kEventMainTable));
   expected = ReplaceLine(expected, "#CallEventMenuCount = 0", "#CallEventMenuCount   = 0");
-  expected = ReplaceLine(expected, "#CallEventGadgetCount = 0", "#CallEventGadgetCount = 2");
+  expected = ReplaceLine(expected, "#CallEventGadgetCount = 0", "#CallEventGadgetCount = 3");
   expected = InsertAfter(expected, "DataSection",
                          {"  CallEventMenu:", "  CallEventGadget:", "    Data.i @MyEventDispatch()",
-                          "    Data.i @MyEventDispatch()", "  CallEventSize:", "  CallEventExit:"});
+                          "    Data.i @MyEventDispatch()", "    Data.i @MyEventDispatch()",
+                          "  CallEventSize:", "  CallEventExit:"});
   EXPECT_EQ(Utf8(model.LinesEventMain), expected);
 }
 

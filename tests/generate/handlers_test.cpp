@@ -63,6 +63,7 @@ TEST(HandlersTest, GadgetProceduresSkipTextAndFrameGadgets) {
   model.ListGadgetID = {{U"Window_0_Text_0", U"TEXTGADGET"},
                         {U"Window_0_Button_0", U"BUTTONGADGET"},
                         {U"Window_0_Frame_0", U"FRAME3DGADGET"},
+                        {U"Window_0_Frame_1", U"FRAMEGADGET"},
                         {U"Window_0_My_0", U"MYUSERGADGET"}};
   AddGadgetHandlers(model);
   auto procedure = [](const std::string& name) -> Lines {
@@ -156,6 +157,14 @@ TEST(HandlersTest, PresenceIsAnExactSubstringOfSomeLine) {
       {"Procedure EventMenu_Open", false},  // no closing parenthesis at all
       {"Procedure  EventMenu_Open()", false},
       {"Procedure EventMenu_Open_2()", false},
+      // A head with a return type or calling convention defines the procedure too.
+      {"Procedure.i EventMenu_Open()", true},
+      {"ProcedureC EventMenu_Open()", true},
+      {"ProcedureCDLL.l EventMenu_Open() ; exported", true},
+      {"ProcedureReturn EventMenu_Open()", false},
+      {"EndProcedure.i EventMenu_Open()", false},
+      {"procedure.i EventMenu_Open()", false},  // keyword in lower case
+      {"Procedure.i  EventMenu_Open()", true},
   };
   for (const Case& c : cases) {
     SourceModel model;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/pb_any.h"
 #include "test_util.h"
 
 namespace corvane {
@@ -279,6 +280,8 @@ TEST(MigratePbAnyTest, FormBecomesAConstantsForm) {
   EXPECT_FALSE(again.changed[0]);
 }
 
+// The user's files name the constants as a generation run declares them: a gadget with its
+// window's name in front (#Window_0_Button_0), a window as it is.
 TEST(MigratePbAnyTest, UserFilesFollowAndUnsafeUsesAreLeft) {
   const Strings user = {
       "XIncludeFile \"Form.pbf\"",
@@ -306,8 +309,8 @@ TEST(MigratePbAnyTest, UserFilesFollowAndUnsafeUsesAreLeft) {
                 "EndProcedure",
                 "Repeat",
                 "  Event = WaitWindowEvent()",
-                "  If Event = #PB_Event_Gadget And EventGadget() = #Button_0",
-                "    Debug GetGadgetText(#Editor_0) + GetGadgetText(txt)",
+                "  If Event = #PB_Event_Gadget And EventGadget() = #Window_0_Button_0",
+                "    Debug GetGadgetText(#Window_0_Editor_0) + GetGadgetText(txt)",
                 "    *p = @Button_0",
                 "  EndIf",
                 "Until Event = #PB_Event_CloseWindow And EventWindow() = #Window_0",
@@ -425,6 +428,43 @@ TEST(MigratePbAnyTest, FormsThatCannotBeConvertedSayWhy) {
     const Migration m = MigratePbAny({{U"f.pbf", ToText(c.form), true}});
     EXPECT_EQ(ToUtf8(m.error), c.error);
   }
+}
+
+// The #PB_Any gadgets of the form code, by the window the run follows when it reaches them: each
+// name once, the creating function for a gadget assigned to no variable; other objects made with
+// #PB_Any are not gadgets.
+TEST(PbAnyGadgetsTest, GroupedByTheirWindow) {
+  LineList lines;
+  for (const char* line : {
+           "Lost = ButtonGadget(#PB_Any, 0, 0, 9, 9, \"\")",
+           "OpenWindow(#Main, 0, 0, 9, 9, \"\")",
+           "  Text_0 = TextGadget(#PB_Any, 0, 0, 9, 9, \"\") : Img = LoadImage(#PB_Any, \"a.png\")",
+           "  If ButtonGadget(#PB_Any, 0, 0, 9, 9, \"\") : EndIf",
+           "  ButtonGadget(#Main_Ok, 0, 0, 9, 9, \"\")",
+           "  Text_0 = TextGadget(#PB_Any, 0, 0, 9, 9, \"\")",
+           "OpenWindow(#Other, 0, 0, 9, 9, \"\")",
+           "; Hidden = ButtonGadget(#PB_Any, 0, 0, 9, 9, \"\")",
+           "UseGadgetList(WindowID(#Main))",
+           "  Edit = EditorGadget(#pb_any, 0, 0, 9, 9)",
+       }) {
+    lines.emplace_back(FromUtf8(line));
+  }
+  std::vector<Strings> found;
+  for (const PbAnyGadgets& window : FindPbAnyGadgets(lines)) {
+    Strings names = {ToUtf8(window.window)};
+    for (const Text& name : window.gadgets) names.push_back(ToUtf8(name));
+    found.push_back(names);
+  }
+  EXPECT_EQ(found,
+            (std::vector<Strings>{{"", "Lost"}, {"Main", "Text_0", "ButtonGadget", "Edit"}}));
+  EXPECT_EQ(
+      ToUtf8(PbAnyGadgetNote({U"Main", {U"Text_0", U"Edit"}}, U"convert them")),
+      " -> Note: the gadgets Text_0, Edit of #Main are created with #PB_Any, so the run gives "
+      "them no constant and no handler; convert them");
+  EXPECT_EQ(
+      ToUtf8(PbAnyGadgetNote({U"", {U"Lost"}}, U"convert them")),
+      " -> Note: the gadget Lost is created with #PB_Any, so the run gives it no constant and "
+      "no handler; convert them");
 }
 
 }  // namespace

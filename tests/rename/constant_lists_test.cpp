@@ -25,6 +25,7 @@ class FakeHost : public RunHost {
   std::vector<Text> ReadCommonFiles() override { return {}; }
   bool SaveProjectAs() override { return false; }
   int WriteProjectFile(const Text&, int) override { return 0; }
+  Text PbAnyConversion() const override { return {}; }
 
   int OpenReplaceDialog(int kind) override {
     calls.push_back("open " + std::to_string(kind));

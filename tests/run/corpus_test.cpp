@@ -97,10 +97,9 @@ std::vector<std::string> CompileNotes(const std::string& log) {
 }
 
 // Forms that create gadgets with a function the run does not know, and that function: the first
-// run names it in a note, and with it in the user gadget list the project compiles.
-const std::map<std::string, std::string> kUnknownGadgetFunctions = {
-    {"melony-cmd__PB-CTypeTable__form.pbf", "ScintillaGadget"},
-};
+// run names it in a note, and with it in the user gadget list the project compiles. None today:
+// the forms' ScintillaGadget, FrameGadget and WebViewGadget are known functions.
+const std::map<std::string, std::string> kUnknownGadgetFunctions = {};
 
 TEST(CorpusTest, EveryFormFileRunsToAnEnd) {
   const std::vector<fs::path> files = CorpusFiles();

@@ -78,11 +78,8 @@ TEST(MigrateCorpusTest, PbAnyFormsMigrateAndGenerateOthersSayWhy) {
       continue;
     }
     migrated.insert(name);
-    // Gadget functions beyond the known ones, as a user adds them: today's designer writes
-    // FrameGadget (known as Frame3DGadget), one form uses ScintillaGadget.
-    testing::WriteBytes(dir / "UserList.INI", "[USERGADGET]\nFrameGadget\nScintillaGadget\n");
-    const Result after = RunCli({"generate", dir / "project.pbm", "--unbound", "continue",
-                                 "--user-gadgets", dir / "UserList.INI"});
+    // Today's gadget functions (FrameGadget, ScintillaGadget) need no user gadget list.
+    const Result after = RunCli({"generate", dir / "project.pbm", "--unbound", "continue"});
     EXPECT_EQ(after.out.find("#PB_Any', Not supported. Stop!"), std::string::npos) << after.out;
     if (fs::path(name).extension() != ".pbf") {
       // Program code in a common file may use gadgets where the generation does not follow them;

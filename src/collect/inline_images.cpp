@@ -1,0 +1,253 @@
+#include "collect/inline_images.h"
+
+#include "analysis/pb_reader.h"
+#include "analysis/scan.h"
+#include "platform/fs/fs.h"
+
+namespace corvane {
+namespace {
+
+constexpr TextView kCatchImageKey = U"CATCHIMAGE(";
+
+bool IsSeparator(char32_t c) { return c == U'/' || c == U'\\'; }
+
+// The parts of a path between its separators, "." left out and ".." taking the part before it
+// away where there is one.
+void AddPathParts(TextView path, std::vector<Text>& parts) {
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !IsSeparator(path[i])) continue;
+    const TextView part = path.substr(start, i - start);
+    start = i + 1;
+    if (part.empty() || part == U".") continue;
+    if (part == U".." && !parts.empty() && parts.back() != U"..") {
+      parts.pop_back();
+    } else {
+      parts.emplace_back(part);
+    }
+  }
+}
+
+bool IsAbsoluteName(TextView file) {
+  return (!file.empty() && IsSeparator(file[0])) || (file.size() >= 2 && file[1] == U':');
+}
+
+// Where the code of a CatchImage line reads: its first argument and the labels (?Label) of the
+// line, upper case. False when the line holds no CatchImage call outside a comment.
+bool ReadCatch(const Text& line, Text& name, std::vector<Text>& labels) {
+  const size_t at = FindNoCase(line, kCatchImageKey, 1);
+  const size_t code_end = pb::CodeEnd(line);
+  if (at == 0 || at - 1 >= code_end) return false;
+  const size_t open = at - 1 + kCatchImageKey.size() - 1;
+  const std::vector<size_t> items =
+      pb::ListItems(line, open + 1, pb::ClosingParen(line, open, code_end));
+  const size_t first_end = items.size() > 1 ? items[1] - 1 : pb::ClosingParen(line, open, code_end);
+  name = Trim(TextView(line).substr(open + 1, first_end - open - 1), U" \t");
+  labels.clear();
+  pb::ForEachWord(line, 0, code_end, [&](size_t b, size_t e) {
+    if (b > 0 && line[b - 1] == U'?') labels.push_back(UpperCase(TextView(line).substr(b, e - b)));
+  });
+  return true;
+}
+
+// Whether the statement `span` of `line` is a label ("Name:"); its name in upper case.
+bool IsLabel(TextView line, pb::Span span, Text& name) {
+  if (span.end >= line.size() || line[span.end] != U':') return false;
+  const size_t at = pb::SkipBlanks(line, span.begin, span.end);
+  if (!pb::StartsIdentifier(line, at, span.end)) return false;
+  const size_t end = pb::WordEnd(line, at, span.end);
+  if (pb::SkipBlanks(line, end, span.end) != span.end) return false;
+  name = UpperCase(line.substr(at, end - at));
+  return true;
+}
+
+// The file name of an IncludeBinary statement that names one plain string: the 0-based indices
+// of its first character and of its closing quote. False for any other statement.
+bool IncludeBinaryName(TextView line, pb::Span span, bool& plain, size_t& begin, size_t& end) {
+  size_t word_end = 0;
+  if (pb::FirstWord(line, span, &word_end) != U"INCLUDEBINARY") return false;
+  const size_t quote = pb::SkipBlanks(line, word_end, span.end);
+  plain = false;
+  if (quote >= span.end || line[quote] != U'"') return true;
+  const size_t after = pb::SkipString(line, quote);
+  if (after > span.end || pb::SkipBlanks(line, after, span.end) != span.end) return true;
+  plain = true;
+  begin = quote + 1;
+  end = after - 1;
+  return true;
+}
+
+}  // namespace
+
+bool IsUnnamedObject(TextView name) {
+  const TextView trimmed = TrimView(TrimView(name), U"\t");
+  if (UpperCase(trimmed) == U"#PB_ANY") return true;
+  if (trimmed.empty()) return false;
+  for (char32_t c : trimmed) {
+    if (c < U'0' || c > U'9') return false;
+  }
+  return true;
+}
+
+Text RelativeIncludeName(TextView file, const std::string& from_dir, const std::string& to_dir) {
+  if (from_dir == to_dir || IsAbsoluteName(file)) return Text(file);
+  const bool backslashes = file.find(U'\\') != TextView::npos && file.find(U'/') == TextView::npos;
+  std::vector<Text> target, base;
+  AddPathParts(FromUtf8(from_dir), target);
+  AddPathParts(file, target);
+  AddPathParts(FromUtf8(to_dir), base);
+  size_t common = 0;
+  while (common < base.size() && common + 1 < target.size() && base[common] == target[common]) {
+    ++common;
+  }
+  Text out;
+  const char32_t separator = backslashes ? U'\\' : U'/';
+  for (size_t i = common; i < base.size(); ++i) out += Text(U"..") + separator;
+  for (size_t i = common; i < target.size(); ++i) {
+    out += target[i];
+    if (i + 1 < target.size()) out += separator;
+  }
+  return out;
+}
+
+InlineImages::InlineImages(const Text& path, const std::string& project_dir)
+    : path_(path), common_dir_(DirectoryPart(ToUtf8(path))), project_dir_(project_dir) {}
+
+bool InlineImages::ReadOutside(const Text& line) {
+  if (in_section_) {
+    ReadSectionLine(line);
+    return true;
+  }
+  const std::vector<pb::Span> statements = pb::Statements(line);
+  if (pb::FirstWord(line, statements.front()) == U"DATASECTION") {
+    in_section_ = true;
+    sections_.emplace_back();
+    ReadSectionLine(line);
+    return true;
+  }
+  Catch caught;
+  if (!ReadCatch(line, caught.name, caught.labels)) return false;
+  caught.line = line;
+  outside_.push_back(std::move(caught));
+  return true;
+}
+
+void InlineImages::ReadInside(const Text& line) {
+  // Most lines catch nothing; the search is cheaper than reading the line.
+  if (FindNoCase(line, kCatchImageKey, 1) == 0) return;
+  Catch caught;
+  if (!ReadCatch(line, caught.name, caught.labels)) return;
+  caught.line = line;
+  inside_.push_back(std::move(caught));
+}
+
+void InlineImages::ReadSectionLine(const Text& line) {
+  Section& section = sections_.back();
+  section.lines.push_back(line);
+  for (const pb::Span& span : pb::Statements(line)) {
+    Text label;
+    bool plain = false;
+    size_t begin = 0, end = 0;
+    if (IsLabel(line, span, label)) {
+      section.labels.push_back(std::move(label));
+      section.files.emplace_back();
+    } else if (IncludeBinaryName(line, span, plain, begin, end)) {
+      if (!plain) continue;
+      const Text file =
+          RelativeIncludeName(TextView(line).substr(begin, end - begin), common_dir_, project_dir_);
+      for (size_t i = section.files.size(); i > 0 && section.files[i - 1].empty(); --i) {
+        section.files[i - 1] = file;
+      }
+    } else if (pb::FirstWord(line, span) == U"ENDDATASECTION") {
+      in_section_ = false;
+    }
+  }
+}
+
+bool InlineImages::FindLabel(const Text& label, size_t& section, size_t& index) const {
+  for (section = 0; section < sections_.size(); ++section) {
+    const std::vector<Text>& labels = sections_[section].labels;
+    for (index = 0; index < labels.size(); ++index) {
+      if (labels[index] == label) return true;
+    }
+  }
+  return false;
+}
+
+void InlineImages::Note(RunLog& log, const Text& line, TextView why) const {
+  log.WriteLog(U" -> Note: " + Trim(line, U" \t") + U" of " + path_ +
+               U" is not carried into CommonFile.pb: " + Text(why) +
+               U"; the image is not loaded by the generated program");
+}
+
+Text InlineImages::ResolvedIncludeLine(const Text& line, RunLog& log) const {
+  Text out = line;
+  const std::vector<pb::Span> statements = pb::Statements(line);
+  // From the right, so the positions of the names to the left stay valid.
+  for (size_t k = statements.size(); k > 0; --k) {
+    bool plain = false;
+    size_t begin = 0, end = 0;
+    if (!IncludeBinaryName(line, statements[k - 1], plain, begin, end)) continue;
+    if (!plain) {
+      if (common_dir_ != project_dir_) {
+        log.WriteLog(U" -> Note: " + Trim(line, U" \t") + U" of " + path_ +
+                     U" names its file by an expression, carried as written: it may not resolve "
+                     U"from the directory of CommonFile.pb");
+      }
+      continue;
+    }
+    const TextView name = TextView(line).substr(begin, end - begin);
+    out.replace(begin, end - begin, RelativeIncludeName(name, common_dir_, project_dir_));
+  }
+  return out;
+}
+
+void InlineImages::Finish(SourceModel& model, RunLog& log) {
+  std::vector<bool> needed(sections_.size(), false);
+  // Whether every label of `caught` is found; marks their sections. `file` gets the file of the
+  // first label.
+  auto place = [&](const Catch& caught, Text& file, bool copied) {
+    if (caught.labels.empty()) {
+      Note(log, caught.line, U"its data is read from no label (?Label)");
+      return false;
+    }
+    for (size_t i = 0; i < caught.labels.size(); ++i) {
+      size_t section = 0, index = 0;
+      if (FindLabel(caught.labels[i], section, index)) {
+        needed[section] = true;
+        if (i == 0) file = sections_[section].files[index];
+        continue;
+      }
+      if (copied) {
+        log.WriteLog(U" -> Note: " + Trim(caught.line, U" \t") + U" of " + path_ +
+                     U" reads a label that no DataSection of that file defines, so CommonFile.pb "
+                     U"does not define it either");
+      } else {
+        Note(log, caught.line, U"no DataSection of that file holds its data");
+      }
+      return false;
+    }
+    return true;
+  };
+  for (const Catch& caught : outside_) {
+    Text file;
+    if (!place(caught, file, false)) continue;
+    if (IsUnnamedObject(caught.name)) {
+      model.ListUnnamedImage.push_back({std::move(file), caught.line});
+    } else {
+      model.ListImage.push_back({caught.name, std::move(file), caught.line});
+    }
+  }
+  for (const Catch& caught : inside_) {
+    Text file;
+    if (!caught.labels.empty()) place(caught, file, true);
+  }
+  for (size_t s = 0; s < sections_.size(); ++s) {
+    if (!needed[s]) continue;
+    for (const Text& line : sections_[s].lines) {
+      model.LinesImageData.emplace_back(ResolvedIncludeLine(line, log));
+    }
+  }
+}
+
+}  // namespace corvane

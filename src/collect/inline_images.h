@@ -1,0 +1,68 @@
+// Images a form catches from data compiled into the program (the designer's inline images):
+// `Img_0 = CatchImage(#PB_Any, ?Img_0)` or `CatchImage(#Img_0, ?Img_0)` outside procedures, the
+// bytes in a DataSection of `Img_0: : IncludeBinary "file"` lines. The generated program catches
+// them the form's own way, with the DataSection carried along.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis/run_log.h"
+#include "analysis/source_model.h"
+
+namespace corvane {
+
+// Reads one common file's lines as the form conversion passes them, then records what it caught.
+class InlineImages {
+ public:
+  // `path`: the common file; `project_dir`: the directory CommonFile.pb is written to (ending in
+  // "/"), from which the IncludeBinary file names are to resolve.
+  InlineImages(const Text& path, const std::string& project_dir);
+
+  // A line outside procedures; true when it belongs to the images caught here (a CatchImage line
+  // or a line of a DataSection), so it is no other record's line.
+  bool ReadOutside(const Text& line);
+  // A line inside a procedure (copied into the form code): the labels its CatchImage calls read.
+  void ReadInside(const Text& line);
+
+  // The caught images into ListImage (with a constant) or ListUnnamedImage (#PB_Any or a number),
+  // their DataSections into LinesImageData; a note for each image that cannot be carried.
+  void Finish(SourceModel& model, RunLog& log);
+
+ private:
+  struct Catch {
+    Text line;
+    Text name;                 // the first argument, trimmed
+    std::vector<Text> labels;  // the labels it reads (?Label), upper case
+  };
+  struct Section {
+    std::vector<Text> lines;
+    std::vector<Text> labels;  // upper case, in order
+    std::vector<Text> files;   // per label: the file of the first IncludeBinary after it
+  };
+
+  void ReadSectionLine(const Text& line);
+  Text ResolvedIncludeLine(const Text& line, RunLog& log) const;
+  // The section that defines `label` (upper case) and the label's index in it; false when none.
+  bool FindLabel(const Text& label, size_t& section, size_t& index) const;
+  void Note(RunLog& log, const Text& line, TextView why) const;
+
+  const Text& path_;
+  std::string common_dir_;
+  std::string project_dir_;
+  bool in_section_ = false;
+  std::vector<Section> sections_;
+  std::vector<Catch> outside_;
+  std::vector<Catch> inside_;
+};
+
+// Whether the first argument of a loading call gives the object no constant of its own: #PB_Any or
+// a plain number.
+bool IsUnnamedObject(TextView name);
+
+// `file`, named in an IncludeBinary line of a file in `from_dir`, as it resolves from `to_dir`
+// (both directories end in "/"): unchanged when it is absolute or the directories are the same,
+// else the path relative to `to_dir`, with the separator the name uses.
+Text RelativeIncludeName(TextView file, const std::string& from_dir, const std::string& to_dir);
+
+}  // namespace corvane
