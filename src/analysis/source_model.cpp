@@ -244,6 +244,8 @@ const TextView kGadgetFunctionTable[] = {U"ButtonGadget",       U"ButtonImageGad
                                          U"WebGadget",          U""};
 
 void BuildKeySets(SourceModel& model) {
+  model.MapKeyword.clear();
+  model.MapGadgetFunction.clear();
   for (const TextView* name = kKeywordTable; !name->empty(); ++name) {
     model.MapKeyword.insert(UpperCase(*name));
   }

@@ -63,9 +63,10 @@ struct App {
   // project's switches and quits when the run ends, with exit_status telling how it ended.
   bool generate_and_quit = false;
   int exit_status = 0;
-  // The problems the last run found in the project it wrote (set by the worker before its last
-  // request).
-  size_t run_problems = 0;
+  // Set while a run started again after the forms were converted to constants; the uses that
+  // conversion left for the user make a --generate run end as finished with failures.
+  bool rerun_after_conversion = false;
+  size_t uses_left_by_conversion = 0;
 };
 
 }  // namespace corvane

@@ -1,10 +1,12 @@
 #include "app/application.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "analysis/exit_status.h"
 #include "analysis/generation_run.h"
+#include "app/convert_forms.h"
 #include "app/main_window.h"
 #include "app/numbers.h"
 #include "app/settings.h"
@@ -76,11 +78,11 @@ int MenuExit(App& app, int) { return QueryExit(app); }
 int MenuStart(App& app, int) { return MenuStartGenerate(app); }
 int SizeMain(App& app, int) { return ResizeMain(app); }
 
-constexpr int kMenuSlots = 12;
+constexpr int kMenuSlots = 13;
 constexpr int kGadgetSlots = 25;
 constexpr int kWindowSlots = 4;
 
-// Menu items 0..11, gadgets 0..24, windows 0..3 resized, windows 0..3 close box.
+// Menu items 0..12, gadgets 0..24, windows 0..3 resized, windows 0..3 close box.
 constexpr Handler kCallEvent[kMenuSlots + kGadgetSlots + 2 * kWindowSlots] = {
     // Menu items.
     ProjectCommand<ProjectNew>,
@@ -95,6 +97,7 @@ constexpr Handler kCallEvent[kMenuSlots + kGadgetSlots + 2 * kWindowSlots] = {
     MenuStart,
     Plain<ShowInfo>,
     Licence,
+    ProjectCommand<MenuConvertForms>,
     // Gadgets.
     EventGadget_Cmd,
     Nothing,  // common-file list
@@ -152,17 +155,62 @@ T* ParamAs(const GuiRequest* request) {
 
 bool IsRequestType(int type) { return type >= RequestCloseStart && type <= RequestRunEnded; }
 
-// One message box for every file a run could not read, back up or write, and why.
-void ShowRunFailures(App& app, const std::vector<FileFailure>& failures) {
-  Text text = U"Not every file could be read or written:";
-  for (const FileFailure& failure : failures) text += U"\n" + FromUtf8(DescribeFailure(failure));
-  ShowMessage(app, U"Error", text);
+// "The written project will not compile: 3 problems, each listed in the log."
+Text ProblemsText(size_t problems) {
+  return U"The written project will not compile: " + Decimal(static_cast<int64_t>(problems)) +
+         (problems == 1 ? U" problem, listed in the log." : U" problems, each listed in the log.");
 }
 
-// How a run ended, as corvane-cli's exit status says it.
-int RunExitStatus(const App& app, const RunResult* ended) {
-  if (ended == nullptr || !ended->ready) return kExitCancel;
-  return ended->failures.empty() && app.run_problems == 0 ? kExitReady : kExitFailures;
+// After "Ready.": one message box for every file the run could not read, back up or write, and
+// why, and for the problems that keep the written project from compiling, which the status bar
+// shows as well.
+void ShowRunOutcome(App& app, const RunResult& ended) {
+  if (!ended.ready) return;
+  Text text;
+  if (!ended.failures.empty()) {
+    text = U"Not every file could be read or written:";
+    for (const FileFailure& failure : ended.failures) {
+      text += U"\n" + FromUtf8(DescribeFailure(failure));
+    }
+  }
+  if (ended.project_problems > 0) {
+    SetStatusText(app, ProblemsText(ended.project_problems));
+    text += (text.empty() ? U"" : U"\n\n") + ProblemsText(ended.project_problems);
+  }
+  if (!text.empty()) ShowMessage(app, ended.failures.empty() ? U"Info" : U"Error", text);
+}
+
+// How a run ended, as corvane-cli's exit status says it; uses a conversion before the run left
+// for the user count as failures, as they do for corvane-cli migrate.
+int RunExitStatus(const App& app, const RunResult& ended) {
+  if (!ended.ready) return kExitCancel;
+  const bool clean =
+      ended.failures.empty() && ended.project_problems == 0 && app.uses_left_by_conversion == 0;
+  return clean ? kExitReady : kExitFailures;
+}
+
+// True when the run stopped on a window opened with #PB_Any and the user had the forms
+// converted: the run then starts again. Offered once: a run after a conversion that stops the
+// same way ends as it is.
+bool ConvertedAfterStop(App& app, const RunResult& ended) {
+  const bool after_conversion = std::exchange(app.rerun_after_conversion, false);
+  if (ended.stop != StopReason::kPbAnyWindow || after_conversion) return false;
+  const ConversionResult conversion = ConvertForms(app);
+  if (!conversion.converted) return false;
+  app.uses_left_by_conversion = conversion.uses_left;
+  app.rerun_after_conversion = true;
+  StartGenerationRun(app);
+  return app.run_active;
+}
+
+// The end of a run on the GUI thread, after the worker's last request has been answered.
+void EndRun(App& app, const RunResult& ended) {
+  if (ConvertedAfterStop(app, ended)) return;
+  ShowRunOutcome(app, ended);
+  if (app.generate_and_quit) {
+    app.exit_status = RunExitStatus(app, ended);
+    app.ExitApplication = 1;
+  }
 }
 
 void ReplyPending(App& app, int64_t result) {
@@ -170,7 +218,7 @@ void ReplyPending(App& app, int64_t result) {
   ReplyGuiRequest(app.PendingRequest, result);
 }
 
-// The action of one request; returns false when the reply is deferred.
+// The action of one request; returns false when the reply is deferred or already given.
 bool ActOnRequest(App& app, int type, GuiRequest* request, int64_t& result) {
   switch (type) {
     case RequestCloseStart:
@@ -206,15 +254,13 @@ bool ActOnRequest(App& app, int type, GuiRequest* request, int64_t& result) {
     }
     case RequestRunEnded: {
       app.run_active = false;
-      const RunResult* ended = ParamAs<const RunResult>(request);
-      if (ended != nullptr && ended->ready && !ended->failures.empty()) {
-        ShowRunFailures(app, ended->failures);
-      }
-      if (app.generate_and_quit) {
-        app.exit_status = RunExitStatus(app, ended);
-        app.ExitApplication = 1;
-      }
-      return true;
+      // The record lives on the worker's stack until the reply; what follows may take long (boxes,
+      // a question, the next run), so the worker is let go first.
+      const auto* ended = ParamAs<const RunResult>(request);
+      const RunResult copy = ended != nullptr ? *ended : RunResult{};
+      ReplyPending(app, 0);
+      EndRun(app, copy);
+      return false;
     }
     default:
       return true;
@@ -228,7 +274,6 @@ void RunWorker(App* app, DirectoryLock* lock) {
   ChannelRunHost host(app->channel);
   RunContext run{app->model, app->state, host};
   const RunResult result = GenerateThread(run);
-  app->run_problems = run.project_problems;
   lock->Unlock();
   ReturnFreeMemory();  // the program stays open: a large run's memory goes back to the system
   app->channel.SendGuiRequest(RequestRunEnded, reinterpret_cast<intptr_t>(&result));
@@ -391,11 +436,13 @@ void StartGenerationRun(App& app) {
   auto lock = std::make_shared<DirectoryLock>();
   if (app.state.ProjectHasFile != 0 &&
       lock->TryLock(ProjectDirectory(app.state)) == DirectoryLock::Status::kBusy) {
-    ShowMessage(app, U"Info",
-                U"Another program is generating this project. Please wait until it has finished.");
+    ShowMessage(app, U"Info", Text(kProjectBusyText));
     app.tk.DisableGadget(kGadgetStart, false);
     return;
   }
+  // Names added to the user gadget list since the last run count in this one.
+  BuildKeySets(app.model);
+  SetStatusText(app, app.state.ProjectFile);
   app.run_active = true;
   App* const shared = &app;
   StartDetachedThread([shared, lock] { RunWorker(shared, lock.get()); });
