@@ -57,14 +57,14 @@ Text ShownPath(const std::string& path, const std::string& project_dir) {
   return FromUtf8(path.starts_with(project_dir) ? path.substr(project_dir.size()) : path);
 }
 
+// One name a line, indented; the names past kNamesShown are counted.
 Text ShownPaths(const std::vector<std::string>& paths, const std::string& project_dir) {
   Text text;
   for (size_t i = 0; i < paths.size() && i < kNamesShown; ++i) {
-    if (i > 0) text += U", ";
-    text += ShownPath(paths[i], project_dir);
+    text += U"  " + ShownPath(paths[i], project_dir) + U"\n";
   }
   if (paths.size() > kNamesShown) {
-    text += U" und " + Decimal(static_cast<int64_t>(paths.size() - kNamesShown)) + U" weitere";
+    text += U"  und " + Decimal(static_cast<int64_t>(paths.size() - kNamesShown)) + U" weitere\n";
   }
   return text;
 }
@@ -83,30 +83,30 @@ std::vector<std::string> FormFiles(const ProjectMigration& migration,
   return forms;
 }
 
+// Lines are broken by hand, so that the box shows them whole on every toolkit.
 Text Question(const ProjectMigration& migration, const std::vector<std::string>& common,
               const std::string& project_dir) {
   const PbAnyObject& first = migration.objects.front();
   std::vector<std::string> changed;
   for (const MigratedFile& file : migration.changed) changed.push_back(file.path);
   Text text = U"#PB_Any-Formulare in Konstanten umwandeln?\n\n";
-  text += U"Formulare: " + ShownPaths(FormFiles(migration, common), project_dir) + U"\n\n";
+  text += U"Formulare:\n" + ShownPaths(FormFiles(migration, common), project_dir) + U"\n";
   text += GermanCountText(migration.objects) + U" bekommen Konstanten statt Variablen (aus " +
           first.variable + U" wird #" + first.constant +
-          U"), deklariert wie im Form-Designer. Die Global-Zeilen der Variablen entfallen; ihre "
-          U"Verwendungen in den Formularen, Main.pb, den Event-Dateien und den Include-Dateien "
-          U"werden zu den Konstanten.\n\n";
-  text += U"Geänderte Dateien: " + ShownPaths(changed, project_dir) + U"\n";
-  text +=
-      U"Sicherung der bisherigen Fassungen: " + FromUtf8(project_dir + kBackupDirectory) + U"/\n";
+          U"),\ndeklariert wie im Form-Designer. Die Global-Zeilen der Variablen entfallen;\n"
+          U"ihre Verwendungen in den Formularen, Main.pb, den Event-Dateien und den\n"
+          U"Include-Dateien werden zu den Konstanten.\n\n";
+  text += U"Geänderte Dateien:\n" + ShownPaths(changed, project_dir);
+  text += U"Sicherung der bisherigen Fassungen: " + FromUtf8(project_dir + kBackupDirectory) + U"/";
   const size_t left = migration.left.size();
   if (left == 1) {
     text +=
-        U"\n1 Zeile verwendet eine Variable so, dass sie nicht sicher ersetzt werden kann: "
-        U"sie bleibt, wie sie ist, und das Protokoll nennt sie.";
+        U"\n\n1 Zeile verwendet eine Variable so, dass sie nicht sicher ersetzt werden "
+        U"kann:\nsie bleibt, wie sie ist, und das Protokoll nennt sie.";
   } else if (left > 1) {
-    text += U"\n" + Decimal(static_cast<int64_t>(left)) +
-            U" Zeilen verwenden eine Variable so, dass sie nicht sicher ersetzt werden kann: sie "
-            U"bleiben, wie sie sind, und das Protokoll nennt sie.";
+    text += U"\n\n" + Decimal(static_cast<int64_t>(left)) +
+            U" Zeilen verwenden eine Variable so, dass sie nicht sicher ersetzt werden kann:\n"
+            U"sie bleiben, wie sie sind, und das Protokoll nennt sie.";
   }
   return text;
 }

@@ -244,7 +244,7 @@ TEST(MainWindowTest, AddLogLineLeavesNoLineSelected) {
 TEST(DispatchTest, NumbersOutsideTheTablesAreIgnored) {
   AppFixture f;
   f.Run({Do([&] {
-    for (int item : {-3, -2, -1, 12, kFirstChosenNumber}) MyEventMenu(f.app, item);
+    for (int item : {-3, -2, -1, 13, kFirstChosenNumber}) MyEventMenu(f.app, item);
     for (int gadget : {-1, 25, MainSplitter(f.app)}) MyEventGadget(f.app, gadget, 0);
     for (int window : {-1, 1, 2, 3, 4}) MyEventSize(f.app, window);
     for (int window : {-1, 4, kFirstChosenNumber}) MyEventExit(f.app, window);

@@ -146,16 +146,20 @@ TEST(ConvertFormsTest, StopOnPbAnyAsksAndYesConvertsAndRunsAgain) {
   EXPECT_EQ(question.buttons, MessageButtons::kYesNo);
   EXPECT_EQ(question.text,
             U"#PB_Any-Formulare in Konstanten umwandeln?\n\n"
-            U"Formulare: Form.pbf\n\n"
+            U"Formulare:\n"
+            U"  Form.pbf\n\n"
             U"1 Fenster, 2 Gadgets bekommen Konstanten statt Variablen (aus Window_0 wird "
-            U"#Window_0), deklariert wie im Form-Designer. Die Global-Zeilen der Variablen "
-            U"entfallen; ihre Verwendungen in den Formularen, Main.pb, den Event-Dateien und den "
-            U"Include-Dateien werden zu den Konstanten.\n\n"
-            U"Geänderte Dateien: Form.pbf, Main.pb, Tools.pbi\n"
+            U"#Window_0),\ndeklariert wie im Form-Designer. Die Global-Zeilen der Variablen "
+            U"entfallen;\nihre Verwendungen in den Formularen, Main.pb, den Event-Dateien und "
+            U"den\nInclude-Dateien werden zu den Konstanten.\n\n"
+            U"Geänderte Dateien:\n"
+            U"  Form.pbf\n"
+            U"  Main.pb\n"
+            U"  Tools.pbi\n"
             U"Sicherung der bisherigen Fassungen: " +
                 p.Path("Backup/") +
                 U"\n\n1 Zeile verwendet eine Variable so, dass sie nicht sicher ersetzt werden "
-                U"kann: sie bleibt, wie sie ist, und das Protokoll nennt sie.");
+                U"kann:\nsie bleibt, wie sie ist, und das Protokoll nennt sie.");
   p.ExpectConverted();
   EXPECT_EQ(p.CountInLog(kStopLine), 1u);
   p.ExpectConversionLogged();

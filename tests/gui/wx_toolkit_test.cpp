@@ -873,6 +873,16 @@ TEST_F(AppOnWxTest, ReplaceDialogWithLongNamesStaysReadable) {
   EXPECT_GT(testing::ReadBytes(ScreenshotPath("replace_dialog_long_names.png")).size(), 1000u);
 }
 
+// wx's own message dialog, built for being shown without a loop of its own.
+class PictureOfBox : public wxGenericMessageDialog {
+ public:
+  explicit PictureOfBox(const wxMessageDialogBase& box)
+      : wxGenericMessageDialog(nullptr, box.GetMessage(), box.GetCaption(),
+                               box.GetMessageDialogStyle()) {
+    DoCreateMsgdialog();
+  }
+};
+
 // Answers the program's message boxes in turn, as a person would, after keeping a picture of each
 // as `<name>_<n>.png`: the box is shown as wx's own message dialog with the same title, text and
 // buttons (the native one runs a loop of the platform's that a test cannot reach into).
@@ -902,8 +912,7 @@ class MessageBoxPlayer : public wxModalDialogHook {
 
  private:
   static void Picture(const wxMessageDialogBase& box, const std::string& path) {
-    wxGenericMessageDialog copy(nullptr, box.GetMessage(), box.GetCaption(),
-                                box.GetMessageDialogStyle());
+    PictureOfBox copy(box);
     copy.Show();
     for (int i = 0; i < 20; ++i) wxYield();
     const wxSize size = copy.GetClientSize();
@@ -957,11 +966,15 @@ TEST_F(AppOnWxTest, PbAnyStopOffersTheConversionAndYesRunsAgain) {
 
 // A written project that will not compile: the box and the status bar say so.
 TEST_F(AppOnWxTest, WillNotCompileIsToldInABoxAndTheStatusBar) {
+  // ColorPickGadget is not on the user gadget list, so #Pick_0 is never declared.
   testing::WriteBytes(dir_ / "Form.pb",
+                      "Enumeration FormWindow\n  #Window_0\nEndEnumeration\n"
+                      "Enumeration FormGadget\n  #Pick_0\nEndEnumeration\n"
+                      "Procedure ColorPickGadget(id, x, y, w, h)\n"
+                      "  ProcedureReturn ButtonGadget(id, x, y, w, h, \"Colour\")\nEndProcedure\n"
                       "Procedure Open_Window_0()\n"
-                      "  OpenWindow(#Window_0, 0, 0, 300, 120, \"Demo\")\n"
-                      "  ColorPickGadget(#Pick_0, 10, 10, 80, 25)\n"
-                      "EndProcedure\n");
+                      "  OpenWindow(#Window_0, 0, 0, 200, 100, \"Pick\")\n"
+                      "  ColorPickGadget(#Pick_0, 10, 10, 80, 25)\nEndProcedure\n");
   MessageBoxPlayer boxes("will_not_compile", {wxID_OK});
   RunProgram({
       MainWindowReady(),
