@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as a program of up to four files (Main.pb and A.pb, B.pb, C.pb, which it
-// may include) and checks the structural check's problems: each names a file of the program and a
+// may include) and checks the compile check's problems: each names a file of the program and a
 // line within it, and a second check of the same program finds the same.
 #include <map>
 
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto file = files.find(problem.file);
     FUZZ_CHECK(file != files.end());
     FUZZ_CHECK(problem.line >= 1 && problem.line <= file->second.size());
-    FUZZ_CHECK(!problem.text.empty());
+    FUZZ_CHECK(!CompileProblemText(problem).empty());
   }
   FUZZ_CHECK(CheckCompile(names[0], read, options) == problems);
   return 0;

@@ -1,5 +1,5 @@
 // A whole generation run on a project made from the fuzzer's bytes, with bindings. The input is cut
-// into parts (see kPart...); empty parts leave their file out, so the run falls back to its
+// into pieces (see kPiece...); empty pieces leave their file out, so the run falls back to its
 // templates. The project lives in a fresh directory inside the scratch directory, removed after
 // each run.
 #include <sstream>
@@ -12,19 +12,19 @@
 namespace corvane {
 namespace {
 
-enum Part {
-  kPartForm,       // the common file Form.pb
-  kPartMain,       // Main.pb (a line including Inc.pbi is added when it names none)
-  kPartEventMenu,  // the three handler files
-  kPartEventGadget,
-  kPartEventWindow,
-  kPartInclude,      // Inc.pbi, the user include file Main.pb names
-  kPartCatalog,      // Catalog
-  kPartOldLists,     // the previous-run sections of the project file ("[WINDOW]" ... "[GADGET]")
-  kPartUserGadgets,  // a user gadget list, passed with --user-gadgets when not empty
-  kPartControl,      // byte 0: the eight switches; byte 1 bit 0: continue with unbound names;
-                     // then one binding "OLD=NEW" per line
-  kPartCount
+enum Piece {
+  kPieceForm,       // the common file Form.pb
+  kPieceMain,       // Main.pb (a line including Inc.pbi is added when it names none)
+  kPieceEventMenu,  // the three handler files
+  kPieceEventGadget,
+  kPieceEventWindow,
+  kPieceInclude,      // Inc.pbi, the user include file Main.pb names
+  kPieceCatalog,      // Catalog
+  kPieceOldLists,     // the previous-run sections of the project file ("[WINDOW]" ... "[GADGET]")
+  kPieceUserGadgets,  // a user gadget list, passed with --user-gadgets when not empty
+  kPieceControl,      // byte 0: the eight switches; byte 1 bit 0: continue with unbound names;
+                      // then one binding "OLD=NEW" per line
+  kPieceCount
 };
 
 constexpr size_t kMaxInput = 1 << 16;
@@ -78,29 +78,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace corvane;
   if (size > kMaxInput) return 0;
   const std::vector<std::string_view> parts =
-      fuzz::SplitParts(fuzz::AsBytes(data, size), kPartCount);
-  if (ReachesOutside(parts[kPartMain])) return 0;
+      fuzz::SplitParts(fuzz::AsBytes(data, size), kPieceCount);
+  if (ReachesOutside(parts[kPieceMain])) return 0;
 
   const std::string dir = fuzz::Scratch().path() + "project/";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directory(dir);
-  fuzz::WriteFile(dir + "project.pbm", ProjectFile(parts[kPartControl], parts[kPartOldLists]));
-  fuzz::WriteFile(dir + "Form.pb", parts[kPartForm]);
-  std::string main(parts[kPartMain]);
+  fuzz::WriteFile(dir + "project.pbm", ProjectFile(parts[kPieceControl], parts[kPieceOldLists]));
+  fuzz::WriteFile(dir + "Form.pb", parts[kPieceForm]);
+  std::string main(parts[kPieceMain]);
   if (!main.empty() && main.find("Inc.pbi") == std::string::npos)
     main += "\nIncludeFile \"Inc.pbi\"\n";
   WriteIfPresent(dir + "Main.pb", main);
-  WriteIfPresent(dir + "EventMenu.pb", parts[kPartEventMenu]);
-  WriteIfPresent(dir + "EventGadget.pb", parts[kPartEventGadget]);
-  WriteIfPresent(dir + "EventWindow.pb", parts[kPartEventWindow]);
-  WriteIfPresent(dir + "Inc.pbi", parts[kPartInclude]);
-  WriteIfPresent(dir + "Catalog", parts[kPartCatalog]);
-  WriteIfPresent(dir + "UserList.INI", parts[kPartUserGadgets]);
+  WriteIfPresent(dir + "EventMenu.pb", parts[kPieceEventMenu]);
+  WriteIfPresent(dir + "EventGadget.pb", parts[kPieceEventGadget]);
+  WriteIfPresent(dir + "EventWindow.pb", parts[kPieceEventWindow]);
+  WriteIfPresent(dir + "Inc.pbi", parts[kPieceInclude]);
+  WriteIfPresent(dir + "Catalog", parts[kPieceCatalog]);
+  WriteIfPresent(dir + "UserList.INI", parts[kPieceUserGadgets]);
 
-  const std::string_view control = parts[kPartControl];
+  const std::string_view control = parts[kPieceControl];
   std::vector<std::string> args = {"generate", dir + "project.pbm", "--unbound",
                                    control.size() > 1 && (control[1] & 1) ? "continue" : "cancel"};
-  if (!parts[kPartUserGadgets].empty()) {
+  if (!parts[kPieceUserGadgets].empty()) {
     args.push_back("--user-gadgets");
     args.push_back(dir + "UserList.INI");
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,21 +15,44 @@
 
 namespace corvane {
 
-enum class CompileProblemKind {
-  kBlock,      // a block left open, an end without its start, Else/Case/... outside their block
-  kProcedure,  // a procedure called before its definition or declaration, or defined twice
-  kConstant,   // a constant named before (or without) its declaration
-  kInclude,    // an include file that cannot be read or includes itself
+// What is wrong. The words of a problem's text are made from its kind and name, so that a caller
+// that needs to know more reads these fields, never the text.
+enum class CompileProblemKind : uint8_t {
+  // Blocks; `name` is the keyword as the table of block keywords spells it ("If", "EndIf").
+  kWithout,           // an opener without its end, or an end without its opener
+  kOutside,           // a middle (Else, Case, CompilerElse ...) outside its block
+  kOutsideProcedure,  // ProcedureReturn outside a procedure
+  kInsideProcedure,   // a procedure head inside a procedure
+  kBranchesDiffer,    // the branches of a CompilerIf or CompilerSelect leave different blocks open
+  // Include files; `name` is the path.
+  kUnreadable,       // a file that cannot be read (the main file: `name` empty, line 0)
+  kIncludesItself,   // a file that includes itself, directly or through others
+  kTooManyIncludes,  // more than kMaxIncludeFiles include files; `name` empty
+  // Procedures; `name` without "()".
+  kDefinedTwice,
+  kCalledBeforeDefinition,  // called before its definition or declaration
+  kNeverDefined,            // called, never defined or declared
+  // Constants; `name` without "#".
+  kNamedBeforeDeclaration,
+  kNeverDeclared,
 };
+
+// What a problem is about: blocks, procedures, constants or include files.
+enum class CompileArea : uint8_t { kBlock, kProcedure, kConstant, kInclude };
+CompileArea AreaOf(CompileProblemKind kind);
 
 struct CompileProblem {
   std::string file;  // the path the file was read from
   size_t line = 0;   // 1-based
-  CompileProblemKind kind = CompileProblemKind::kBlock;
-  std::string text;  // what is wrong, for a person
+  CompileProblemKind kind = CompileProblemKind::kWithout;
+  std::string name;  // the keyword, path, procedure or constant it is about (UTF-8)
 
   friend bool operator==(const CompileProblem&, const CompileProblem&) = default;
 };
+
+// Include files followed by one check at most: files that include each other many times over
+// multiply, and a real program stays far below.
+inline constexpr size_t kMaxIncludeFiles = 10000;
 
 struct CompileCheckOptions {
   // Procedures (names without "()") that must be defined or declared before their first call, on
@@ -87,6 +111,9 @@ DeclaredNames NamesDeclaredIn(const LineList& lines);
 // Every procedure that the code of `lines` calls (a name followed by "("; not a member, a
 // module's name or a definition's own name), in the order of the first call.
 std::vector<Text> ProceduresCalledIn(const LineList& lines);
+
+// What is wrong, for a person: "If without EndIf", "#Name is named but never declared".
+std::string CompileProblemText(const CompileProblem& problem);
 
 // "file:line: text".
 std::string FormatCompileProblem(const CompileProblem& problem);

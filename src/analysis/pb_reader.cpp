@@ -1,13 +1,9 @@
 #include "analysis/pb_reader.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace corvane::pb {
-
-bool StartsString(TextView line, size_t i) {
-  const char32_t c = line[i];
-  return c == U'"' || c == U'\'' || (c == U'~' && i + 1 < line.size() && line[i + 1] == U'"');
-}
 
 size_t SkipString(TextView line, size_t i) {
   bool escapes = false;
@@ -42,38 +38,14 @@ size_t CodeEnd(TextView line) {
 
 std::vector<Span> Statements(TextView line) {
   std::vector<Span> spans;
-  const size_t end = CodeEnd(line);
-  size_t begin = 0;
-  for (size_t i = 0; i < end;) {
-    if (StartsString(line, i)) {
-      i = SkipString(line, i);
-    } else if (line[i] == U':' && i + 1 < end && line[i + 1] == U':') {
-      i += 2;
-    } else if (line[i] == U':') {
-      spans.push_back({begin, i});
-      begin = ++i;
-    } else {
-      ++i;
-    }
-  }
-  spans.push_back({begin, end});
+  ForEachStatement(line, [&spans](Span span) { spans.push_back(span); });
   return spans;
 }
 
-bool IsBlank(char32_t c) { return c == U' ' || c == U'\t'; }
-
-size_t SkipBlanks(TextView line, size_t i, size_t end) {
-  while (i < end && IsBlank(line[i])) ++i;
-  return i;
-}
-
-size_t WordEnd(TextView line, size_t i, size_t end) {
-  while (i < end && IsWordChar(line[i])) ++i;
-  return i;
-}
-
-bool StartsIdentifier(TextView line, size_t i, size_t end) {
-  return i < end && IsWordChar(line[i]) && !(line[i] >= U'0' && line[i] <= U'9');
+Span TrimSpan(TextView line, Span span) {
+  span.begin = SkipBlanks(line, span.begin, span.end);
+  while (span.end > span.begin && IsBlank(line[span.end - 1])) --span.end;
+  return span;
 }
 
 Text FirstWord(TextView line, Span span, size_t* word_end) {
@@ -108,13 +80,11 @@ bool OneOf(const Text& word, std::initializer_list<TextView> words) {
   return std::find(words.begin(), words.end(), TextView(word)) != words.end();
 }
 
-bool IsProcedureHead(const Text& first) {
-  return OneOf(first, {U"PROCEDURE", U"PROCEDUREC", U"PROCEDUREDLL", U"PROCEDURECDLL"});
-}
+bool IsProcedureHead(const Text& first) { return HeadKindOf(first) == HeadKind::kProcedure; }
 
 bool IsDeclareOrPrototype(const Text& first) {
-  return OneOf(
-      first, {U"DECLARE", U"DECLAREC", U"DECLAREDLL", U"DECLARECDLL", U"PROTOTYPE", U"PROTOTYPEC"});
+  const HeadKind kind = HeadKindOf(first);
+  return kind == HeadKind::kDeclare || kind == HeadKind::kPrototype;
 }
 
 bool IsLocalDeclaration(const Text& first) {
@@ -156,5 +126,246 @@ size_t ClosingParen(TextView line, size_t open, size_t end) {
   }
   return end;
 }
+
+CallArguments ReadCallArguments(TextView line, size_t open) {
+  CallArguments call;
+  int depth = 0;
+  for (size_t i = open + 1; i < line.size();) {
+    const char32_t c = line[i];
+    if (StartsString(line, i)) {
+      i = SkipString(line, i);
+      continue;
+    }
+    if (c == U';') break;
+    if (c == U'(') ++depth;
+    if (c == U')') {
+      if (depth == 0) {
+        call.close = i;
+        break;
+      }
+      --depth;
+    }
+    if (c == U',' && depth == 0) call.commas.push_back(i);
+    ++i;
+  }
+  return call;
+}
+
+bool PlainString(TextView line, size_t at, TextView& text, size_t& end) {
+  if (at >= line.size() || line[at] != U'"') return false;
+  end = SkipString(line, at);
+  if (end - at < 2 || line[end - 1] != U'"') return false;  // not closed
+  text = line.substr(at + 1, end - at - 2);
+  return true;
+}
+
+bool IsLanguageConstant(TextView name) {
+  using namespace std::string_view_literals;
+  static constexpr TextView kOwn[] = {
+      U"TRUE"sv, U"FALSE"sv, U"NULL"sv,    U"PI"sv,           U"E"sv,    U"TAB$"sv,   U"CR$"sv,
+      U"LF$"sv,  U"CRLF$"sv, U"DQUOTE$"sv, U"DOUBLEQUOTE$"sv, U"ESC$"sv, U"EMPTY$"sv, U"NUL$"sv};
+  if (HasNoCaseAt(name, U"PB_", 1)) return true;
+  for (const TextView own : kOwn) {
+    if (name.size() == own.size() && HasNoCaseAt(name, own, 1)) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// `word` equals `upper` (in upper case) without regard to case.
+bool EqualsUpper(TextView word, TextView upper) {
+  if (word.size() != upper.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (UpperChar(word[i]) != upper[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+HeadKind HeadKindOf(TextView word) {
+  using namespace std::string_view_literals;
+  static constexpr TextView kProcedures[] = {U"PROCEDURE"sv, U"PROCEDUREC"sv, U"PROCEDUREDLL"sv,
+                                             U"PROCEDURECDLL"sv};
+  static constexpr TextView kDeclares[] = {U"DECLARE"sv, U"DECLAREC"sv, U"DECLAREDLL"sv,
+                                           U"DECLARECDLL"sv};
+  if (word.size() < 5 || word.size() > 13) return HeadKind::kNone;  // MACRO .. PROCEDURECDLL
+  switch (UpperChar(word[0])) {
+    case U'P':
+      for (const TextView head : kProcedures) {
+        if (EqualsUpper(word, head)) return HeadKind::kProcedure;
+      }
+      if (EqualsUpper(word, U"PROTOTYPE"sv) || EqualsUpper(word, U"PROTOTYPEC"sv)) {
+        return HeadKind::kPrototype;
+      }
+      return HeadKind::kNone;
+    case U'D':
+      for (const TextView head : kDeclares) {
+        if (EqualsUpper(word, head)) return HeadKind::kDeclare;
+      }
+      return HeadKind::kNone;
+    case U'M':
+      return EqualsUpper(word, U"MACRO"sv) ? HeadKind::kMacro : HeadKind::kNone;
+    default:
+      return HeadKind::kNone;
+  }
+}
+
+Span HeadNameAt(TextView line, size_t keyword_end, size_t end) {
+  size_t at = keyword_end;
+  if (at < end && line[at] == U'.') at = WordEnd(line, at + 1, end);
+  at = SkipBlanks(line, at, end);
+  return {at, StartsIdentifier(line, at, end) ? WordEnd(line, at, end) : at};
+}
+
+bool ReadProcedureHead(TextView line, Span span, ProcedureHead& head) {
+  const size_t at = SkipBlanks(line, span.begin, span.end);
+  size_t next = WordEnd(line, at, span.end);
+  const HeadKind kind = HeadKindOf(line.substr(at, next - at));
+  if (kind == HeadKind::kNone) return false;
+  head = ProcedureHead{};
+  head.kind = kind;
+  head.keyword = {at, next};
+  head.type = {next, next};
+  if (next < span.end && line[next] == U'.')
+    head.type = {next + 1, WordEnd(line, next + 1, span.end)};
+  head.name = HeadNameAt(line, next, span.end);
+  head.parameters = {head.name.end, head.name.end};
+  const size_t open = SkipBlanks(line, head.name.end, span.end);
+  if (head.name.end > head.name.begin && open < span.end && line[open] == U'(') {
+    const size_t close = ClosingParen(line, open, span.end);
+    if (close < span.end) {
+      head.parameters = {open + 1, close};
+      head.has_parameters = true;
+    }
+  }
+  return true;
+}
+
+bool ReadProcedureHead(TextView line, ProcedureHead& head) {
+  // Most lines begin with another word; they are turned away before their statements are read.
+  const size_t at = SkipBlanks(line, 0, line.size());
+  if (HeadKindOf(line.substr(at, WordEnd(line, at, line.size()) - at)) == HeadKind::kNone) {
+    return false;
+  }
+  size_t end = line.size();
+  bool first = true;
+  ForEachStatement(line, [&](Span span) {
+    if (first) end = span.end;
+    first = false;
+  });
+  return ReadProcedureHead(line, {0, end}, head);
+}
+
+namespace {
+
+struct BlockNames {
+  TextView open;
+  TextView close;
+};
+
+// Indexed by Block.
+constexpr BlockNames kBlockNames[] = {
+    {U"Procedure", U"EndProcedure"},
+    {U"If", U"EndIf"},
+    {U"Select", U"EndSelect"},
+    {U"For", U"Next"},
+    {U"While", U"Wend"},
+    {U"Repeat", U"Until"},
+    {U"With", U"EndWith"},
+    {U"Enumeration", U"EndEnumeration"},
+    {U"DataSection", U"EndDataSection"},
+    {U"Structure", U"EndStructure"},
+    {U"StructureUnion", U"EndStructureUnion"},
+    {U"Macro", U"EndMacro"},
+    {U"Module", U"EndModule"},
+    {U"DeclareModule", U"EndDeclareModule"},
+    {U"CompilerIf", U"CompilerEndIf"},
+    {U"CompilerSelect", U"CompilerEndSelect"},
+    {U"Interface", U"EndInterface"},
+    {U"Import", U"EndImport"},
+};
+
+constexpr BlockKeyword kBlockKeywords[] = {
+    {U"PROCEDURE", U"Procedure", Role::kOpen, Block::kProcedure},
+    {U"PROCEDUREC", U"ProcedureC", Role::kOpen, Block::kProcedure},
+    {U"PROCEDUREDLL", U"ProcedureDLL", Role::kOpen, Block::kProcedure},
+    {U"PROCEDURECDLL", U"ProcedureCDLL", Role::kOpen, Block::kProcedure},
+    {U"ENDPROCEDURE", U"EndProcedure", Role::kClose, Block::kProcedure},
+    {U"PROCEDURERETURN", U"ProcedureReturn", Role::kProcedureReturn, Block::kProcedure},
+    {U"IF", U"If", Role::kOpen, Block::kIf},
+    {U"ELSEIF", U"ElseIf", Role::kMiddle, Block::kIf},
+    {U"ELSE", U"Else", Role::kMiddle, Block::kIf},
+    {U"ENDIF", U"EndIf", Role::kClose, Block::kIf},
+    {U"SELECT", U"Select", Role::kOpen, Block::kSelect},
+    {U"CASE", U"Case", Role::kMiddle, Block::kSelect},
+    {U"DEFAULT", U"Default", Role::kMiddle, Block::kSelect},
+    {U"ENDSELECT", U"EndSelect", Role::kClose, Block::kSelect},
+    {U"FOR", U"For", Role::kOpen, Block::kFor},
+    {U"FOREACH", U"ForEach", Role::kOpen, Block::kFor},
+    {U"NEXT", U"Next", Role::kClose, Block::kFor},
+    {U"WHILE", U"While", Role::kOpen, Block::kWhile},
+    {U"WEND", U"Wend", Role::kClose, Block::kWhile},
+    {U"REPEAT", U"Repeat", Role::kOpen, Block::kRepeat},
+    {U"UNTIL", U"Until", Role::kClose, Block::kRepeat},
+    {U"FOREVER", U"ForEver", Role::kClose, Block::kRepeat},
+    {U"WITH", U"With", Role::kOpen, Block::kWith},
+    {U"ENDWITH", U"EndWith", Role::kClose, Block::kWith},
+    {U"ENUMERATION", U"Enumeration", Role::kOpen, Block::kEnumeration},
+    {U"ENUMERATIONBINARY", U"EnumerationBinary", Role::kOpen, Block::kEnumeration},
+    {U"ENDENUMERATION", U"EndEnumeration", Role::kClose, Block::kEnumeration},
+    {U"DATASECTION", U"DataSection", Role::kOpen, Block::kDataSection},
+    {U"ENDDATASECTION", U"EndDataSection", Role::kClose, Block::kDataSection},
+    {U"STRUCTURE", U"Structure", Role::kOpen, Block::kStructure},
+    {U"ENDSTRUCTURE", U"EndStructure", Role::kClose, Block::kStructure},
+    {U"STRUCTUREUNION", U"StructureUnion", Role::kOpen, Block::kStructureUnion},
+    {U"ENDSTRUCTUREUNION", U"EndStructureUnion", Role::kClose, Block::kStructureUnion},
+    {U"MACRO", U"Macro", Role::kOpen, Block::kMacro},
+    {U"ENDMACRO", U"EndMacro", Role::kClose, Block::kMacro},
+    {U"MODULE", U"Module", Role::kOpen, Block::kModule},
+    {U"ENDMODULE", U"EndModule", Role::kClose, Block::kModule},
+    {U"DECLAREMODULE", U"DeclareModule", Role::kOpen, Block::kDeclareModule},
+    {U"ENDDECLAREMODULE", U"EndDeclareModule", Role::kClose, Block::kDeclareModule},
+    {U"COMPILERIF", U"CompilerIf", Role::kOpen, Block::kCompilerIf},
+    {U"COMPILERELSEIF", U"CompilerElseIf", Role::kMiddle, Block::kCompilerIf},
+    {U"COMPILERELSE", U"CompilerElse", Role::kMiddle, Block::kCompilerIf},
+    {U"COMPILERENDIF", U"CompilerEndIf", Role::kClose, Block::kCompilerIf},
+    {U"COMPILERSELECT", U"CompilerSelect", Role::kOpen, Block::kCompilerSelect},
+    {U"COMPILERCASE", U"CompilerCase", Role::kMiddle, Block::kCompilerSelect},
+    {U"COMPILERDEFAULT", U"CompilerDefault", Role::kMiddle, Block::kCompilerSelect},
+    {U"COMPILERENDSELECT", U"CompilerEndSelect", Role::kClose, Block::kCompilerSelect},
+    {U"INTERFACE", U"Interface", Role::kOpen, Block::kInterface},
+    {U"ENDINTERFACE", U"EndInterface", Role::kClose, Block::kInterface},
+    {U"IMPORT", U"Import", Role::kOpen, Block::kImport},
+    {U"IMPORTC", U"ImportC", Role::kOpen, Block::kImport},
+    {U"ENDIMPORT", U"EndImport", Role::kClose, Block::kImport},
+};
+
+}  // namespace
+
+// Most statements start with a word that is no keyword, so the keywords are first sorted by
+// length.
+const BlockKeyword* FindBlockKeyword(TextView word) {
+  constexpr size_t kLongest = 17;  // COMPILERENDSELECT
+  struct ByLength {
+    std::vector<const BlockKeyword*> lists[kLongest + 1];
+    ByLength() {
+      for (const BlockKeyword& keyword : kBlockKeywords) {
+        lists[keyword.upper.size()].push_back(&keyword);
+      }
+    }
+  };
+  static const ByLength by_length;
+  if (word.size() > kLongest) return nullptr;
+  for (const BlockKeyword* keyword : by_length.lists[word.size()]) {
+    if (EqualsUpper(word, keyword->upper)) return keyword;
+  }
+  return nullptr;
+}
+
+TextView OpenerOf(Block block) { return kBlockNames[static_cast<size_t>(block)].open; }
+
+TextView CloserOf(Block block) { return kBlockNames[static_cast<size_t>(block)].close; }
 
 }  // namespace corvane::pb

@@ -4,6 +4,7 @@
 
 #include "analysis/compile_check.h"
 #include "analysis/file_names.h"
+#include "analysis/pb_reader.h"
 #include "analysis/scan.h"
 #include "platform/fs/fs.h"
 #include "platform/text/textfile.h"
@@ -30,7 +31,7 @@ CompileCheckOptions RequiredNames(const SourceModel& model, KeySet& common_proce
     for (Text& name : names.constants) {
       // The designer lists #PB_Any objects as "#PB_Any" in its enumerations; the language's own
       // constants are never the project's to declare.
-      if (!HasNoCaseAt(name, U"PB_", 1)) options.constants.push_back(std::move(name));
+      if (!pb::IsLanguageConstant(name)) options.constants.push_back(std::move(name));
     }
     for (Text& name : names.procedures) {
       common_procedures.insert(UpperCase(name));
@@ -43,41 +44,31 @@ CompileCheckOptions RequiredNames(const SourceModel& model, KeySet& common_proce
   return options;
 }
 
-// The name a problem is about: "#Name is ..." or "Name() is ...".
-Text ProblemName(const CompileProblem& problem) {
-  const Text text = FromUtf8(problem.text);
-  size_t start = text.starts_with(U'#') ? 1 : 0;
-  size_t end = start;
-  while (end < text.size() && (IsWordChar(text[end]) || text[end] == U'$')) ++end;
-  return text.substr(start, end - start);
-}
-
-// The function whose first argument is `#name` on `line`, or nothing: "ScintillaGadget" for
-// "  ScintillaGadget(#SCI_0, 1, 2, 3, 4, 0)".
-Text FunctionCreating(const Text& line, const Text& name) {
-  const Text upper_line = UpperCase(line);
-  const Text wanted = U"#" + UpperCase(name);
-  for (size_t at = upper_line.find(wanted); at != Text::npos;
-       at = upper_line.find(wanted, at + 1)) {
-    const size_t after = at + wanted.size();
-    if (after < line.size() && IsWordChar(line[after])) continue;  // a longer name
-    size_t before = at;
-    while (before > 0 && (line[before - 1] == U' ' || line[before - 1] == U'\t')) --before;
-    if (before == 0 || line[before - 1] != U'(') continue;
-    size_t end = before - 1;
-    while (end > 0 && (line[end - 1] == U' ' || line[end - 1] == U'\t')) --end;
-    size_t start = end;
-    while (start > 0 && IsWordChar(line[start - 1])) --start;
-    if (start < end) return line.substr(start, end - start);
-  }
-  return {};
+// The function whose first argument is `#name` in the code of `line`, or nothing:
+// "ScintillaGadget" for "  ScintillaGadget(#SCI_0, 1, 2, 3, 4, 0)".
+Text FunctionCreating(TextView line, const Text& name) {
+  const Text upper_name = UpperCase(name);
+  Text function;
+  pb::ForEachUse(
+      line, 0, pb::CodeEnd(line),
+      [&](size_t begin, size_t end) {
+        if (!function.empty() || UpperCase(line.substr(begin, end - begin)) != upper_name) return;
+        const size_t open = pb::SkipBlanksBack(line, begin - 1);  // before the "#"
+        if (open == 0 || line[open - 1] != U'(') return;
+        const size_t stop = pb::SkipBlanksBack(line, open - 1);
+        size_t start = stop;
+        while (start > 0 && IsWordChar(line[start - 1])) --start;
+        function = line.substr(start, stop - start);
+      },
+      [](size_t, size_t) {});
+  return function;
 }
 
 // A hint that says how to mend the problem, where one is known; empty otherwise.
 Text Hint(const SourceModel& model, const KeySet& common_procedures, const CompileProblem& problem,
           const Text& line) {
-  const Text name = ProblemName(problem);
-  if (problem.kind == CompileProblemKind::kConstant && problem.text.ends_with("never declared")) {
+  const Text name = FromUtf8(problem.name);
+  if (problem.kind == CompileProblemKind::kNeverDeclared) {
     // A gadget made by a function the run does not know is not collected, so its constant is
     // never enumerated.
     const Text function = FunctionCreating(line, name);
@@ -88,9 +79,7 @@ Text Hint(const SourceModel& model, const KeySet& common_procedures, const Compi
   }
   // A common file that is not a form file keeps its procedure names: OpenWindow_0 stays, while
   // Main.pb calls Open_Window_0.
-  if (problem.kind == CompileProblemKind::kProcedure &&
-      problem.text.ends_with("never defined or declared") &&
-      UpperCase(name).starts_with(U"OPEN_") &&
+  if (problem.kind == CompileProblemKind::kNeverDefined && UpperCase(name).starts_with(U"OPEN_") &&
       common_procedures.count(U"OPEN" + UpperCase(name.substr(5))) != 0) {
     const Text common = U"Open" + name.substr(5);
     return U"; the common file names it " + common +
@@ -135,14 +124,17 @@ std::vector<Text> ProjectProblemNotes(const SourceModel& model, const std::strin
   for (CompileProblem& problem : CheckCompile(dir + kMainFileName, source, required)) {
     // An include file that cannot be read is a matter of the disk, not of the code the run wrote
     // (it may be the user's file on another drive, or the project directory gone mid-run).
-    if (problem.kind == CompileProblemKind::kInclude) continue;
+    if (AreaOf(problem.kind) == CompileArea::kInclude) continue;
     Text line;
     const auto file = files.find(problem.file);
     if (file != files.end() && problem.line >= 1 && problem.line <= file->second->size()) {
       (*file->second)[problem.line - 1].CopyTo(line);
     }
     // Without a window the template's placeholder call stays; the note above says why.
-    if (model.ListWindowID.empty() && ProblemName(problem) == kOpenPlaceholder) continue;
+    if (model.ListWindowID.empty() && AreaOf(problem.kind) == CompileArea::kProcedure &&
+        FromUtf8(problem.name) == kOpenPlaceholder) {
+      continue;
+    }
     const Text hint = Hint(model, common_procedures, problem, line);
     if (problem.file.starts_with(dir)) problem.file.erase(0, dir.size());
     notes.push_back(Text(kNotePrefix) + U"will not compile: " +

@@ -1,14 +1,16 @@
 #include "cli/migrate_command.h"
 
+#include "analysis/exit_status.h"
 #include "analysis/source_model.h"
-#include "cli/cli.h"
 #include "cli/dry_run.h"
 #include "cli/unified_diff.h"
+#include "cli/user_path.h"
 #include "generate/backup.h"
 #include "migrate/migrate_project.h"
 #include "platform/fs/fs.h"
 #include "project/find_project.h"
 #include "project/project_file.h"
+#include "project/project_lock.h"
 #include "project/project_state.h"
 
 namespace corvane {
@@ -21,11 +23,8 @@ bool ReadCommonFiles(const std::string& project, std::vector<std::string>& files
   SourceModel model;
   ProjectState state;
   if (!ReadProject(host, model, state, FromUtf8(project))) return false;
-  const std::string dir = DirectoryPart(project);
   for (const Text& item : host.files) {
-    const std::string path = ToUtf8(item);
-    if (path.empty()) continue;
-    files.push_back(path[0] == '/' ? path : dir + path);
+    if (!item.empty()) files.push_back(ToUtf8(item));
   }
   return true;
 }
@@ -40,17 +39,18 @@ int Write(const std::string& project_dir, const ProjectMigration& migration,
     case MigrationWriteStatus::kWritten:
       return kExitReady;
     case MigrationWriteStatus::kReadOnly:
-      err << "corvane-cli: cannot write " << write.failures.front().path
+      err << "corvane-cli: cannot write " << UserPath(write.failures.front().path)
           << ": the file is read-only; nothing was changed\n";
       return kExitUsage;
     case MigrationWriteStatus::kBackUpFailed:
       for (const FsFailure& failure : write.failures) {
-        err << "corvane-cli: cannot back up " << failure.path << " into " << project_dir
-            << kBackupDirectory << ": " << failure.error.Reason() << "; nothing was changed\n";
+        err << "corvane-cli: cannot back up " << UserPath(failure.path) << " into "
+            << UserPath(project_dir + kBackupDirectory) << ": " << failure.error.Reason()
+            << "; nothing was changed\n";
       }
       return kExitFailures;
     case MigrationWriteStatus::kWriteFailed:
-      err << "corvane-cli: cannot write " << write.failures.front().path << ": "
+      err << "corvane-cli: cannot write " << UserPath(write.failures.front().path) << ": "
           << write.failures.front().error.Reason()
           << "; the files before it are written, their old versions are in " << kBackupDirectory
           << "/\n";
@@ -61,7 +61,7 @@ int Write(const std::string& project_dir, const ProjectMigration& migration,
 
 void ReportLeft(const std::vector<LeftUseLine>& left, std::ostream& err) {
   for (const LeftUseLine& use : left) {
-    err << use.path << ":" << use.line << ": " << ToUtf8(Trim(use.text, U" \t")) << "\n";
+    err << UserPath(use.path) << ":" << use.line << ": " << ToUtf8(Trim(use.text, U" \t")) << "\n";
   }
   if (left.empty()) return;
   err << "corvane-cli: " << left.size() << (left.size() == 1 ? " line uses" : " lines use")
@@ -72,8 +72,11 @@ void ReportLeft(const std::vector<LeftUseLine>& left, std::ostream& err) {
 
 }  // namespace
 
-int MigrateCommand(const MigrateArgs& args, std::ostream& out, std::ostream& err) {
-  const FoundProject found = FindProject(args.project);
+int MigrateCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
+  const bool diff = parsed.Has("--diff");
+  const int wait_seconds =
+      parsed.Has("--wait") ? std::stoi(parsed.Value("--wait")) : kDefaultLockWaitSeconds;
+  const FoundProject found = FindProject(parsed.arguments.front());
   if (found.path.empty()) {
     err << "corvane-cli: " << found.error << "\n";
     return kExitUsage;
@@ -81,10 +84,13 @@ int MigrateCommand(const MigrateArgs& args, std::ostream& out, std::ostream& err
   const std::string& project = found.path;
   // Held to the end: a generation on the project waits until the files are migrated.
   DirectoryLock lock;
-  if (!LockProject(DirectoryPart(project), args.wait_seconds, lock, err)) return kExitUsage;
+  if (!LockProject(DirectoryPart(project), wait_seconds, lock, err, "corvane-cli",
+                   UserPath(DirectoryPart(project)))) {
+    return kExitUsage;
+  }
   std::vector<std::string> common;
   if (!ReadCommonFiles(project, common)) {
-    err << "corvane-cli: cannot read the project file " << project << "\n";
+    err << "corvane-cli: cannot read the project file " << UserPath(project) << "\n";
     return kExitUsage;
   }
   const std::string project_dir = DirectoryPart(project);
@@ -99,8 +105,8 @@ int MigrateCommand(const MigrateArgs& args, std::ostream& out, std::ostream& err
     return kExitReady;
   }
   // A diff on standard output stays a clean patch.
-  (args.diff ? err : out) << "Migrate to constants: " << PbAnyCountText(migration.objects) << ".\n";
-  if (args.diff) {
+  (diff ? err : out) << "Migrate to constants: " << PbAnyCountText(migration.objects) << ".\n";
+  if (diff) {
     for (const MigratedFile& file : migration.changed) {
       out << UnifiedDiff(RelativePath(file.path, project_dir), file.old_bytes, file.bytes);
     }

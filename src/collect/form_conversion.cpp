@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analysis/error_text.h"
+#include "analysis/pb_reader.h"
 #include "analysis/scan.h"
 #include "platform/fs/fs.h"
 #include "platform/text/textfile.h"
@@ -112,90 +113,38 @@ void RecordResources(const Text& line, SourceModel& model) {
   }
 }
 
-bool IsBlank(char32_t c) { return c == U' ' || c == U'\t'; }
-
-// `line` without its leading blanks and tabs.
-TextView LeftTrimmed(TextView line) {
-  size_t first = 0;
-  while (first < line.size() && IsBlank(line[first])) ++first;
-  return line.substr(first);
-}
-
-// Whether `line` begins (after blanks) with the keyword `upper_word` as a whole word.
+// Whether the first word of `line` is `upper_word` (in upper case).
 bool StartsWithWord(TextView line, TextView upper_word) {
-  const TextView rest = LeftTrimmed(line);
-  if (rest.size() < upper_word.size()) return false;
-  if (UpperCase(rest.substr(0, upper_word.size())) != upper_word) return false;
-  return rest.size() == upper_word.size() || !IsWordChar(rest[upper_word.size()]);
+  return pb::FirstWord(line, {0, line.size()}) == upper_word;
 }
 
 // A procedure head or declaration: its name and the text between its parentheses.
 struct ProcedureHead {
   TextView name;
   TextView parameters;
+  bool plain = false;  // the keyword is Procedure itself, typed or not
 };
 
 // Reads `Procedure[C][DLL][.type] Name(parameters)` and the same with Declare; false for any other
 // line (ProcedureReturn among them).
 bool ReadProcedureHead(TextView line, ProcedureHead& head) {
-  constexpr TextView kKeywords[] = {U"PROCEDURECDLL", U"PROCEDUREDLL", U"PROCEDUREC", U"PROCEDURE",
-                                    U"DECLARECDLL",   U"DECLAREDLL",   U"DECLAREC",   U"DECLARE"};
-  const TextView rest = LeftTrimmed(line);
-  // Most lines begin with neither keyword; they are turned away before any upper-casing.
-  if (rest.empty() || (rest[0] != U'P' && rest[0] != U'p' && rest[0] != U'D' && rest[0] != U'd')) {
+  pb::ProcedureHead read;
+  if (!pb::ReadProcedureHead(line, read) || !read.has_parameters ||
+      (read.kind != pb::HeadKind::kProcedure && read.kind != pb::HeadKind::kDeclare)) {
     return false;
   }
-  size_t at = 0;
-  for (TextView keyword : kKeywords) {
-    if (rest.size() > keyword.size() && UpperCase(rest.substr(0, keyword.size())) == keyword) {
-      at = keyword.size();
-      break;
-    }
-  }
-  if (at == 0) return false;
-  if (rest[at] == U'.') {
-    ++at;
-    while (at < rest.size() && IsWordChar(rest[at])) ++at;
-  }
-  if (at >= rest.size() || !IsBlank(rest[at])) return false;
-  while (at < rest.size() && IsBlank(rest[at])) ++at;
-  const size_t name_start = at;
-  while (at < rest.size() && IsWordChar(rest[at])) ++at;
-  const size_t name_end = at;
-  while (at < rest.size() && IsBlank(rest[at])) ++at;
-  if (name_end == name_start || at >= rest.size() || rest[at] != U'(') return false;
-  const size_t close = rest.find(U')', at);
-  if (close == TextView::npos) return false;
-  head.name = rest.substr(name_start, name_end - name_start);
-  head.parameters = rest.substr(at + 1, close - at - 1);
+  head.name = line.substr(read.name.begin, read.name.end - read.name.begin);
+  head.parameters = line.substr(read.parameters.begin, read.parameters.end - read.parameters.begin);
+  head.plain = read.keyword.end - read.keyword.begin == 9;  // "Procedure"
   return true;
 }
 
-// The names (upper case) of the procedures called in `line`: words followed by "(", outside
-// strings and before a comment. Constants ("#Name(") are not calls.
+// The names of the procedures called in `line`, before its comment.
 template <typename Found>
 void ForEachCall(TextView line, Found found) {
-  size_t i = 0;
-  while (i < line.size()) {
-    const char32_t c = line[i];
-    if (c == U';') return;
-    if (c == U'"') {
-      const size_t close = line.find(U'"', i + 1);
-      if (close == TextView::npos) return;
-      i = close + 1;
-      continue;
-    }
-    if (!IsWordChar(c) || (c >= U'0' && c <= U'9')) {
-      ++i;
-      continue;
-    }
-    const bool constant = i > 0 && line[i - 1] == U'#';
-    const size_t start = i;
-    while (i < line.size() && IsWordChar(line[i])) ++i;
-    size_t next = i;
-    while (next < line.size() && IsBlank(line[next])) ++next;
-    if (!constant && next < line.size() && line[next] == U'(') found(line.substr(start, i - start));
-  }
+  pb::ForEachUse(
+      line, 0, pb::CodeEnd(line), [](size_t, size_t) {},
+      [&](size_t begin, size_t end) { found(line.substr(begin, end - begin)); });
 }
 
 // What the designer's own event procedure of a form file needs to know about the file: its
@@ -230,7 +179,7 @@ constexpr TextView kEventsSuffix = U"_EVENTS";
 // which a project of ours replaces by EventMain.pb.
 bool IsDesignerEventProcedure(const Text& line, const FormFacts& facts, Text& name) {
   ProcedureHead head;
-  if (!ReadProcedureHead(line, head) || !StartsWithWord(line, U"PROCEDURE")) return false;
+  if (!ReadProcedureHead(line, head) || !head.plain) return false;
   if (UpperCase(Trim(head.parameters)) != U"EVENT") return false;
   const Text upper = UpperCase(head.name);
   if (upper.size() <= kEventsSuffix.size() || !upper.ends_with(kEventsSuffix)) return false;

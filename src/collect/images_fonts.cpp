@@ -2,8 +2,8 @@
 
 #include <unordered_map>
 
+#include "analysis/pb_reader.h"
 #include "analysis/scan.h"
-#include "collect/call_arguments.h"
 #include "platform/fs/fs.h"
 
 namespace corvane {
@@ -127,7 +127,7 @@ void AddLoadImages(const SourceModel& model, TextList& out) {
 
 // Index just past the part of an ImageGadget call that is kept: the call's fifth comma and the
 // blank after it. npos when the call has fewer commas.
-size_t ImageArgumentStart(const Text& line, const CallArguments& call) {
+size_t ImageArgumentStart(const Text& line, const pb::CallArguments& call) {
   if (call.commas.size() < kImageArgumentComma) return Text::npos;
   size_t end = call.commas[kImageArgumentComma - 1] + 1;
   // Without a blank after the comma the next character belongs to the image argument.
@@ -174,7 +174,7 @@ void BuildImageSection(SourceModel& model, const Switches& switches) {
 void ClearImageGadgetImages(SourceModel& model) {
   EditLinesHolding(model.LinesSource, kImageGadgetKey, [](Text& line) {
     const size_t open = FindNoCase(line, kImageGadgetKey, 1) - 1 + kImageGadgetKey.size() - 2;
-    const CallArguments call = ReadCallArguments(line, open);
+    const pb::CallArguments call = pb::ReadCallArguments(line, open);
     const size_t keep = ImageArgumentStart(line, call);
     if (keep == Text::npos) return;
     // The image argument and the flags go; what follows the call stays (an Else, an EndIf, a

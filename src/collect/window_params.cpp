@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "analysis/pb_reader.h"
 #include "analysis/scan.h"
-#include "collect/call_arguments.h"
 
 namespace corvane {
 namespace {
@@ -25,7 +25,7 @@ size_t OpenWindowParen(const Text& line) {
 // or the end of the line), blanks trimmed.
 Text ParentName(const Text& line) {
   const size_t open = OpenWindowParen(line);
-  const CallArguments call = ReadCallArguments(line, open);
+  const pb::CallArguments call = pb::ReadCallArguments(line, open);
   size_t end = call.commas.empty() ? call.close : call.commas.front();
   if (end == Text::npos) end = line.size();
   return Trim(TextView(line).substr(open + 1, end - open - 1));
@@ -34,7 +34,7 @@ Text ParentName(const Text& line) {
 // Fields 1 to 7 of the call's arguments; missing fields are empty. Commas in strings and nested
 // calls belong to their field.
 std::array<Text, kKeptFields> SplitArguments(const Text& line, size_t open,
-                                             const CallArguments& call) {
+                                             const pb::CallArguments& call) {
   std::array<Text, kKeptFields> fields;
   size_t from = open + 1;
   for (size_t k = 0; k < kKeptFields && k <= call.commas.size(); ++k) {
@@ -58,7 +58,7 @@ Text JoinFields(const std::array<Text, kKeptFields>& fields, size_t count) {
 // the line from the call's ")" on is kept, however long, a trailing comment included.
 void AddParentArgument(Text& line, const Text& parent) {
   const size_t open = OpenWindowParen(line);
-  const CallArguments call = ReadCallArguments(line, open);
+  const pb::CallArguments call = pb::ReadCallArguments(line, open);
   if (call.close == Text::npos) return;
   auto fields = SplitArguments(line, open, call);
   Text args = fields[kKeptFields - 1].empty()
@@ -88,7 +88,7 @@ void SetParentWindow(SourceModel& model) {
 // left unchanged. Everything after its third comma is kept.
 void IgnoreWindowPosition(SourceModel& model) {
   EditLinesHolding(model.LinesSource, kOpenWindowKey, [](Text& line) {
-    const CallArguments call = ReadCallArguments(line, OpenWindowParen(line));
+    const pb::CallArguments call = pb::ReadCallArguments(line, OpenWindowParen(line));
     if (call.commas.size() < 3) return;
     line = line.substr(0, call.commas[0] + 1) + Text(kIgnorePosition) +
            line.substr(call.commas[2] + 1);

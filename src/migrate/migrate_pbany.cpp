@@ -338,7 +338,7 @@ std::vector<Text> Apply(const std::vector<Text>& lines, const FileEdits& edits) 
   return out;
 }
 
-bool IsGlobalLine(TextView line) { return FirstWord(line, Statements(line).front()) == U"GLOBAL"; }
+bool IsGlobalLine(TextView line) { return FirstWord(line, {0, line.size()}) == U"GLOBAL"; }
 
 bool IsBlankLine(TextView line) { return SkipBlanks(line, 0, line.size()) == line.size(); }
 
@@ -375,15 +375,11 @@ class Migrator {
       for (size_t i = 0; i < files_[f].lines.size(); ++i) {
         const TextView line = files_[f].lines[i];
         if (IsCommentLine(line)) continue;
-        size_t word_end = 0;
-        const Span first_statement = Statements(line).front();
-        const Text first = FirstWord(line, first_statement, &word_end);
-        if (IsProcedureHead(first)) {
-          const size_t at =
-              SkipBlanks(line, DeclarationListBegin(line, word_end, line.size()), line.size());
-          procedure = UpperCase(line.substr(at, WordEnd(line, at, line.size()) - at));
+        ProcedureHead head;
+        if (ReadProcedureHead(line, head) && head.kind == HeadKind::kProcedure) {
+          procedure = UpperCase(line.substr(head.name.begin, head.name.end - head.name.begin));
         }
-        if (first == U"ENDPROCEDURE") procedure.clear();
+        if (FirstWord(line, {0, line.size()}) == U"ENDPROCEDURE") procedure.clear();
         for (PbAnyCreation& call : FindPbAnyCreations(line)) {
           PbAnyKind kind;
           if (!CreatedKind(call.function, kind)) continue;

@@ -252,8 +252,8 @@ TEST(CompileCheckTest, CorpusFormsHoldTogether) {
     Lines texts;
     for (const CompileProblem& problem : CheckCompileOnDisk(entry.path().string(), {})) {
       // Their include files are not in the corpus.
-      if (problem.kind == CompileProblemKind::kInclude) continue;
-      texts.push_back(":" + std::to_string(problem.line) + ": " + problem.text);
+      if (AreaOf(problem.kind) == CompileArea::kInclude) continue;
+      texts.push_back(":" + std::to_string(problem.line) + ": " + CompileProblemText(problem));
     }
     const auto known = broken.find(name);
     EXPECT_EQ(texts, known == broken.end() ? Lines{} : known->second) << name;

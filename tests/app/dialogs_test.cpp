@@ -22,7 +22,7 @@ using testing::Exists;
 using testing::ReadBytes;
 using testing::TempDir;
 
-struct GadgetSpec {
+struct ExpectedGadget {
   int number;
   GadgetKind kind;
   Rect geometry;
@@ -61,8 +61,8 @@ class DialogsTest : public ::testing::Test {
     if (gadget == kGadgetUserOk) SaveUserGadgets(app, type);
   }
 
-  void ExpectGadgets(const std::vector<GadgetSpec>& gadgets, int window) {
-    for (const GadgetSpec& g : gadgets) {
+  void ExpectGadgets(const std::vector<ExpectedGadget>& gadgets, int window) {
+    for (const ExpectedGadget& g : gadgets) {
       SCOPED_TRACE(g.number);
       ASSERT_TRUE(tk.IsGadget(g.number));
       EXPECT_EQ(tk.GadgetWindow(g.number), window);

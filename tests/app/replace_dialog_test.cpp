@@ -75,19 +75,19 @@ TEST_F(ReplaceDialogTest, OpensWithTheNamesAndTheLayout) {
             kWindowTitleBar | kWindowCloseBox | kWindowScreenCentered);
   EXPECT_EQ(tk.WindowParent(kWindowReplace), kWindowMain);
   EXPECT_FALSE(tk.IsWindowEnabled(kWindowMain));
-  struct Spec {
+  struct Expected {
     int number;
     Rect geometry;
     const char32_t* text;
   };
-  const Spec gadgets[] = {
+  const Expected gadgets[] = {
       {12, {10, 10, 130, 20}, U"Old Entry"},  {13, {220, 10, 120, 20}, U"New Entry"},
       {14, {430, 10, 110, 20}, U"Todo List"}, {15, {10, 30, 200, 320}, U""},
       {16, {220, 30, 200, 320}, U""},         {17, {430, 30, 330, 320}, U""},
       {18, {10, 360, 120, 30}, U"Bind"},      {19, {150, 360, 120, 30}, U"Release"},
       {20, {640, 360, 120, 30}, U"Continue"},
   };
-  for (const Spec& g : gadgets) {
+  for (const Expected& g : gadgets) {
     SCOPED_TRACE(g.number);
     EXPECT_EQ(tk.GadgetWindow(g.number), kWindowReplace);
     EXPECT_EQ(tk.GadgetGeometry(g.number), g.geometry);

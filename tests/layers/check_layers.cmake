@@ -2,6 +2,15 @@
 #  - the engine (what corvane-cli links) includes nothing of the desktop program or the command line;
 #  - inside analysis/, only the generation run reaches into the other subsystems; the other files
 #    include analysis/, platform/ (without the toolkit) and the templates only;
+#  - platform/ is the bottom: it includes nothing above it;
+#  - the scanning primitives and the PureBasic reader (analysis/scan.h, analysis/pb_reader.h) may be
+#    included by every layer above platform/;
+#  - migrate/ (the #PB_Any conversion, beyond the generation) is of the engine and stands beside
+#    the generation: it includes analysis/, project/, platform/ and itself, and none of the
+#    generation's folders includes it;
+#  - report/ (what corvane-cli report finds, beyond the generation) is of the engine and stands
+#    beside it too: it includes analysis/, generate/, platform/ and itself, and none of the
+#    generation's folders includes it;
 #  - each library of src/CMakeLists.txt holds only files of its own side;
 #  - nothing outside platform/toolkit/wx/ includes a wx header.
 # Usage: cmake -DSOURCE_DIR=<repository>/src -P check_layers.cmake
@@ -16,6 +25,12 @@ set(DESKTOP_PATTERN
 # The generation run: the one file of analysis/ that calls every subsystem.
 set(RUN_PATTERN "^analysis/generation_run\\.(h|cpp)$")
 set(ANALYSIS_MAY_INCLUDE "^(analysis/|platform/|generate/templates\\.h$)")
+# What every layer above platform/ may include to read PureBasic source.
+set(READER_PATTERN "^analysis/(scan|pb_reader)\\.h$")
+# The folders of the generation itself, which know nothing of the migration.
+set(GENERATION_PATTERN "^(analysis/|collect/|generate/|rename/|project/)")
+set(MIGRATE_MAY_INCLUDE "^(analysis/|project/|platform/|migrate/)")
+set(REPORT_MAY_INCLUDE "^(analysis/|generate/|platform/|report/)")
 
 set(FAULTS "")
 macro(fault text)
@@ -50,13 +65,25 @@ foreach(file IN LISTS FILES)
   endif()
   quoted_includes("${file}" includes)
   foreach(target IN LISTS includes)
-    if(target MATCHES "${DESKTOP_PATTERN}")
+    if(file MATCHES "^platform/" AND NOT target MATCHES "^platform/")
+      fault("${file} (platform) includes ${target}; platform/ is the bottom layer")
+    elseif(target MATCHES "${READER_PATTERN}")
+      # The reader of PureBasic source is for every layer above platform/.
+    elseif(target MATCHES "${DESKTOP_PATTERN}")
       fault("${file} (engine) includes ${target}")
     elseif(file MATCHES "^analysis/" AND NOT file MATCHES "${RUN_PATTERN}"
            AND NOT target MATCHES "${ANALYSIS_MAY_INCLUDE}")
       fault("${file} (analysis) includes ${target}; only the generation run reaches that far")
     elseif(target MATCHES "^platform/toolkit/")
       fault("${file} includes the toolkit ${target}")
+    elseif(file MATCHES "^migrate/" AND NOT target MATCHES "${MIGRATE_MAY_INCLUDE}")
+      fault("${file} (migrate) includes ${target}; the migration stands beside the generation")
+    elseif(file MATCHES "${GENERATION_PATTERN}" AND target MATCHES "^migrate/")
+      fault("${file} includes ${target}; only the front ends use the migration")
+    elseif(file MATCHES "^report/" AND NOT target MATCHES "${REPORT_MAY_INCLUDE}")
+      fault("${file} (report) includes ${target}; the report stands beside the generation")
+    elseif(file MATCHES "${GENERATION_PATTERN}|^migrate/" AND target MATCHES "^report/")
+      fault("${file} includes ${target}; only the front ends use the report")
     endif()
   endforeach()
 endforeach()

@@ -1,9 +1,10 @@
-// The structural check of a whole run's output: the written project read as a compiler would.
+// The compile check of a whole run's output: the written project read as a compiler would.
 #pragma once
 
 #include <string>
 
 #include "analysis/compile_check.h"
+#include "analysis/pb_reader.h"
 #include "platform/text/textfile.h"
 #include "test_util.h"
 
@@ -19,11 +20,7 @@ inline Lines CompileProblemsOf(const std::string& dir) {
     TextFile file;
     if (!ReadTextFile(dir + generated, file)) continue;
     for (Text& name : ConstantsNamedIn(file.lines)) {
-      const Text upper = UpperCase(name);
-      if (upper.starts_with(U"PB_") || upper == U"TRUE" || upper == U"FALSE" || upper == U"NULL") {
-        continue;
-      }
-      options.constants.push_back(std::move(name));
+      if (!pb::IsLanguageConstant(name)) options.constants.push_back(std::move(name));
     }
   }
   Lines problems;
