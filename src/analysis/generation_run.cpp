@@ -292,6 +292,8 @@ RunResult GenerateThread(RunContext& run) {
   ReleaseRunText(run.model);
   std::vector<FileFailure> failures = run.host.Failures();
   result.failures.assign(failures.begin() + static_cast<std::ptrdiff_t>(earlier), failures.end());
+  result.stop = run.stop;
+  result.project_problems = run.project_problems;
   return result;
 }
 

@@ -47,10 +47,13 @@ struct RunContext {
   size_t project_problems = 0;
 };
 
-// How a run ended: with "Ready." or "Cancel.", and every file operation that failed on the way.
+// How a run ended: with "Ready." or "Cancel.", why it stopped, every file operation that failed on
+// the way, and how many problems keep the written project from compiling.
 struct RunResult {
   bool ready = false;
+  StopReason stop = StopReason::kNone;
   std::vector<FileFailure> failures;
+  size_t project_problems = 0;
 };
 
 // The directory of the current project file, absolute, with a trailing "/".

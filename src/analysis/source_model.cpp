@@ -142,6 +142,8 @@ const TextView kGadgetFunctionTable[] = {
     U"FrameGadget", U"WebViewGadget", U"ScintillaGadget", U""};
 
 void BuildKeySets(SourceModel& model) {
+  model.MapKeyword.clear();
+  model.MapGadgetFunction.clear();
   for (const TextView* name = kKeywordTable; !name->empty(); ++name) {
     model.MapKeyword.insert(UpperCase(*name));
   }

@@ -179,7 +179,8 @@ void ClearProjectLists(SourceModel& model, bool with_project_lines);
 extern const TextView kKeywordTable[];
 extern const TextView kGadgetFunctionTable[];
 
-// Fills MapKeyword and MapGadgetFunction from the two tables and ListUserGadget, in upper case.
+// Fills MapKeyword and MapGadgetFunction anew from the two tables and ListUserGadget, in upper
+// case.
 void BuildKeySets(SourceModel& model);
 
 }  // namespace corvane

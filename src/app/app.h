@@ -73,6 +73,10 @@ struct App {
   // Where --generate tells why a run did not end clean, one line each (the desktop program: its
   // standard error); nothing when empty.
   std::function<void(const std::string&)> PrintError;
+  // Set while a run started again after the forms were converted to constants; the uses that
+  // conversion left for the user make a --generate run end as finished with failures.
+  bool rerun_after_conversion = false;
+  size_t uses_left_by_conversion = 0;
 };
 
 }  // namespace corvane

@@ -1,11 +1,13 @@
 #include "app/application.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "analysis/exit_status.h"
 #include "analysis/generation_run.h"
 #include "analysis/run_outcome.h"
+#include "app/convert_forms.h"
 #include "app/main_window.h"
 #include "app/numbers.h"
 #include "app/settings.h"
@@ -80,11 +82,11 @@ int MenuStart(App& app, int) { return MenuStartGenerate(app); }
 int SizeMain(App& app, int) { return ResizeMain(app); }
 int SizeReplace(App& app, int) { return ResizeReplaceDialog(app); }
 
-constexpr int kMenuSlots = 12;
+constexpr int kMenuSlots = 13;
 constexpr int kGadgetSlots = 25;
 constexpr int kWindowSlots = 4;
 
-// Menu items 0..11, gadgets 0..24, windows 0..3 resized, windows 0..3 close box.
+// Menu items 0..12, gadgets 0..24, windows 0..3 resized, windows 0..3 close box.
 constexpr Handler kCallEvent[kMenuSlots + kGadgetSlots + 2 * kWindowSlots] = {
     // Menu items.
     ProjectCommand<ProjectNew>,
@@ -99,6 +101,7 @@ constexpr Handler kCallEvent[kMenuSlots + kGadgetSlots + 2 * kWindowSlots] = {
     MenuStart,
     Plain<ShowInfo>,
     Licence,
+    ProjectCommand<MenuConvertForms>,
     // Gadgets.
     EventGadget_Cmd,
     Nothing,  // common-file list
@@ -156,15 +159,24 @@ T* ParamAs(const GuiRequest* request) {
 
 bool IsRequestType(int type) { return type >= RequestCloseStart && type <= RequestRunEnded; }
 
-// One message box for every file a run could not read, back up or write, and why.
-void ShowRunFailures(App& app, const std::vector<FileFailure>& failures) {
-  Text text = U"Not every file could be read or written:";
-  for (const FileFailure& failure : failures) text += U"\n" + FromUtf8(DescribeFailure(failure));
-  ShowMessage(app, U"Error", text);
+// "The written project will not compile: 3 problems, each listed in the log."
+Text ProblemsText(size_t problems) {
+  return U"The written project will not compile: " + Decimal(static_cast<int64_t>(problems)) +
+         (problems == 1 ? U" problem, listed in the log." : U" problems, each listed in the log.");
 }
 
-// A run that stopped on a common file, in a box: the run wrote nothing.
-void ShowCommonFileStop(App& app, const RunContext& run) {
+// What the GUI thread keeps of a run that has ended, taken while the worker still holds the run:
+// its result, corvane-cli's exit status, the lines --generate prints on standard error, and the
+// box of a run that stopped on a common file ("" for none).
+struct EndedRun {
+  RunResult result;
+  int exit_status = 0;
+  std::vector<std::string> messages;
+  Text stop_box;
+};
+
+// The box of a run that stopped on a common file, "" for any other run; such a run wrote nothing.
+Text CommonFileStopText(const RunContext& run) {
   Text text;
   if (run.stop == StopReason::kCommonFileUnreadable) {
     const std::vector<FileFailure> failures = run.host.Failures();
@@ -174,9 +186,9 @@ void ShowCommonFileStop(App& app, const RunContext& run) {
     text = FromUtf8(CommonFileIsGeneratedMessage(run.stop_file));
     text[0] = U'T';
   } else {
-    return;
+    return text;
   }
-  ShowMessage(app, U"Error", text + U"\n\nThe run stopped; no file was changed.");
+  return text + U"\n\nThe run stopped; no file was changed.";
 }
 
 // The log line that explains the last "Cancel." of the log list, "" when none does.
@@ -189,19 +201,77 @@ std::string CancelReason(App& app) {
   return std::string();
 }
 
+EndedRun KeepEndedRun(App& app, const RunEnded& ended) {
+  EndedRun kept;
+  kept.result = ended.result;
+  kept.exit_status = RunExitStatus(ended.run, ended.result);
+  kept.messages =
+      RunEndMessages(ended.run, ended.result, ToUtf8(app.state.ProjectFile), CancelReason(app));
+  kept.stop_box = CommonFileStopText(ended.run);
+  return kept;
+}
+
 // --generate: a clean run quits at once; any other keeps the window and its log open until the user
-// closes it, after saying why on standard error as corvane-cli does.
-void EndGenerateOption(App& app, const RunContext& run, const RunResult& result) {
-  app.exit_status = RunExitStatus(run, result);
+// closes it, after saying why on standard error as corvane-cli does. Uses that a conversion before
+// the run left for the user count as failures, as they do for corvane-cli migrate.
+void EndGenerateOption(App& app, const EndedRun& ended) {
+  app.exit_status = ended.exit_status;
+  std::vector<std::string> messages = ended.messages;
+  if (app.exit_status == kExitReady && app.uses_left_by_conversion > 0) {
+    app.exit_status = kExitFailures;
+    messages.push_back("the conversion to constants left " +
+                       std::to_string(app.uses_left_by_conversion) +
+                       " uses for you to convert by hand, each named in the log");
+  }
   if (app.exit_status == kExitReady) {
     app.ExitApplication = 1;
     return;
   }
   if (!app.PrintError) return;
-  const std::string project = ToUtf8(app.state.ProjectFile);
-  for (const std::string& line : RunEndMessages(run, result, project, CancelReason(app))) {
-    app.PrintError(line);
+  for (const std::string& line : messages) app.PrintError(line);
+}
+
+// After "Ready.": one message box for every file the run could not read, back up or write, and
+// why, and for the problems that keep the written project from compiling, which the status bar
+// shows as well.
+void ShowRunOutcome(App& app, const RunResult& ended) {
+  if (!ended.ready) return;
+  Text text;
+  if (!ended.failures.empty()) {
+    text = U"Not every file could be read or written:";
+    for (const FileFailure& failure : ended.failures) {
+      text += U"\n" + FromUtf8(DescribeFailure(failure));
+    }
   }
+  if (ended.project_problems > 0) {
+    SetStatusText(app, ProblemsText(ended.project_problems));
+    text += (text.empty() ? U"" : U"\n\n") + ProblemsText(ended.project_problems);
+  }
+  if (!text.empty()) ShowMessage(app, ended.failures.empty() ? U"Info" : U"Error", text);
+}
+
+// True when the run stopped on a window opened with #PB_Any and the user had the forms
+// converted: the run then starts again. Offered once: a run after a conversion that stops the
+// same way ends as it is.
+bool ConvertedAfterStop(App& app, const RunResult& ended) {
+  const bool after_conversion = std::exchange(app.rerun_after_conversion, false);
+  if (ended.stop != StopReason::kPbAnyWindow || after_conversion) return false;
+  const ConversionResult conversion = ConvertForms(app);
+  if (!conversion.converted) return false;
+  app.uses_left_by_conversion = conversion.uses_left;
+  app.rerun_after_conversion = true;
+  StartGenerationRun(app);
+  return app.run_active;
+}
+
+// The end of a run on the GUI thread, after the worker's last request has been answered. Standard
+// error is told before any box, so a tool's user sees why even while a box waits.
+void EndRun(App& app, const EndedRun& ended) {
+  if (ConvertedAfterStop(app, ended.result)) return;
+  if (app.generate_and_quit) EndGenerateOption(app, ended);
+  ShowRunOutcome(app, ended.result);
+  if (!ended.stop_box.empty()) ShowMessage(app, U"Error", ended.stop_box);
+}
 }
 
 void ReplyPending(App& app, int64_t result) {
@@ -209,7 +279,7 @@ void ReplyPending(App& app, int64_t result) {
   ReplyGuiRequest(app.PendingRequest, result);
 }
 
-// The action of one request; returns false when the reply is deferred.
+// The action of one request; returns false when the reply is deferred or already given.
 bool ActOnRequest(App& app, int type, GuiRequest* request, int64_t& result) {
   switch (type) {
     case RequestCloseStart:
@@ -245,14 +315,13 @@ bool ActOnRequest(App& app, int type, GuiRequest* request, int64_t& result) {
     }
     case RequestRunEnded: {
       app.run_active = false;
+      // The record lives on the worker's stack until the reply; what follows may take long (boxes,
+      // a question, the next run), so what it says is kept and the worker let go first.
       const RunEnded* ended = ParamAs<const RunEnded>(request);
-      if (ended == nullptr) return true;
-      if (app.generate_and_quit) EndGenerateOption(app, ended->run, ended->result);
-      if (ended->result.ready && !ended->result.failures.empty()) {
-        ShowRunFailures(app, ended->result.failures);
-      }
-      ShowCommonFileStop(app, ended->run);
-      return true;
+      const EndedRun kept = ended != nullptr ? KeepEndedRun(app, *ended) : EndedRun{};
+      ReplyPending(app, 0);
+      EndRun(app, kept);
+      return false;
     }
     default:
       return true;
@@ -439,12 +508,14 @@ void StartGenerationRun(App& app) {
   auto lock = std::make_shared<DirectoryLock>();
   if (app.state.ProjectHasFile != 0 &&
       lock->TryLock(ProjectDirectory(app.state)) == DirectoryLock::Status::kBusy) {
-    ShowMessage(app, U"Info",
-                U"Another program is generating this project. Please wait until it has finished.");
+    ShowMessage(app, U"Info", Text(kProjectBusyText));
     app.tk.DisableGadget(kGadgetStart, false);
     return;
   }
   ClearStartHint(app);
+  // Names added to the user gadget list since the last run count in this one.
+  BuildKeySets(app.model);
+  SetStatusText(app, app.state.ProjectFile);
   app.run_active = true;
   App* const shared = &app;
   StartDetachedThread([shared, lock] { RunWorker(shared, lock.get()); });

@@ -5,6 +5,10 @@
 
 namespace corvane {
 
+// Why a run or a conversion is refused while another process holds the project's lock.
+inline constexpr TextView kProjectBusyText =
+    U"Another program is generating this project. Please wait until it has finished.";
+
 // The whole program on `app.tk`: start-up, the event loop until ExitApplication, saving the
 // settings. Returns the process exit status.
 int Main(App& app);

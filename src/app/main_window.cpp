@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/convert_forms.h"
 #include "app/numbers.h"
 
 namespace corvane {
@@ -61,6 +62,8 @@ void CreateActionMenu(App& app) {
   tk.MenuItem(kMenuCommonFirst, U"Common &First File", Icon(app, kImageFirst));
   tk.MenuBar();
   tk.MenuItem(kMenuStartGenerate, U"&Start Generate", Icon(app, kImageGenerate));
+  tk.MenuBar();
+  tk.MenuItem(kMenuConvertForms, Text(kConvertFormsMenuText));
 }
 
 void CreateHelpMenu(App& app) {

@@ -10,7 +10,8 @@ inline constexpr int kWindowReplace = 2;
 inline constexpr int kWindowUserGadget = 3;
 
 // Gadgets of the main window.
-inline constexpr int kGadgetCommand = 0;  // hidden command button, addressee of the worker's requests
+inline constexpr int kGadgetCommand =
+    0;  // hidden command button, addressee of the worker's requests
 inline constexpr int kGadgetCommonFiles = 1;
 inline constexpr int kGadgetLog = 2;
 // Start dialog: the eight switch boxes 3..10 in switch order, then "Start".
@@ -46,6 +47,8 @@ inline constexpr int kMenuCommonFirst = 8;
 inline constexpr int kMenuStartGenerate = 9;
 inline constexpr int kMenuInfo = 10;
 inline constexpr int kMenuLicence = 11;
+// The conversion of #PB_Any forms to constants ("&Action" menu, after the items above).
+inline constexpr int kMenuConvertForms = 12;
 
 // Menu 0, toolbar 0, status bar 0 of the main window.
 inline constexpr int kMainMenu = 0;

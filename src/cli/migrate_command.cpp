@@ -1,8 +1,5 @@
 #include "cli/migrate_command.h"
 
-#include <algorithm>
-#include <map>
-
 #include "analysis/exit_status.h"
 #include "analysis/source_model.h"
 #include "cli/dry_run.h"
@@ -32,79 +29,34 @@ bool ReadCommonFiles(const std::string& project, std::vector<std::string>& files
   return true;
 }
 
-const char* KindName(PbAnyKind kind) {
-  switch (kind) {
-    case PbAnyKind::kWindow:
-      return "window";
-    case PbAnyKind::kGadget:
-      return "gadget";
-    case PbAnyKind::kMenu:
-      return "menu";
-    case PbAnyKind::kToolBar:
-      return "toolbar";
-    case PbAnyKind::kStatusBar:
-      return "status bar";
-    case PbAnyKind::kFont:
-      return "font";
-  }
-  return "";
-}
-
-// "1 window, 3 gadgets, 1 font"
-std::string CountText(const std::vector<PbAnyObject>& objects) {
-  std::map<PbAnyKind, size_t> counts;
-  for (const PbAnyObject& object : objects) ++counts[object.kind];
-  std::string text;
-  for (const auto& [kind, count] : counts) {
-    if (!text.empty()) text += ", ";
-    text += std::to_string(count) + " " + KindName(kind) + (count == 1 ? "" : "s");
-  }
-  return text;
-}
-
-// Copies the files about to change into the project's Backup directory, after keeping its
-// earlier state in the history: the files of the project directory under their names, any other
-// under Backup/Includes/, as a generation run backs them up.
-bool BackUp(const std::string& project_dir, const std::vector<MigratedFile>& files,
-            std::ostream& err) {
-  const std::string backup = project_dir + kBackupDirectory;
-  std::vector<std::string> beside;
-  std::vector<FsFailure> failures;
-  bool ok = true;
-  for (const MigratedFile& file : files) {
-    if (DirectoryPart(file.path) == project_dir) {
-      beside.push_back(file.path);
-    } else if (!BackUpIncludeFile(backup, file.path)) {
-      failures.push_back({file.path, LastFsError()});
-      ok = false;
-    }
-  }
-  ok = BackUpFiles(backup, beside, failures) && ok;
-  for (const FsFailure& failure : failures) {
-    err << "corvane-cli: cannot back up " << UserPath(failure.path) << " into " << UserPath(backup)
-        << ": " << failure.error.Reason() << "; nothing was changed\n";
-  }
-  return ok;
-}
-
-// The user's files first, the common files last: when a write fails, running the command again
-// still finds the variables in the forms not yet written.
-bool WriteAll(const std::vector<MigratedFile>& files, const std::vector<std::string>& common,
-              std::ostream& out, std::ostream& err) {
-  for (int common_pass = 0; common_pass < 2; ++common_pass) {
-    for (const MigratedFile& file : files) {
-      const bool is_common = std::find(common.begin(), common.end(), file.path) != common.end();
-      if (is_common != (common_pass == 1)) continue;
-      if (!WriteFileAtomic(file.path, file.bytes)) {
-        err << "corvane-cli: cannot write " << UserPath(file.path) << ": " << LastFsError().Reason()
-            << "; the files before it are written, their old versions are in " << kBackupDirectory
-            << "/\n";
-        return false;
+// Backs the changed files up and writes them, saying on standard error what failed. Returns
+// kExitReady, or the exit status of the failure.
+int Write(const std::string& project_dir, const ProjectMigration& migration,
+          const std::vector<std::string>& common, std::ostream& out, std::ostream& err) {
+  const MigrationWrite write = WriteMigration(project_dir, migration, common);
+  for (const std::string& path : write.written) out << " -> Write File " << path << "\n";
+  switch (write.status) {
+    case MigrationWriteStatus::kWritten:
+      return kExitReady;
+    case MigrationWriteStatus::kReadOnly:
+      err << "corvane-cli: cannot write " << UserPath(write.failures.front().path)
+          << ": the file is read-only; nothing was changed\n";
+      return kExitUsage;
+    case MigrationWriteStatus::kBackUpFailed:
+      for (const FsFailure& failure : write.failures) {
+        err << "corvane-cli: cannot back up " << UserPath(failure.path) << " into "
+            << UserPath(project_dir + kBackupDirectory) << ": " << failure.error.Reason()
+            << "; nothing was changed\n";
       }
-      out << " -> Write File " << file.path << "\n";
-    }
+      return kExitFailures;
+    case MigrationWriteStatus::kWriteFailed:
+      err << "corvane-cli: cannot write " << UserPath(write.failures.front().path) << ": "
+          << write.failures.front().error.Reason()
+          << "; the files before it are written, their old versions are in " << kBackupDirectory
+          << "/\n";
+      return kExitFailures;
   }
-  return true;
+  return kExitFailures;
 }
 
 void ReportLeft(const std::vector<LeftUseLine>& left, std::ostream& err) {
@@ -153,21 +105,13 @@ int MigrateCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream&
     return kExitReady;
   }
   // A diff on standard output stays a clean patch.
-  (diff ? err : out) << "Migrate to constants: " << CountText(migration.objects) << ".\n";
+  (diff ? err : out) << "Migrate to constants: " << PbAnyCountText(migration.objects) << ".\n";
   if (diff) {
     for (const MigratedFile& file : migration.changed) {
       out << UnifiedDiff(RelativePath(file.path, project_dir), file.old_bytes, file.bytes);
     }
   } else {
-    for (const MigratedFile& file : migration.changed) {
-      if (IsReadOnly(file.path)) {
-        err << "corvane-cli: cannot write " << UserPath(file.path)
-            << ": the file is read-only; nothing was changed\n";
-        return kExitUsage;
-      }
-    }
-    if (!BackUp(project_dir, migration.changed, err)) return kExitFailures;
-    if (!WriteAll(migration.changed, common, out, err)) return kExitFailures;
+    if (const int status = Write(project_dir, migration, common, out, err)) return status;
   }
   ReportLeft(migration.left, err);
   return migration.left.empty() ? kExitReady : kExitFailures;

@@ -20,7 +20,7 @@ struct LeftOutProcedure {
 
 struct FormConversion {
   std::vector<LeftOutProcedure> left_out;
-  KeySet procedures;  // defined or declared in the common files, upper case
+  KeySet procedures;       // defined or declared in the common files, upper case
   std::string unreadable;  // the common file that could not be read and stopped the conversion
 };
 

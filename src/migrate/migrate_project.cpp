@@ -1,10 +1,12 @@
 #include "migrate/migrate_project.h"
 
 #include <algorithm>
+#include <map>
 
 #include "analysis/include_file.h"
 #include "analysis/source_loading.h"
 #include "analysis/source_model.h"
+#include "generate/backup.h"
 #include "platform/fs/fs.h"
 #include "platform/text/textfile.h"
 
@@ -46,7 +48,109 @@ std::string Encode(const std::vector<Text>& lines, const StoredForm& form) {
   return bytes;
 }
 
+bool IsIn(const std::vector<std::string>& paths, const std::string& path) {
+  return std::find(paths.begin(), paths.end(), path) != paths.end();
+}
+
+bool BackUp(const std::string& project_dir, const std::vector<MigratedFile>& files,
+            std::vector<FsFailure>& failures) {
+  const std::string backup = project_dir + kBackupDirectory;
+  std::vector<std::string> beside;
+  bool ok = true;
+  for (const MigratedFile& file : files) {
+    if (DirectoryPart(file.path) == project_dir) {
+      beside.push_back(file.path);
+    } else if (!BackUpIncludeFile(backup, file.path)) {
+      failures.push_back({file.path, LastFsError()});
+      ok = false;
+    }
+  }
+  return BackUpFiles(backup, beside, failures) && ok;
+}
+
+const char* KindName(PbAnyKind kind) {
+  switch (kind) {
+    case PbAnyKind::kWindow:
+      return "window";
+    case PbAnyKind::kGadget:
+      return "gadget";
+    case PbAnyKind::kMenu:
+      return "menu";
+    case PbAnyKind::kToolBar:
+      return "toolbar";
+    case PbAnyKind::kStatusBar:
+      return "status bar";
+    case PbAnyKind::kFont:
+      return "font";
+  }
+  return "";
+}
+
 }  // namespace
+
+std::vector<std::pair<PbAnyKind, size_t>> CountByKind(const std::vector<PbAnyObject>& objects) {
+  std::map<PbAnyKind, size_t> counts;
+  for (const PbAnyObject& object : objects) ++counts[object.kind];
+  return {counts.begin(), counts.end()};
+}
+
+std::string PbAnyCountText(const std::vector<PbAnyObject>& objects) {
+  std::string text;
+  for (const auto& [kind, count] : CountByKind(objects)) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(count) + " " + KindName(kind) + (count == 1 ? "" : "s");
+  }
+  return text;
+}
+
+const char* LeftReasonText(LeftReason reason) {
+  switch (reason) {
+    case LeftReason::kAssigned:
+      return "the variable is assigned";
+    case LeftReason::kAddress:
+      return "its address is taken";
+    case LeftReason::kDeclared:
+      return "a declaration names it";
+    case LeftReason::kShadowed:
+      return "a parameter or local of the same name hides it";
+    case LeftReason::kRepeated:
+      return "the variable holds more than one object";
+  }
+  return "";
+}
+
+const MigratedFile* FirstReadOnly(const ProjectMigration& migration) {
+  for (const MigratedFile& file : migration.changed) {
+    if (IsReadOnly(file.path)) return &file;
+  }
+  return nullptr;
+}
+
+MigrationWrite WriteMigration(const std::string& project_dir, const ProjectMigration& migration,
+                              const std::vector<std::string>& common_files) {
+  MigrationWrite result;
+  if (const MigratedFile* file = FirstReadOnly(migration)) {
+    result.status = MigrationWriteStatus::kReadOnly;
+    result.failures.push_back({file->path, {}});
+    return result;
+  }
+  if (!BackUp(project_dir, migration.changed, result.failures)) {
+    result.status = MigrationWriteStatus::kBackUpFailed;
+    return result;
+  }
+  for (const bool common_pass : {false, true}) {
+    for (const MigratedFile& file : migration.changed) {
+      if (IsIn(common_files, file.path) != common_pass) continue;
+      if (!WriteFileAtomic(file.path, file.bytes)) {
+        result.status = MigrationWriteStatus::kWriteFailed;
+        result.failures.push_back({file.path, LastFsError()});
+        return result;
+      }
+      result.written.push_back(file.path);
+    }
+  }
+  return result;
+}
 
 std::vector<std::string> UserFiles(const std::string& project_dir,
                                    const std::vector<std::string>& common_files) {
@@ -59,8 +163,7 @@ std::vector<std::string> UserFiles(const std::string& project_dir,
   for (const std::string& file : files) {
     const std::string path = AbsolutePath(file);
     if (FileSize(path) < 0) continue;
-    if (std::find(common_files.begin(), common_files.end(), path) != common_files.end()) continue;
-    if (std::find(out.begin(), out.end(), path) != out.end()) continue;
+    if (IsIn(common_files, path) || IsIn(out, path)) continue;
     out.push_back(path);
   }
   return out;

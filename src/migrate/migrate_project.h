@@ -4,9 +4,11 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "migrate/migrate_pbany.h"
+#include "platform/fs/fs.h"
 
 namespace corvane {
 
@@ -37,6 +39,39 @@ struct ProjectMigration {
 // user file is skipped.
 ProjectMigration MigrateProject(const std::string& project_dir,
                                 const std::vector<std::string>& common_files);
+
+// How many objects there are of each kind, in the order of PbAnyKind; kinds without any left out.
+std::vector<std::pair<PbAnyKind, size_t>> CountByKind(const std::vector<PbAnyObject>& objects);
+// "1 window, 3 gadgets, 1 font".
+std::string PbAnyCountText(const std::vector<PbAnyObject>& objects);
+
+// Why a use was left, for a person: "the variable is assigned".
+const char* LeftReasonText(LeftReason reason);
+
+// The first changed file that is read-only, or nullptr when every one may be written.
+const MigratedFile* FirstReadOnly(const ProjectMigration& migration);
+
+enum class MigrationWriteStatus {
+  kWritten,       // every changed file is backed up and written
+  kReadOnly,      // failures[0] names a read-only file; nothing was changed
+  kBackUpFailed,  // failures name what could not be backed up; nothing was changed
+  kWriteFailed,   // failures[0] could not be written; the files in `written` were
+};
+
+struct MigrationWrite {
+  MigrationWriteStatus status = MigrationWriteStatus::kWritten;
+  std::vector<std::string> written;  // in the order written
+  std::vector<FsFailure> failures;
+};
+
+// Writes the changed files of `migration` as a generation run treats the project's sources: each
+// is copied into `project_dir`/Backup first (the files of the project directory under their
+// names, after keeping the backup's earlier state in its history; any other under
+// Backup/Includes/), then replaced atomically. The user's files are written first and the common
+// files last, so that after a failed write the forms still hold the variables and a second try
+// finds them. The caller holds the project's lock.
+MigrationWrite WriteMigration(const std::string& project_dir, const ProjectMigration& migration,
+                              const std::vector<std::string>& common_files);
 
 // The user's files of the project: Main.pb, the three handler files and the include files Main.pb
 // names, those that exist, without the common files.

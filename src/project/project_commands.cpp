@@ -12,7 +12,6 @@ namespace corvane {
 
 namespace {
 
-constexpr TextView kQuestionTitle = U"Frage";
 constexpr TextView kProjectPattern = U"Project (*.pbm)|*.pbm";
 constexpr TextView kProjectExtension = U".pbm";
 constexpr TextView kNewProjectName = U"Unbekannt.pbm";

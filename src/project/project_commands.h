@@ -6,6 +6,9 @@
 
 namespace corvane {
 
+// The title of the program's questions.
+inline constexpr TextView kQuestionTitle = U"Frage";
+
 // The project file's view of the main window: the common-file list (gadget 1), the log list
 // (gadget 2) and the message box.
 class AppProjectHost : public ProjectHost {

@@ -223,6 +223,8 @@ TEST(MainWindowTest, WindowMenuToolbarAndLayout) {
       {K::kItem, 8, U"Common &First File", 6},
       {K::kSeparator, -1, U"", kNoImage},
       {K::kItem, 9, U"&Start Generate", 7},
+      {K::kSeparator, -1, U"", kNoImage},
+      {K::kItem, 12, U"Convert #PB_Any Forms...", kNoImage},
       {K::kTitle, -1, U"&?", kNoImage},
       {K::kItem, 10, U"&Info", 10},
       {K::kItem, 11, U"&Licence", 11},
@@ -298,7 +300,7 @@ TEST(MainWindowTest, AddLogLineLeavesNoLineSelected) {
 TEST(DispatchTest, NumbersOutsideTheTablesAreIgnored) {
   AppFixture f;
   f.Run({Do([&] {
-    for (int item : {-3, -2, -1, 12, kFirstChosenNumber}) MyEventMenu(f.app, item);
+    for (int item : {-3, -2, -1, 13, kFirstChosenNumber}) MyEventMenu(f.app, item);
     for (int gadget : {-1, 25, MainSplitter(f.app)}) MyEventGadget(f.app, gadget, 0);
     for (int window : {-1, 1, 2, 3, 4}) MyEventSize(f.app, window);
     for (int window : {-1, 4, kFirstChosenNumber}) MyEventExit(f.app, window);
@@ -848,6 +850,47 @@ TEST(MainWindowTest, TitleMarksUnsavedChangesAndTheStartHintGoes) {
            EXPECT_EQ(f.tk.GetWindowTitle(kWindowMain), title);
            EXPECT_EQ(f.Status(), FromUtf8(f.dir / "app.pbm"));
          })});
+}
+
+// A written project that will not compile: the status bar and one box say how many problems the
+// log lists. A name added to the user gadget list counts in the next run, which is clean and
+// gives the status bar the project's path back.
+TEST_F(RunTest, WillNotCompileIsToldAndTheUserGadgetListCountsAtOnce) {
+  WriteBytes(f.dir / "Form.pb",
+             "Enumeration FormWindow\n  #Window_0\nEndEnumeration\n"
+             "Enumeration FormGadget\n  #Pick_0\nEndEnumeration\n"
+             "Procedure ColorPickGadget(id, x, y, w, h)\n"
+             "  ProcedureReturn ButtonGadget(id, x, y, w, h, \"Colour\")\nEndProcedure\n"
+             "Procedure Open_Window_0()\n"
+             "  OpenWindow(#Window_0, 0, 0, 200, 100, \"Pick\", #PB_Window_SystemMenu)\n"
+             "  ColorPickGadget(#Pick_0, 10, 10, 80, 25)\nEndProcedure\n");
+  UseProject("");
+  const Text told = U"The written project will not compile: 1 problem, listed in the log.";
+  const auto notes = [&] {
+    const std::vector<Text> log = f.Items(kGadgetLog);
+    return std::count_if(log.begin(), log.end(), [](const Text& line) {
+      return line.starts_with(U" -> Note: will not compile: ");
+    });
+  };
+  const auto second_run_ended = [&] {
+    const std::vector<Text> log = f.Items(kGadgetLog);
+    return !f.app.run_active && std::count(log.begin(), log.end(), U"Ready.") == 2;
+  };
+  f.tk.QueueInputAnswer(U"ColorPickGadget");
+  f.Run({StartRun(), ClickStart(), WaitForEnd(), Do([&] {
+           EXPECT_EQ(notes(), 1);
+           EXPECT_EQ(f.Status(), told);
+           ASSERT_EQ(f.tk.Messages().size(), 1u);
+           EXPECT_EQ(f.tk.Messages()[0].title, U"Info");
+           EXPECT_EQ(f.tk.Messages()[0].text, told);
+           ASSERT_TRUE(f.tk.ChooseMenuItem(kWindowMain, kMenuUserGadget));
+         }),
+         Do([&] { ASSERT_TRUE(f.tk.ClickGadget(kGadgetUserAdd)); }),
+         Do([&] { ASSERT_TRUE(f.tk.ClickGadget(kGadgetUserOk)); }), StartRun(), ClickStart(),
+         second_run_ended});
+  EXPECT_EQ(notes(), 1);
+  EXPECT_EQ(f.tk.Messages().size(), 1u);
+  EXPECT_EQ(f.Status(), FromUtf8(f.dir / "project.pbm"));
 }
 
 TEST_F(RunTest, CommandsAreRefusedDuringARun) {

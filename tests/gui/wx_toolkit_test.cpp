@@ -12,16 +12,20 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/splitter.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -1090,6 +1094,123 @@ TEST_F(AppOnWxTest, UserSessionKeysAndLayout) {
                  }),
       RunEndedWith(U"Cancel."),
   });
+}
+
+// wx's own message dialog, built for being shown without a loop of its own.
+class PictureOfBox : public wxGenericMessageDialog {
+ public:
+  explicit PictureOfBox(const wxMessageDialogBase& box)
+      : wxGenericMessageDialog(nullptr, box.GetMessage(), box.GetCaption(),
+                               box.GetMessageDialogStyle()) {
+    DoCreateMsgdialog();
+  }
+};
+
+// Answers the program's message boxes in turn, as a person would, after keeping a picture of each
+// as `<name>_<n>.png`: the box is shown as wx's own message dialog with the same title, text and
+// buttons (the native one runs a loop of the platform's that a test cannot reach into).
+class MessageBoxPlayer : public wxModalDialogHook {
+ public:
+  MessageBoxPlayer(std::string name, std::vector<int> answers)
+      : name_(std::move(name)), answers_(std::move(answers)) {
+    Register();
+  }
+  ~MessageBoxPlayer() override { Unregister(); }
+
+  struct Shown {
+    std::string title;
+    std::string text;
+  };
+  std::vector<Shown> shown;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+    if (box == nullptr || shown.size() >= answers_.size()) return wxID_NONE;
+    shown.push_back({box->GetCaption().utf8_string(), box->GetMessage().utf8_string()});
+    Picture(*box, ScreenshotPath(name_ + "_" + std::to_string(shown.size()) + ".png"));
+    return answers_[shown.size() - 1];
+  }
+  void Exit(wxDialog*) override {}
+
+ private:
+  static void Picture(const wxMessageDialogBase& box, const std::string& path) {
+    PictureOfBox copy(box);
+    copy.Show();
+    for (int i = 0; i < 20; ++i) wxYield();
+    const wxSize size = copy.GetClientSize();
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+      wxMemoryDC memory(bitmap);
+      wxClientDC source(&copy);
+      memory.Blit(0, 0, size.x, size.y, &source, 0, 0);
+    }
+    EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    copy.Hide();
+  }
+
+  std::string name_;
+  std::vector<int> answers_;
+};
+
+// A run that stops on a window opened with #PB_Any offers the conversion; Yes converts the form
+// and runs again, and the log says what was converted.
+TEST_F(AppOnWxTest, PbAnyStopOffersTheConversionAndYesRunsAgain) {
+  testing::WriteBytes(dir_ / "Form.pb",
+                      "Global Window_0, Button_0\n"
+                      "Procedure Open_Window_0()\n"
+                      "  Window_0 = OpenWindow(#PB_Any, 0, 0, 300, 120, \"Demo\")\n"
+                      "  Button_0 = ButtonGadget(#PB_Any, 10, 10, 80, 25, \"OK\")\n"
+                      "EndProcedure\n");
+  MessageBoxPlayer boxes("convert_question", {wxID_YES});
+  const int status = RunProgram({
+      MainWindowReady(),
+      Post(kChooseStartGenerate),
+      [this] { return tk().IsWindow(kWindowStart); },
+      Post(kClickStart),
+      [this] {
+        const std::vector<Text> log = tk().GetListItems(kGadgetLog);
+        return std::count(log.begin(), log.end(), U"Ready.") == 1 && !app_->run_active;
+      },
+      Screenshot(kWindowMain, "main_window_after_conversion.png"),
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].title, "Frage");
+  EXPECT_EQ(boxes.shown[0].text.rfind("#PB_Any-Formulare in Konstanten umwandeln?", 0), 0u);
+  const std::vector<Text> log = tk().GetListItems(kGadgetLog);
+  EXPECT_NE(
+      std::find(log.begin(), log.end(), U" -> Note: converted: " + FromUtf8(dir_ / "Form.pb")),
+      log.end());
+  EXPECT_NE(testing::ReadBytes(dir_ / "Form.pb").find("OpenWindow(#Window_0,"), std::string::npos);
+  EXPECT_TRUE(testing::Exists(dir_ / "Backup/Form.pb"));
+  EXPECT_TRUE(testing::Exists(dir_ / "EventGadget.pb"));
+}
+
+// A written project that will not compile: the box and the status bar say so.
+TEST_F(AppOnWxTest, WillNotCompileIsToldInABoxAndTheStatusBar) {
+  // ColorPickGadget is not on the user gadget list, so #Pick_0 is never declared.
+  testing::WriteBytes(dir_ / "Form.pb",
+                      "Enumeration FormWindow\n  #Window_0\nEndEnumeration\n"
+                      "Enumeration FormGadget\n  #Pick_0\nEndEnumeration\n"
+                      "Procedure ColorPickGadget(id, x, y, w, h)\n"
+                      "  ProcedureReturn ButtonGadget(id, x, y, w, h, \"Colour\")\nEndProcedure\n"
+                      "Procedure Open_Window_0()\n"
+                      "  OpenWindow(#Window_0, 0, 0, 200, 100, \"Pick\")\n"
+                      "  ColorPickGadget(#Pick_0, 10, 10, 80, 25)\nEndProcedure\n");
+  MessageBoxPlayer boxes("will_not_compile", {wxID_OK});
+  RunProgram({
+      MainWindowReady(),
+      Post(kChooseStartGenerate),
+      [this] { return tk().IsWindow(kWindowStart); },
+      Post(kClickStart),
+      RunEndedWith(U"Ready."),
+      Screenshot(kWindowMain, "main_window_will_not_compile.png"),
+  });
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  const Text status = tk().GetStatusBarText(kMainStatusBar, 0);
+  EXPECT_TRUE(status.starts_with(U"The written project will not compile: ")) << ToUtf8(status);
+  EXPECT_EQ(boxes.shown[0].text, ToUtf8(status));
 }
 
 }  // namespace
