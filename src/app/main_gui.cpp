@@ -8,6 +8,7 @@
 #include "analysis/source_model.h"
 #include "app/app.h"
 #include "app/application.h"
+#include "platform/process.h"
 #include "platform/toolkit/wx/wx_toolkit.h"
 #include "project/find_project.h"
 #include "project/project_state.h"
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
   }
   corvane::App app(*toolkit, corvane::GlobalSourceModel(), corvane::GlobalProjectState());
   // The toolkit has taken its own options out of argv; the rest are the program's parameters.
-  for (int i = 1; i < argc; ++i) app.arguments.emplace_back(argv[i]);
+  app.arguments = corvane::ProgramArguments(argc, argv);
   if (!TakeGenerateOption(app)) return corvane::kExitUsage;
   return corvane::Main(app);
 }

@@ -1,6 +1,10 @@
 #include "platform/text/line.h"
 
+#ifdef _WIN32
+#include <malloc.h>
+#else
 #include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <mutex>
@@ -166,6 +170,16 @@ class BlockPool {
     return slab;
   }
 
+#ifdef _WIN32
+  // The C library's aligned blocks come straight from the system heap at this size.
+  static Slab* MapSlab() {
+    void* slab = _aligned_malloc(kSlabBytes, kSlabBytes);
+    if (slab == nullptr) throw std::bad_alloc();
+    return static_cast<Slab*>(slab);
+  }
+
+  static void ReleaseSlab(Slab* slab) { _aligned_free(slab); }
+#else
   // Maps twice the size and keeps the aligned slab inside it.
   static Slab* MapSlab() {
     void* area =
@@ -180,6 +194,7 @@ class BlockPool {
   }
 
   static void ReleaseSlab(Slab* slab) { munmap(slab, kSlabBytes); }
+#endif
 
   void ReleaseEmptySlabs() {
     std::lock_guard<std::mutex> lock(mutex_);
