@@ -282,22 +282,14 @@ HANDLE CreateTempBeside(const std::string& target, std::string& temp) {
   return INVALID_HANDLE_VALUE;
 }
 
-// Why an existing file may not be written (0 when it may): the read-only attribute, or a
-// read-only volume.
+// Why an existing file may not be written (0 when it may): the read-only attribute. (A read-only
+// medium refuses the temporary file with its own reason.)
 int ReadOnlyReason(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!Attributes(path, data)) return 0;
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 &&
       !IsDirectoryAttribute(data.dwFileAttributes)) {
     return EACCES;
-  }
-  const std::wstring wide = WinPath(path);
-  wchar_t volume[MAX_PATH + 1];
-  DWORD flags = 0;
-  if (::GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1) &&
-      ::GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
-      (flags & FILE_READ_ONLY_VOLUME) != 0) {
-    return EROFS;
   }
   return 0;
 }
