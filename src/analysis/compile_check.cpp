@@ -9,6 +9,7 @@
 
 #include "analysis/scan.h"
 #include "platform/fs/fs.h"
+#include "platform/fs/path.h"
 #include "platform/text/textfile.h"
 
 namespace corvane {
@@ -450,11 +451,6 @@ struct Blocks {
   std::vector<CompilerBlock> compiler;
 };
 
-bool IsAbsolute(std::string_view path) {
-  if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
-  return path.size() > 2 && path[1] == ':' && (path[2] == '/' || path[2] == '\\');
-}
-
 // The path of an IncludeFile-like statement when it is one string literal, else nothing (a path
 // built from constants is not followed).
 Text LiteralArgument(TextView statement) {
@@ -631,7 +627,7 @@ class Checker {
         outer_scopes_ -= scopes;
       } else {
         const std::string dir = ToUtf8(argument);
-        include_dir_ = IsAbsolute(dir) ? dir : main_dir_ + dir;
+        include_dir_ = CompletePath(main_dir_, dir);
         if (!include_dir_.empty() && include_dir_.back() != '/') include_dir_ += '/';
       }
       return;
@@ -794,8 +790,7 @@ class Checker {
       }
       return;
     }
-    const std::string relative = ToUtf8(name);
-    const std::string path = IsAbsolute(relative) ? relative : include_dir_ + relative;
+    const std::string path = CompletePath(include_dir_, ToUtf8(name));
     const bool seen = !included_.insert(path).second;
     if (once && seen) return;
     for (const std::string& open : open_files_) {

@@ -18,6 +18,7 @@
 #include "generate/update_sources.h"
 #include "generate/write_files.h"
 #include "platform/fs/fs.h"
+#include "platform/fs/path.h"
 #include "project/project_file.h"
 #include "rename/constant_lists.h"
 
@@ -28,12 +29,6 @@ namespace {
 constexpr TextView kNoteNamesKept =
     U" -> Note: not every source received the renames; the project file keeps the names of the "
     U"last run, so the next run can apply them again";
-
-// Relative common-file paths are taken relative to the project directory, so a project can move.
-Text ResolveCommonFile(const Text& item, const std::string& project_dir) {
-  if (item.empty() || item[0] == U'/') return item;
-  return FromUtf8(project_dir) + item;
-}
 
 void LogCountLines(RunContext& run) {
   const SourceModel& m = run.model;
@@ -131,7 +126,8 @@ bool GenerateStep1(RunContext& run) {
   run.host.WriteLog(U"- Load Files...");
   ResetSourceModel(m);
   for (const Text& item : run.host.ReadCommonFiles()) {
-    m.ListCommonFile.push_back(ResolveCommonFile(item, dir));
+    // Relative to the project directory, so a project can move.
+    m.ListCommonFile.push_back(FromUtf8(ResolvePath(dir, ToUtf8(item))));
   }
   ConvertFormFiles(m, run.host);
   const std::vector<FsFailure> refused = LoadSources(m, sw, dir);

@@ -6,6 +6,7 @@
 #include "analysis/scan.h"
 #include "generate/templates.h"
 #include "platform/fs/fs.h"
+#include "platform/fs/path.h"
 #include "platform/text/textfile.h"
 
 namespace corvane {
@@ -118,19 +119,6 @@ bool IsSkippedInclude(const Text& name) {
   return false;
 }
 
-// "/lib/x.pbi", or "C:\lib\x.pbi" / "C:/lib/x.pbi" as written on Windows.
-bool IsAbsoluteName(TextView name) {
-  if (!name.empty() && name[0] == U'/') return true;
-  return name.size() > 2 && name[1] == U':' && (name[2] == U'\\' || name[2] == U'/');
-}
-
-// An absolute name is used as it is; any other name, with or without a directory part, is
-// resolved against the project directory as the compiler resolves an IncludeFile.
-Text ResolveInclude(const Text& project_dir, const Text& name) {
-  if (IsAbsoluteName(name)) return name;
-  return project_dir + name;
-}
-
 }  // namespace
 
 void ParseCatalog(const LineList& lines, TextMap& map) {
@@ -203,13 +191,14 @@ void ScanIncludeFiles(SourceModel& model, const std::string& project_dir, TextVi
   if (file_name.empty()) return;
   TextList lines;
   if (!ReadLines(project_dir + ToUtf8(file_name), lines)) return;
-  const Text dir = FromUtf8(project_dir);
   Text line;
   for (const Line& stored : lines) {
     stored.CopyTo(line);
     const Text name = IncludeName(line);
     if (IsSkippedInclude(name)) continue;
-    model.ListIncludeFile.push_back(ResolveInclude(dir, name));
+    // An absolute name is used as it is; any other name, with or without a directory part, is
+    // taken from the project directory, as the compiler resolves an IncludeFile.
+    model.ListIncludeFile.push_back(FromUtf8(CompletePath(project_dir, ToUtf8(name))));
   }
 }
 

@@ -24,11 +24,8 @@ bool ReadCommonFiles(const std::string& project, std::vector<std::string>& files
   SourceModel model;
   ProjectState state;
   if (!ReadProject(host, model, state, FromUtf8(project))) return false;
-  const std::string dir = DirectoryPart(project);
   for (const Text& item : host.files) {
-    const std::string path = ToUtf8(item);
-    if (path.empty()) continue;
-    files.push_back(path[0] == '/' ? path : dir + path);
+    if (!item.empty()) files.push_back(ToUtf8(item));
   }
   return true;
 }

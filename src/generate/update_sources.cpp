@@ -8,6 +8,7 @@
 #include "generate/handlers.h"
 #include "generate/rename_rules.h"
 #include "platform/fs/fs.h"
+#include "platform/fs/path.h"
 #include "rename/constant_lists.h"
 
 namespace corvane {

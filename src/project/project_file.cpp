@@ -2,6 +2,7 @@
 
 #include "analysis/error_text.h"
 #include "platform/fs/fs.h"
+#include "platform/fs/path.h"
 #include "platform/text/textfile.h"
 
 namespace corvane {
@@ -63,60 +64,28 @@ void ReadSwitchLine(TextView line, Switches& switches) {
   }
 }
 
-bool IsAbsoluteEntry(TextView path) {
-  if (!path.empty() && path[0] == U'/') return true;
-  // "C:\forms\x.pbf", as a project written on Windows names its files.
-  return path.size() > 2 && path[1] == U':' && (path[2] == U'\\' || path[2] == U'/');
-}
-
-// `path` with "." and empty parts dropped and each ".." taking away the part before it, read
-// as text only (links are not followed).
-Text NormalPath(TextView path) {
-  std::vector<TextView> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find(U'/', start);
-    if (end == TextView::npos) end = path.size();
-    const TextView part = path.substr(start, end - start);
-    if (part == U"..") {
-      if (!parts.empty() && parts.back() != U"..") {
-        parts.pop_back();
-      } else if (path.empty() || path[0] != U'/') {
-        parts.push_back(part);  // above a relative start: kept
-      }
-    } else if (!part.empty() && part != U".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
-  Text out = !path.empty() && path[0] == U'/' ? U"/" : U"";
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += U'/';
-    out += parts[i];
-  }
-  return out;
-}
-
-// The directory of the project file, made absolute, normal and ended by "/".
-Text ProjectDirectory(const Text& project_path) {
-  Text dir = NormalPath(FromUtf8(DirectoryPart(AbsolutePath(ToUtf8(project_path)))));
-  if (dir.empty() || dir.back() != U'/') dir += U'/';
+// The directory of the project file, made absolute and normal, ended by "/".
+std::string ProjectDirectory(const Text& project_path) {
+  std::string dir = NormalPath(DirectoryPart(AbsolutePath(ToUtf8(project_path))));
+  if (dir.empty() || dir.back() != '/') dir += '/';
   return dir;
 }
 
 }  // namespace
 
 Text ResolveCommonFilePath(const Text& entry, const Text& project_path) {
-  if (entry.empty() || IsAbsoluteEntry(entry)) return entry;
-  return NormalPath(ProjectDirectory(project_path) + entry);
+  return FromUtf8(ResolvePath(ProjectDirectory(project_path), ToUtf8(entry)));
 }
 
 Text StoredCommonFilePath(const Text& path, const Text& project_path) {
-  if (!IsAbsoluteEntry(path) || path[0] != U'/') return path;
-  const Text dir = ProjectDirectory(project_path);
-  const Text normal = NormalPath(path);
-  if (normal.size() > dir.size() && normal.starts_with(dir)) return normal.substr(dir.size());
-  return normal;
+  const std::string file = ToUtf8(path);
+  if (!IsAbsolutePath(file)) return path;
+  const std::string dir = ProjectDirectory(project_path);
+  const std::string normal = NormalPath(file);
+  if (normal.size() > dir.size() && normal.starts_with(dir)) {
+    return FromUtf8(normal.substr(dir.size()));
+  }
+  return FromUtf8(normal);
 }
 
 LineList ProjectLines(const std::vector<Text>& common_files, const Switches& switches,

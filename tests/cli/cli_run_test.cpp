@@ -252,5 +252,33 @@ TEST(CliRunTest, ReportNamesOrphanHandlersAndWritesNothing) {
       << r.out;
 }
 
+// The form lies beside the target of a symlinked folder of the project, and the project file
+// names it through the link. "link/.." there is forms/, not the project directory: tidied as
+// text, the path was stored as proj/Form.pb, which does not exist, and the next run failed.
+TEST(CliRunTest, CommonFileNamedThroughASymlinkedFolderIsFoundRunAfterRun) {
+  for (const bool absolute : {true, false}) {
+    SCOPED_TRACE(absolute ? "full path" : "relative path");
+    TempDir dir;
+    fs::create_directories(dir / "proj");
+    fs::create_directories(dir / "forms/inner");
+    fs::copy(std::string(CORVANE_FIXTURES) + "/runs/first_run/input", dir / "proj");
+    fs::rename(dir / "proj/Form.pb", dir / "forms/Form.pb");
+    fs::create_symlink("../forms/inner", dir / "proj/link");
+    const std::string entry = absolute ? dir / "proj/link/../Form.pb" : "link/../Form.pb";
+    ReplaceIn(dir / "proj/project.pbm", "[FILES]\nForm.pb\n", "[FILES]\n" + entry + "\n");
+    std::string common;
+    for (int run = 1; run <= 2; ++run) {
+      const Result result = RunCli({"generate", dir / "proj/project.pbm"});
+      ASSERT_EQ(result.status, kExitReady) << "run " << run << ": " << result.err;
+      EXPECT_EQ(ReadBytes(dir / "proj/project.pbm").rfind("[FILES]\nlink/../Form.pb\n\n", 0), 0u);
+      const std::string generated = ReadBytes(dir / "proj/CommonFile.pb");
+      if (run == 1) common = generated;
+      EXPECT_EQ(generated, common) << "run " << run;
+    }
+    EXPECT_NE(common.find("Procedure Open_Window_0()"), std::string::npos) << common;
+    EXPECT_FALSE(fs::exists(dir / "proj/Form.pb"));
+  }
+}
+
 }  // namespace
 }  // namespace corvane

@@ -92,39 +92,6 @@ TEST(PathPartsTest, SplitsDirectoryFileAndExtension) {
   }
 }
 
-TEST(WildcardMatchTest, MatchesStarAndQuestionMark) {
-  const struct {
-    const char* pattern;
-    const char* name;
-    bool match;
-  } cases[] = {
-      {"*.pb*", "a.pb", true},
-      {"*.pb*", "b.pbi", true},
-      {"*.pb*", "c.pbf", true},
-      {"*.pb*", "readme.txt", false},
-      {"*.pb*", "pb", false},
-      {"*", "", true},
-      {"", "", true},
-      {"", "a", false},
-      {"?", "", false},
-      {"a?c", "abc", true},
-      {"a?c", "ac", false},
-      {"*a*b", "xaxxb", true},
-      {"*a*b", "xaxxbc", false},
-      {"**", "x", true},
-      {"a*", "a", true},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
-  }
-}
-
-// Backtracking over every "*" would never finish on this.
-TEST(WildcardMatchTest, ManyStarsDoNotBlowUp) {
-  const std::string name(5000, 'a');
-  EXPECT_FALSE(WildcardMatch("*a*a*a*a*a*a*a*a*a*a*b", name));
-}
-
 TEST_F(FsTest, FileSizeReportsMissingDirectoryAndBytes) {
   Write("five", "12345");
   Write("empty", "");

@@ -166,33 +166,48 @@ TEST(ProjectFileTest, ReadingRules) {
   }
 }
 
+// The paths are tidied where the file system agrees: "inner" is a symlink to another folder, so
+// "inner/.." is not the project directory, and tidying it away named a file that is not there.
 TEST(ProjectFileTest, CommonFilePathsInTheProjectFile) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "p/app");
+  std::filesystem::create_directories(dir / "p/shared/sub");
+  std::filesystem::create_symlink(dir / "p/shared/sub", dir / "p/app/inner");
+  std::filesystem::create_symlink(dir / "p/shared/sub", dir / "p/link");
+  const Text project = PathText(dir / "p/app/x.pbm");
+  // "$" is the temporary directory.
+  const auto in_dir = [&dir](const std::string& path) {
+    return path.starts_with("$/") ? dir / path.substr(2) : path;
+  };
   const struct {
-    const char* entry;  // in the project file /p/app/x.pbm
-    const char* path;   // as the common-file list holds it
+    std::string entry;  // in the project file $/p/app/x.pbm
+    std::string path;   // as the common-file list holds it
   } read_cases[] = {
-      {"Form.pbf", "/p/app/Form.pbf"},          {"./forms/./A.pbf", "/p/app/forms/A.pbf"},
-      {"../shared/B.pbf", "/p/shared/B.pbf"},   {"/elsewhere/C.pbf", "/elsewhere/C.pbf"},
-      {"C:\\forms\\D.pbf", "C:\\forms\\D.pbf"},
+      {"Form.pbf", "$/p/app/Form.pbf"},         {"./forms/./A.pbf", "$/p/app/forms/A.pbf"},
+      {"../shared/B.pbf", "$/p/shared/B.pbf"},  {"inner/../B.pbf", "$/p/app/inner/../B.pbf"},
+      {"/elsewhere/C.pbf", "/elsewhere/C.pbf"}, {"C:\\forms\\D.pbf", "C:\\forms\\D.pbf"},
   };
   for (const auto& c : read_cases) {
-    EXPECT_EQ(ToUtf8(ResolveCommonFilePath(T(c.entry), U"/p/app/x.pbm")), c.path) << c.entry;
+    EXPECT_EQ(ToUtf8(ResolveCommonFilePath(T(c.entry), project)), in_dir(c.path)) << c.entry;
   }
   const struct {
-    const char* path;
-    const char* entry;
+    std::string path;
+    std::string entry;
   } write_cases[] = {
-      {"/p/app/Form.pbf", "Form.pbf"},
-      {"/p/app/forms/A.pbf", "forms/A.pbf"},
-      {"/p/app/../app/E.pbf", "E.pbf"},
-      {"/p/shared/B.pbf", "/p/shared/B.pbf"},
-      {"/p/app/../shared/./B.pbf", "/p/shared/B.pbf"},
-      {"/p/application/F.pbf", "/p/application/F.pbf"},  // a longer name is not the directory
-      {"/p/app", "/p/app"},
+      {"$/p/app/Form.pbf", "Form.pbf"},
+      {"$/p/app/forms/A.pbf", "forms/A.pbf"},
+      {"$/p/app/../app/E.pbf", "E.pbf"},
+      {"$/p/shared/B.pbf", "$/p/shared/B.pbf"},
+      {"$/p/app/../shared/./B.pbf", "$/p/shared/B.pbf"},
+      {"$/p/app/inner/../B.pbf", "inner/../B.pbf"},
+      {"$/p/link/../Form.pbf", "$/p/link/../Form.pbf"},
+      {"$/p/application/F.pbf", "$/p/application/F.pbf"},  // a longer name is not the directory
+      {"$/p/app", "$/p/app"},
       {"G.pbf", "G.pbf"},
+      {"C:\\forms\\..\\D.pbf", "C:\\forms\\..\\D.pbf"},
   };
   for (const auto& c : write_cases) {
-    EXPECT_EQ(ToUtf8(StoredCommonFilePath(T(c.path), U"/p/app/x.pbm")), c.entry) << c.path;
+    EXPECT_EQ(ToUtf8(StoredCommonFilePath(T(in_dir(c.path)), project)), in_dir(c.entry)) << c.path;
   }
 }
 

@@ -26,6 +26,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "platform/fs/path.h"
 #include "platform/fs/write_recorder.h"
 
 #ifdef __APPLE__
@@ -474,29 +475,6 @@ bool CreateDirectory(const std::string& path) {
 #endif  // _WIN32
 
 // Greedy matching with backtracking to the last "*" only: linear in practice, never exponential.
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  size_t p = 0;
-  size_t n = 0;
-  size_t star = std::string_view::npos;
-  size_t star_name = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      star_name = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++star_name;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
 #ifndef _WIN32
 bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
                    std::vector<FsFailure>* failures) {

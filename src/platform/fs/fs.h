@@ -43,9 +43,6 @@ int64_t FileSize(const std::string& path);
 // Creates one directory. False when it cannot be created (also when it exists).
 bool CreateDirectory(const std::string& path);
 
-// True when `name` matches the wildcard `pattern` ("*" any run of characters, "?" one character).
-bool WildcardMatch(std::string_view pattern, std::string_view name);
-
 // A file operation that failed: the path and why.
 struct FsFailure {
   std::string path;
