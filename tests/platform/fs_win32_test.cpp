@@ -1,19 +1,18 @@
 // The file layer on Windows: Unicode paths through the wide API, "\" and drive letters, the
 // atomic replace with its retry on sharing violations, the read-only attribute, the project lock
 // across threads and processes, and where the settings live.
+// Before fs.h, whose CreateDirectory windows.h would otherwise mask.
+#include "platform/fs/win32_text.h"
+// (a block of its own, so that it stays first)
+
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include "platform/fs/fs.h"
-#include "platform/fs/win32_text.h"
 #include "test_util.h"
-
-// windows.h names a macro after the Win32 call; the name is ours.
-#undef CreateDirectory
 
 namespace corvane {
 namespace {

@@ -4,7 +4,7 @@
 // with the same meaning (so the reasons read as on the other systems) and as Win32 codes
 // otherwise.
 #include <windows.h>
-// After windows.h, which they need.
+// After windows.h, which they need; win32_text.h before fs.h, whose CreateDirectory it unmasks.
 #include <shlobj.h>
 
 #include <algorithm>
@@ -23,9 +23,6 @@
 #include "platform/fs/fs.h"
 #include "platform/fs/win32_text.h"
 #include "platform/fs/write_recorder.h"
-
-// windows.h names a macro after the Win32 call; the name is ours.
-#undef CreateDirectory
 
 namespace corvane {
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <windows.h>
+// windows.h names a macro after a Win32 call whose name fs.h uses for a function of its own.
+#undef CreateDirectory
 
 #include <string>
 #include <string_view>
