@@ -3,7 +3,6 @@
 // across threads and processes, and where the settings live.
 // Before fs.h, whose CreateDirectory windows.h would otherwise mask.
 #include "platform/fs/win32_text.h"
-// (a block of its own, so that it stays first)
 
 #include <gtest/gtest.h>
 
