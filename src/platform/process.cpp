@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/fs/win32_text.h"
 #endif
@@ -26,11 +27,25 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return args;
 }
 
+namespace {
+
+UINT saved_console_code_page = 0;
+
+void RestoreConsoleCodePage() { ::SetConsoleOutputCP(saved_console_code_page); }
+
+}  // namespace
+
 void UseBinaryStandardStreams() {
   std::fflush(stdout);
   std::fflush(stderr);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  // A console shows the UTF-8 as text while the program runs; its own code page comes back after.
+  const UINT code_page = ::GetConsoleOutputCP();
+  if (code_page != 0 && code_page != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) {
+    saved_console_code_page = code_page;
+    std::atexit(RestoreConsoleCodePage);
+  }
 }
 
 #else

@@ -11,7 +11,8 @@ namespace corvane {
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Makes standard output and standard error pass bytes as they are: no "\r" added before each
-// "\n" on Windows, so a log written there equals the other systems' byte for byte.
+// "\n" on Windows, so a log written there equals the other systems' byte for byte; a Windows
+// console shows them as UTF-8 while the program runs.
 void UseBinaryStandardStreams();
 
 }  // namespace corvane
