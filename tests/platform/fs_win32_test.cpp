@@ -2,8 +2,6 @@
 // atomic replace with its retry on sharing violations, the read-only attribute, the project lock
 // across threads and processes, and where the settings live.
 // Before fs.h, whose CreateDirectory windows.h would otherwise mask.
-#include "platform/fs/win32_text.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +9,8 @@
 #include <thread>
 
 #include "platform/fs/fs.h"
+#include "platform/fs/path.h"
+#include "platform/fs/win32_text.h"
 #include "test_util.h"
 
 namespace corvane {
@@ -70,6 +70,42 @@ TEST(FsWin32Test, AbsolutePathsUseForwardSlashesAndKeepTheDrive) {
   const std::string executable = ExecutableDirectory();
   EXPECT_EQ(executable.back(), '/');
   EXPECT_EQ(executable.find('\\'), std::string::npos) << executable;
+}
+
+// Drive letters, shares and backslashes: tidied with "/" where the file system agrees, the root
+// kept in front; a form named from Windows resolves against the project directory.
+TEST(FsWin32Test, PathsWithDrivesAndBackslashes) {
+  TempDir temp;
+  ASSERT_TRUE(CreateDirectories(temp / "forms/sub"));
+  std::string root = temp.path();
+  root.pop_back();
+  std::string back = root;
+  for (char& c : back) c = c == '/' ? '\\' : c;
+  const struct {
+    std::string path;  // "$" is the temporary directory, "%" the same with "\"
+    std::string normal;
+  } cases[] = {
+      {"%\\forms\\sub\\..\\A.pbf", "$/forms/A.pbf"},
+      {"$/forms/./sub//", "$/forms/sub"},
+      {"%\\missing\\..\\B.pbf", "$/missing/../B.pbf"},  // names nothing: kept
+      {"C:\\", "C:/"},
+      {"C:", "C:"},
+      {"\\\\server\\share\\x.pbf", "//server/share/x.pbf"},
+      {"//server/share/../y", "//server/share/y"},  // the share is the root
+  };
+  for (const auto& c : cases) {
+    std::string path = c.path;
+    std::string normal = c.normal;
+    if (path.starts_with("$")) path = root + path.substr(1);
+    if (path.starts_with("%")) path = back + path.substr(1);
+    if (normal.starts_with("$")) normal = root + normal.substr(1);
+    EXPECT_EQ(NormalPath(path), normal) << c.path;
+  }
+  EXPECT_TRUE(IsAbsolutePath("\\\\server\\share\\x.pbf"));
+  EXPECT_TRUE(IsAbsolutePath("\\lib\\x.pbi"));
+  EXPECT_FALSE(IsAbsolutePath("C:x.pbi"));
+  EXPECT_EQ(ResolvePath(temp.path(), "forms\\sub\\..\\C.pbf"), root + "/forms/C.pbf");
+  EXPECT_EQ(ResolvePath(temp.path(), "D:\\forms\\D.pbf"), "D:\\forms\\D.pbf");
 }
 
 // Every call goes through the wide API: names outside the system code page work throughout.
