@@ -1,6 +1,7 @@
 #include "generate/update_sources.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <ctime>
