@@ -4,8 +4,10 @@
 // with the same meaning (so the reasons read as on the other systems) and as Win32 codes
 // otherwise.
 #include <windows.h>
-// After windows.h, which they need; win32_text.h before fs.h, whose CreateDirectory it unmasks.
+// After windows.h, which it needs.
 #include <shlobj.h>
+// windows.h names a macro after a Win32 call whose name fs.h uses for a function of its own.
+#undef CreateDirectory
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +23,7 @@
 #include <unordered_set>
 
 #include "platform/fs/fs.h"
+#include "platform/fs/path.h"
 #include "platform/fs/win32_text.h"
 #include "platform/fs/write_recorder.h"
 
