@@ -1,7 +1,6 @@
 // The file layer on Windows: Unicode paths through the wide API, "\" and drive letters, the
 // atomic replace with its retry on sharing violations, the read-only attribute, the project lock
 // across threads and processes, and where the settings live.
-// Before fs.h, whose CreateDirectory windows.h would otherwise mask.
 #include <gtest/gtest.h>
 
 #include <chrono>
