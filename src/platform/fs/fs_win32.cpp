@@ -321,6 +321,19 @@ bool IsTransient(DWORD error) {
          error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
 }
 
+// True (with the reason) when another program holds `target` open so that it cannot be
+// replaced now.
+bool HeldOpen(const std::wstring& target, DWORD& error) {
+  HANDLE handle = ::CreateFileW(target.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(handle);
+    return false;
+  }
+  error = ::GetLastError();
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
 // Puts the finished temporary file in the target's place: ReplaceFileW keeps the old file's
 // attributes and security, MoveFileExW serves a new file (and a file system without the former).
 // A file held open by another program is tried again for a short while.
@@ -328,6 +341,8 @@ bool PutInPlace(const std::wstring& temp, const std::wstring& target, bool exist
   DWORD error = 0;
   for (int attempt = 0; attempt <= kShareRetries; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(kShareRetryPause);
+    // Asked first, so that a held file costs no attempt that may leave a file of its own behind.
+    if (exists && HeldOpen(target, error)) continue;
     if (exists && ::ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
                                  REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
       return true;

@@ -1,7 +1,7 @@
 #include "platform/text/line.h"
 
 #ifdef _WIN32
-#include <malloc.h>
+#include <windows.h>
 #else
 #include <sys/mman.h>
 #endif
@@ -171,14 +171,25 @@ class BlockPool {
   }
 
 #ifdef _WIN32
-  // The C library's aligned blocks come straight from the system heap at this size.
+  // Reserves twice the size, commits the aligned slab inside it; all of it goes back on release.
   static Slab* MapSlab() {
-    void* slab = _aligned_malloc(kSlabBytes, kSlabBytes);
-    if (slab == nullptr) throw std::bad_alloc();
-    return static_cast<Slab*>(slab);
+    void* area = ::VirtualAlloc(nullptr, 2 * kSlabBytes, MEM_RESERVE, PAGE_NOACCESS);
+    if (area == nullptr) throw std::bad_alloc();
+    const uintptr_t slab = (reinterpret_cast<uintptr_t>(area) + kSlabBytes - 1) & ~(kSlabBytes - 1);
+    if (::VirtualAlloc(reinterpret_cast<void*>(slab), kSlabBytes, MEM_COMMIT, PAGE_READWRITE) ==
+        nullptr) {
+      ::VirtualFree(area, 0, MEM_RELEASE);
+      throw std::bad_alloc();
+    }
+    return reinterpret_cast<Slab*>(slab);
   }
 
-  static void ReleaseSlab(Slab* slab) { _aligned_free(slab); }
+  static void ReleaseSlab(Slab* slab) {
+    MEMORY_BASIC_INFORMATION info;
+    if (::VirtualQuery(slab, &info, sizeof info) != 0) {
+      ::VirtualFree(info.AllocationBase, 0, MEM_RELEASE);
+    }
+  }
 #else
   // Maps twice the size and keeps the aligned slab inside it.
   static Slab* MapSlab() {
