@@ -8,7 +8,8 @@ written with zlib from the standard library, so the output is the same on every 
 Usage: scripts/draw_icons.py [output directory]   (default: src/resources/icons)
        scripts/draw_icons.py --sheet FILE          (an 8x contact sheet of all icons, for review)
        scripts/draw_icons.py --app-icon DIRECTORY  (the program icon, DIRECTORY/NxN/corvane.png for
-                                                   the usual sizes; default packaging/icons)
+                                                   the usual sizes and DIRECTORY/corvane.ico, the
+                                                   Windows icon holding them; default packaging/icons)
 """
 
 import os
@@ -383,6 +384,18 @@ def encode_png(pixels):
             chunk(b"IEND", b""))
 
 
+def encode_ico(pngs):
+    """A Windows icon file holding PNG images (size, bytes), smallest first."""
+    head = struct.pack("<HHH", 0, 1, len(pngs))
+    offset = len(head) + 16 * len(pngs)
+    entries, data = b"", b""
+    for size, png in pngs:
+        side = 0 if size >= 256 else size  # 0 stands for 256
+        entries += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(png), offset + len(data))
+        data += png
+    return head + entries + data
+
+
 def contact_sheet(images, scale=8, gap=8):
     """All icons side by side, scaled up, on a mid-grey background."""
     cell = SIZE * scale + gap
@@ -402,11 +415,15 @@ def main(argv):
     if len(argv) >= 2 and argv[1] == "--app-icon":
         directory = argv[2] if len(argv) > 2 else os.path.join(here, "..", "packaging", "icons")
         icon = render([APP_FORM, APP_BOLT], {})
+        pngs = []
         for size in APP_ICON_SIZES:
             target = os.path.join(directory, "%dx%d" % (size, size))
             os.makedirs(target, exist_ok=True)
+            pngs.append((size, encode_png(scaled(icon, size))))
             with open(os.path.join(target, "corvane.png"), "wb") as out:
-                out.write(encode_png(scaled(icon, size)))
+                out.write(pngs[-1][1])
+        with open(os.path.join(directory, "corvane.ico"), "wb") as out:
+            out.write(encode_ico(sorted(pngs)))
         return 0
     if len(argv) == 3 and argv[1] == "--sheet":
         with open(argv[2], "wb") as out:

@@ -1,9 +1,14 @@
 // Small helpers shared by the tests: a temporary directory and whole-file access.
 #pragma once
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,17 +41,39 @@ inline LineList FromLines(const Lines& lines) {
   return out;
 }
 
+// A path of the tests (UTF-8) as the standard library takes it.
+inline std::filesystem::path FsPath(const std::string& path) {
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
 // A fresh directory under the system's temporary directory, removed with everything in it.
 class TempDir {
  public:
+#ifdef _WIN32
+  // "C:/Users/.../Temp/corvane-test-<pid>-<n>/", with "/" as the program's paths have it.
+  TempDir() {
+    static std::atomic<int> count{0};
+    const std::u8string base = std::filesystem::temp_directory_path().generic_u8string();
+    for (;;) {
+      const std::string name =
+          "corvane-test-" + std::to_string(_getpid()) + "-" + std::to_string(count.fetch_add(1));
+      path_ = std::string(base.begin(), base.end());
+      if (!path_.empty() && path_.back() != '/') path_ += "/";
+      path_ += name;
+      if (std::filesystem::create_directory(FsPath(path_))) break;
+    }
+    path_ += "/";
+  }
+#else
   TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
     path_ += "/";
   }
+#endif
   ~TempDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(FsPath(path_), ignored);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -60,19 +87,20 @@ class TempDir {
 };
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
   out << bytes;
 }
 
 inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FsPath(path), std::ios::binary);
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
 }
 
-inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+inline bool Exists(const std::string& path) { return std::filesystem::exists(FsPath(path)); }
 
+#ifndef _WIN32
 // While it lives, writes past `bytes` fail as on a full disk (SIGXFSZ is ignored meanwhile).
 class FileSizeLimit {
  public:
@@ -98,5 +126,6 @@ class FileSizeLimit {
   sighandler_t previous_handler_ = SIG_DFL;
   bool active_ = false;
 };
+#endif
 
 }  // namespace corvane::testing

@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "app/application.h"
 #include "app/arguments.h"
+#include "platform/process.h"
 #include "platform/toolkit/wx/wx_toolkit.h"
 #include "project/project_state.h"
 
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
   }
   corvane::App app(*toolkit, corvane::GlobalSourceModel(), corvane::GlobalProjectState());
   // The toolkit has taken its own options out of argv; the rest are the program's parameters.
-  for (int i = 1; i < argc; ++i) app.arguments.emplace_back(argv[i]);
+  app.arguments = corvane::ProgramArguments(argc, argv);
   if (!corvane::TakeGenerateOption(app, std::cerr)) return corvane::kExitUsage;
   corvane::TellMissingProject(app, std::cerr);
   app.PrintError = [](const std::string& line) {

@@ -3,7 +3,7 @@
 // Any C library header defines __GLIBC__ on glibc; it must come before the test below.
 #include <cstdlib>
 
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) || defined(_WIN32)
 #include <malloc.h>
 #endif
 
@@ -27,6 +27,10 @@ void ReturnFreeMemory() {
   ReleaseSpareLineMemory();
 #if defined(__GLIBC__)
   malloc_trim(0);
+#elif defined(_WIN32)
+  // The Windows heap needs no tuning for large runs (it grows in large steps and keeps freed
+  // blocks already); here it gives back what it can.
+  _heapmin();
 #endif
 }
 

@@ -1,6 +1,5 @@
 // Whole corvane-cli runs of the generate and report commands on a small project.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,17 +33,23 @@ using Snapshot = std::map<std::string, std::string>;
 
 Snapshot Take(const TempDir& dir) {
   Snapshot snapshot;
-  auto add = [&snapshot](const std::string& path, const std::string& key) {
-    struct stat st;
-    ::lstat(path.c_str(), &st);
-    std::string entry = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
-                        std::to_string(st.st_mtim.tv_nsec);
-    if (S_ISREG(st.st_mode)) entry += " " + ReadBytes(path);
+  auto add = [&snapshot](const fs::path& path, const std::string& key) {
+    const fs::file_status status = fs::symlink_status(path);
+    std::error_code ignored;
+    std::string entry =
+        std::to_string(static_cast<int>(status.type())) + " " +
+        std::to_string(static_cast<int>(status.permissions())) + " " +
+        std::to_string(fs::last_write_time(path, ignored).time_since_epoch().count());
+    if (status.type() == fs::file_type::regular) {
+      const std::u8string utf8 = path.generic_u8string();
+      entry += " " + ReadBytes(std::string(utf8.begin(), utf8.end()));
+    }
     snapshot[key] = entry;
   };
-  add(dir.path(), ".");
-  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
-    add(entry.path().string(), fs::relative(entry.path(), dir.path()).string());
+  const fs::path root = testing::FsPath(dir.path());
+  add(root, ".");
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    add(entry.path(), fs::relative(entry.path(), root).generic_string());
   }
   return snapshot;
 }
@@ -361,6 +366,9 @@ TEST(CliRunTest, ReportNamesOrphanHandlersAndWritesNothing) {
 // names it through the link. "link/.." there is forms/, not the project directory: tidied as
 // text, the path was stored as proj/Form.pb, which does not exist, and the next run failed.
 TEST(CliRunTest, CommonFileNamedThroughASymlinkedFolderIsFoundRunAfterRun) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symlinks";
+#endif
   for (const bool absolute : {true, false}) {
     SCOPED_TRACE(absolute ? "full path" : "relative path");
     TempDir dir;

@@ -1,7 +1,13 @@
 #include "cli/unified_diff.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+#else
 #include <sys/resource.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -183,9 +189,15 @@ TEST(UnifiedDiffTest, LargeFilesStayFastAndSmall) {
     EXPECT_LT(seconds, 5.0);
     EXPECT_GT(diff.size(), before.size());
   }
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS usage{};
+  ASSERT_TRUE(::GetProcessMemoryInfo(::GetCurrentProcess(), &usage, sizeof usage));
+  EXPECT_LT(usage.PeakWorkingSetSize, size_t{500} * 1024 * 1024);
+#else
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   EXPECT_LT(usage.ru_maxrss, 500L * 1024);  // kilobytes
+#endif
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 #include "generate/update_sources.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <random>
@@ -428,13 +426,12 @@ TEST_F(UpdateIncludeFilesTest, UnchangedFileKeepsItsBytesAndDate) {
   const std::string path = Include("Same.pbi");
   const std::string bytes = "\xEF\xBB\xBF#Other_0_Ok\r\nx\r";
   WriteBytes(path, bytes);
-  const struct timeval old_times[2] = {{1000000000, 0}, {1000000000, 0}};
-  ASSERT_EQ(utimes(path.c_str(), old_times), 0);
+  const std::filesystem::path file = testing::FsPath(path);
+  const auto old_time = std::filesystem::last_write_time(file) - std::chrono::hours(24 * 365);
+  std::filesystem::last_write_time(file, old_time);
   model_.ListReplace = {Pair("Window_0", "Main", 1)};
   UpdateIncludeFiles(model_, dir_.path(), log_);
-  struct stat st;
-  ASSERT_EQ(stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mtime, 1000000000);
+  EXPECT_EQ(std::filesystem::last_write_time(file), old_time);
   EXPECT_EQ(ReadBytes(path), bytes);
   EXPECT_TRUE(log_.lines.empty());
 }
@@ -507,6 +504,9 @@ TEST_F(UpdateIncludeFilesTest,
 
 // A write cut off by the file-size limit must leave the old content, not a half-written file.
 TEST_F(UpdateIncludeFilesTest, FailedRewriteIsLoggedAndKeepsTheOldContent) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no file-size limit for a process on Windows";
+#else
   const std::string path = Include("Big.pbi");
   const std::string old = "#A\n" + std::string(3000, 'x') + "\n";
   WriteBytes(path, old);
@@ -523,6 +523,7 @@ TEST_F(UpdateIncludeFilesTest, FailedRewriteIsLoggedAndKeepsTheOldContent) {
             (std::vector<Text>{UpdateLine(path, 1), U" -> Error WriteFile " + FromUtf8(path) +
                                                         U" / " + ErrorText(LastErrorCode())}));
   EXPECT_EQ(Names(dir_.path()), std::set<std::string>{"Big.pbi"});
+#endif
 }
 
 }  // namespace

@@ -1,5 +1,11 @@
 #include "platform/text/line.h"
 
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -103,10 +109,16 @@ TEST(LineTest, BlocksAreNeverShared) {
 
 // Resident memory of this process in MiB.
 double ResidentMiB() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS usage{};
+  ::GetProcessMemoryInfo(::GetCurrentProcess(), &usage, sizeof usage);
+  return static_cast<double>(usage.WorkingSetSize) / 1048576.0;
+#else
   std::ifstream statm("/proc/self/statm");
   double pages = 0, resident = 0;
   statm >> pages >> resident;
   return resident * 4096 / 1048576.0;
+#endif
 }
 
 // A program that stays open must get the memory of a large run's lines back: every slab is returned

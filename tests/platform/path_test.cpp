@@ -28,7 +28,11 @@ TEST(PathTest, AbsoluteAndCompletedPaths) {
       {"C:\\lib\\x.pbi", true, "C:\\lib\\x.pbi"},  // written on Windows
       {"C:/lib/x.pbi", true, "C:/lib/x.pbi"},
       {"C:x.pbi", false, "/p/C:x.pbi"},  // relative to the drive's directory: no full path
+#ifdef _WIN32
+      {"\\lib\\x.pbi", true, "\\lib\\x.pbi"},  // the root of the current drive
+#else
       {"\\lib\\x.pbi", false, "/p/\\lib\\x.pbi"},
+#endif
       {"./x.pbi", false, "/p/./x.pbi"},
   };
   for (const auto& c : cases) {
@@ -47,6 +51,9 @@ std::string FileIdentity(const std::string& path) {
 // "/p/link/../Form.pb" tidied as text gave "/p/Form.pb": another file, or none, so a project
 // that named its form through a symlinked folder lost it on the next run.
 TEST(PathTest, NormalPathKeepsTheFileThePathNames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symlinks and inodes; FsWin32Test holds the Windows paths";
+#endif
   TempDir dir;
   const std::string root = dir.path().substr(0, dir.path().size() - 1);
   fs::create_directories(dir / "real/sub");
@@ -88,6 +95,9 @@ TEST(PathTest, NormalPathKeepsTheFileThePathNames) {
 }
 
 TEST(PathTest, ResolvePathCompletesAndTidiesRelativePathsOnly) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symlinks; FsWin32Test holds the Windows paths";
+#endif
   TempDir dir;
   fs::create_directories(dir / "p/forms");
   fs::create_directories(dir / "shared/inner");

@@ -1,12 +1,12 @@
 #include "platform/text/textfile.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "test_util.h"
 
 namespace corvane {
 namespace {
@@ -242,18 +242,16 @@ TEST(LooksLikeUtf8Test, ValidMultiByteTextOnly) {
 }
 
 TEST(ReadTextFileTest, ReadsMarkAndLines) {
-  char dir[] = "/tmp/corvane-textfile-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string path = std::string(dir) + "/a.pb";
-  std::ofstream(path, std::ios::binary) << kUtf16BEBom << Utf16(U"x\ny", true);
+  testing::TempDir temp;
+  const std::string dir = temp.path();
+  const std::string path = dir + "a.pb";
+  testing::WriteBytes(path, std::string(kUtf16BEBom) + Utf16(U"x\ny", true));
   TextFile file;
   ASSERT_TRUE(ReadTextFile(path, file));
   EXPECT_EQ(file.format, TextFormat::kUtf16BE);
   EXPECT_EQ(file.lines, (Lines{U"x", U"y"}));
-  EXPECT_FALSE(ReadTextFile(std::string(dir) + "/missing.pb", file));
+  EXPECT_FALSE(ReadTextFile(dir + "missing.pb", file));
   EXPECT_FALSE(ReadTextFile(dir, file));
-  unlink(path.c_str());
-  rmdir(dir);
 }
 
 }  // namespace

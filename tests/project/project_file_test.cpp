@@ -169,6 +169,9 @@ TEST(ProjectFileTest, ReadingRules) {
 // The paths are tidied where the file system agrees: "inner" is a symlink to another folder, so
 // "inner/.." is not the project directory, and tidying it away named a file that is not there.
 TEST(ProjectFileTest, CommonFilePathsInTheProjectFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symlinks";
+#endif
   TempDir dir;
   std::filesystem::create_directories(dir / "p/app");
   std::filesystem::create_directories(dir / "p/shared/sub");

@@ -58,26 +58,28 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
     if (const char* old = getenv(name)) old_ = old;
+    Set(name, value);
+  }
+  ~ScopedEnv() { Set(name_, old_); }
+
+ private:
+  static void Set(const char* name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value->c_str() : "");  // "" removes it
+#else
     if (value) {
       setenv(name, value->c_str(), 1);
     } else {
       unsetenv(name);
     }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
+#endif
   }
 
- private:
   const char* name_;
   std::optional<std::string> old_;
 };
 
-#ifndef __APPLE__
+#if !defined(__APPLE__) && !defined(_WIN32)
 TEST(SettingsLocationTest, ConfigDirectoryFollowsXdgConfigHomeThenHome) {
   struct Case {
     std::optional<std::string> xdg;
@@ -101,15 +103,21 @@ TEST(SettingsLocationTest, ConfigDirectoryFollowsXdgConfigHomeThenHome) {
 
 TEST(SettingsLocationTest, BothFilesShareTheDirectory) {
   TempDir dir;
+#ifdef _WIN32
+  ScopedEnv xdg("APPDATA", dir.path() + "conf");
+  const std::string name = "Corvane";
+#else
   ScopedEnv xdg("XDG_CONFIG_HOME", dir.path() + "conf");
+  const std::string name = "corvane";
+#endif
   const SettingsPaths paths = FindSettingsPaths(/*create=*/true);
   EXPECT_EQ(DirectoryPart(paths.settings_file), DirectoryPart(paths.user_list_file));
   EXPECT_EQ(FilePart(paths.settings_file), "CV4.INI");
   EXPECT_EQ(FilePart(paths.user_list_file), "UserList.INI");
   // The test program has no CV4.INI beside it, so the files go to the configuration directory.
   if (FileSize(ExecutableDirectory() + kSettingsFileName) < 0) {
-    EXPECT_EQ(DirectoryPart(paths.settings_file), dir.path() + "conf/corvane/");
-    EXPECT_EQ(FileSize(dir.path() + "conf/corvane"), kPathIsDirectory);
+    EXPECT_EQ(DirectoryPart(paths.settings_file), dir.path() + "conf/" + name + "/");
+    EXPECT_EQ(FileSize(dir.path() + "conf/" + name), kPathIsDirectory);
   }
 }
 

@@ -192,14 +192,19 @@ TEST(ThreeRunsTest, EveryUserLineSurvivesARenameAndTheStateBeforeItIsKept) {
   EXPECT_TRUE(found) << "no history entry holds the state before the rename";
 
   // A run that adds nothing leaves the handler files with their comment blocks untouched.
+  const std::filesystem::path handlers = testing::FsPath(dir + "EventGadget.pb");
+  const auto written = std::filesystem::last_write_time(handlers);
+#ifndef _WIN32
   struct stat before {
   }, after{};
   ASSERT_EQ(stat((dir + "EventGadget.pb").c_str(), &before), 0);
+#endif
   ASSERT_EQ(RunCli(dir, {}, &log), kExitReady) << log;
+  EXPECT_EQ(std::filesystem::last_write_time(handlers), written);
+#ifndef _WIN32
   ASSERT_EQ(stat((dir + "EventGadget.pb").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+#endif
 }
 
 }  // namespace

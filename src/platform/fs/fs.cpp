@@ -1,5 +1,7 @@
 #include "platform/fs/fs.h"
 
+// The POSIX implementation; fs_win32.cpp holds the Windows one of the same functions.
+#ifndef _WIN32
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 #include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -32,6 +35,7 @@
 
 namespace corvane {
 
+#ifndef _WIN32
 namespace {
 
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
@@ -459,14 +463,28 @@ bool CopyFile(const std::string& from, const std::string& to) {
 }
 
 }  // namespace
+#endif  // _WIN32
+
+namespace {
+
+// The last separator of a path: "/", and on Windows "\" too.
+size_t LastSeparator(std::string_view path) {
+#ifdef _WIN32
+  return path.find_last_of("/\\");
+#else
+  return path.rfind('/');
+#endif
+}
+
+}  // namespace
 
 std::string DirectoryPart(std::string_view path) {
-  const size_t slash = path.rfind('/');
+  const size_t slash = LastSeparator(path);
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
 std::string FilePart(std::string_view path) {
-  const size_t slash = path.rfind('/');
+  const size_t slash = LastSeparator(path);
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
@@ -476,6 +494,7 @@ std::string ExtensionPart(std::string_view path) {
   return dot == std::string::npos ? std::string() : file.substr(dot + 1);
 }
 
+#ifndef _WIN32
 int64_t FileSize(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return kPathMissing;
@@ -496,8 +515,10 @@ bool MakeOwnDirectory(const std::string& path) {
   if (S_ISLNK(st.st_mode)) return Fail(kSymlinkRefused);
   return S_ISDIR(st.st_mode) || Fail(ENOTDIR);
 }
+#endif  // _WIN32
 
 // Greedy matching with backtracking to the last "*" only: linear in practice, never exponential.
+#ifndef _WIN32
 bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
                    std::vector<FsFailure>* failures) {
   CopyReport report;
@@ -857,5 +878,7 @@ std::string UserConfigDirectory(std::string_view name, std::string_view macos_na
   return home + "/.config/" + std::string(name) + "/";
 #endif
 }
+
+#endif  // _WIN32
 
 }  // namespace corvane

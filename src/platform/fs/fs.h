@@ -1,4 +1,5 @@
-// Files and directories. Paths are byte strings (UTF-8 on macOS and Linux) with "/" as separator.
+// Files and directories. Paths are byte strings (UTF-8 on macOS and Linux) with "/" as separator;
+// on Windows UTF-8 too, with "/" or "\" as separator (the functions that make a path use "/").
 #pragma once
 
 #include <cstddef>
@@ -172,10 +173,17 @@ class DirectoryLock {
   // says why) when the directory cannot be opened or locked.
   Status TryLock(const std::string& dir);
   void Unlock();
+#ifdef _WIN32
+  bool locked() const { return handle_ != nullptr; }
+
+ private:
+  void* handle_ = nullptr;  // the open lock file
+#else
   bool locked() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
+#endif
 };
 
 // Makes writes to a closed pipe or socket fail with an error instead of ending the process.
@@ -207,7 +215,8 @@ bool CreateDirectories(const std::string& path);
 
 // The directory in which a desktop program keeps the user's settings, with trailing "/":
 // "$XDG_CONFIG_HOME/<name>/" (an absolute XDG_CONFIG_HOME only), else "$HOME/.config/<name>/";
-// on macOS "$HOME/Library/Application Support/<macos_name>/". "" when neither variable helps.
+// on macOS "$HOME/Library/Application Support/<macos_name>/", on Windows "%APPDATA%/<macos_name>/".
+// "" when neither variable helps.
 // Nothing is created.
 std::string UserConfigDirectory(std::string_view name, std::string_view macos_name);
 

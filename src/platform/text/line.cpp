@@ -1,6 +1,10 @@
 #include "platform/text/line.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <mutex>
@@ -166,6 +170,27 @@ class BlockPool {
     return slab;
   }
 
+#ifdef _WIN32
+  // Reserves twice the size, commits the aligned slab inside it; all of it goes back on release.
+  static Slab* MapSlab() {
+    void* area = ::VirtualAlloc(nullptr, 2 * kSlabBytes, MEM_RESERVE, PAGE_NOACCESS);
+    if (area == nullptr) throw std::bad_alloc();
+    const uintptr_t slab = (reinterpret_cast<uintptr_t>(area) + kSlabBytes - 1) & ~(kSlabBytes - 1);
+    if (::VirtualAlloc(reinterpret_cast<void*>(slab), kSlabBytes, MEM_COMMIT, PAGE_READWRITE) ==
+        nullptr) {
+      ::VirtualFree(area, 0, MEM_RELEASE);
+      throw std::bad_alloc();
+    }
+    return reinterpret_cast<Slab*>(slab);
+  }
+
+  static void ReleaseSlab(Slab* slab) {
+    MEMORY_BASIC_INFORMATION info;
+    if (::VirtualQuery(slab, &info, sizeof info) != 0) {
+      ::VirtualFree(info.AllocationBase, 0, MEM_RELEASE);
+    }
+  }
+#else
   // Maps twice the size and keeps the aligned slab inside it.
   static Slab* MapSlab() {
     void* area =
@@ -180,6 +205,7 @@ class BlockPool {
   }
 
   static void ReleaseSlab(Slab* slab) { munmap(slab, kSlabBytes); }
+#endif
 
   void ReleaseEmptySlabs() {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -16,6 +16,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/listbox.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -475,6 +476,15 @@ int WxToolkit::OpenWindow(int number, int x, int y, int inner_width, int inner_h
                   wxPoint(x, y), wxDefaultSize, FrameStyle(flags, parent_record != nullptr));
   WindowRecord& record = s_->windows[number] = WindowRecord();
   record.frame = frame;
+#ifdef __WXMSW__
+  // The program icon of the executable's resources, where it has one (named to come first there,
+  // so that Explorer shows it too).
+  {
+    wxLogNull quiet;
+    wxIcon icon;
+    if (icon.LoadFile("aaaa", wxBITMAP_TYPE_ICO_RESOURCE, 16, 16)) frame->SetIcon(icon);
+  }
+#endif
   record.panel = new wxPanel(frame);
   record.flags = flags;
   record.parent = parent_record == nullptr ? kNoParent : parent;
