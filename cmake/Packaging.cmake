@@ -24,6 +24,28 @@ string(REPLACE "\n" "\n " licence_text "${licence_text}")
 file(CONFIGURE OUTPUT ${CORVANE_GENERATED_DIR}/copyright
   CONTENT "${copyright_header} ${licence_text}\n" @ONLY)
 
+# --- Man pages and changelogs are installed compressed, as Debian wants them: gzip -9n leaves
+# no name or time in the file, so the same input gives the same bytes.
+find_program(GZIP gzip)
+# corvane_gzip(SOURCE OUTPUT DEPENDS...): OUTPUT made from SOURCE at build time.
+function(corvane_gzip source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${GZIP} -9nc ${source} > ${output}
+    DEPENDS ${source} ${ARGN}
+    VERBATIM)
+endfunction()
+if(NOT GZIP)
+  message(STATUS "gzip not found: man pages and changelogs are installed uncompressed")
+endif()
+
+# The changelog of both packages.
+set(changelog ${CORVANE_PACKAGING_DIR}/changelog)
+if(GZIP)
+  corvane_gzip(${changelog} ${CORVANE_GENERATED_DIR}/changelog.gz)
+  add_custom_target(corvane_changelog ALL DEPENDS ${CORVANE_GENERATED_DIR}/changelog.gz)
+  set(changelog ${CORVANE_GENERATED_DIR}/changelog.gz)
+endif()
+
 # --- corvane-cli(1), made from the program's own --help and --version.
 find_program(HELP2MAN help2man)
 if(HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
@@ -39,13 +61,17 @@ if(HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
             --output ${cli_man} $<TARGET_FILE:corvane-cli>
     DEPENDS corvane-cli ${PROJECT_SOURCE_DIR}/src/cli/man_commands.cmake
     VERBATIM)
+  if(GZIP)
+    corvane_gzip(${cli_man} ${cli_man}.gz)
+    set(cli_man ${cli_man}.gz)
+  endif()
   add_custom_target(corvane_cli_man ALL DEPENDS ${cli_man})
   install(FILES ${cli_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT cli)
 else()
   message(STATUS "help2man not found: the corvane-cli(1) man page is not made")
 endif()
 
-install(FILES ${CORVANE_GENERATED_DIR}/copyright
+install(FILES ${CORVANE_GENERATED_DIR}/copyright ${changelog}
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/corvane-cli COMPONENT cli)
 
 # --- The desktop program's files.
@@ -58,9 +84,14 @@ if(CORVANE_HAS_GUI AND NOT APPLE)
     install(FILES ${CORVANE_PACKAGING_DIR}/icons/${size}x${size}/corvane.png
       DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps COMPONENT gui)
   endforeach()
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/corvane.1
-    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT gui)
-  install(FILES ${CORVANE_GENERATED_DIR}/copyright
+  set(gui_man ${PROJECT_SOURCE_DIR}/docs/corvane.1)
+  if(GZIP)
+    corvane_gzip(${gui_man} ${CORVANE_GENERATED_DIR}/corvane.1.gz)
+    set(gui_man ${CORVANE_GENERATED_DIR}/corvane.1.gz)
+    add_custom_target(corvane_gui_man ALL DEPENDS ${gui_man})
+  endif()
+  install(FILES ${gui_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT gui)
+  install(FILES ${CORVANE_GENERATED_DIR}/copyright ${changelog}
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/corvane COMPONENT gui)
 endif()
 
@@ -77,9 +108,9 @@ endif()
 set(CPACK_PACKAGE_NAME corvane)
 set(CPACK_PACKAGE_VENDOR "Corvane developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Corvane developers <corvane@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "Code generator for the event handling of PureBasic programs")
+set(CPACK_PACKAGE_CONTACT "Corvane developers <developers@corvane.org>")
+# Each package has its own synopsis, the first line of its description; CPack would put a
+# CPACK_PACKAGE_DESCRIPTION_SUMMARY before both, so it is left unset.
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
@@ -92,15 +123,22 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SOURCE corvane)
+# The description's lines are written without a leading blank: CPack adds the one Debian wants,
+# and a line that has one already would be shown verbatim.
 set(CPACK_DEBIAN_CLI_PACKAGE_NAME corvane-cli)
 set(CPACK_COMPONENT_CLI_DESCRIPTION
-  "Code generator for the event handling of PureBasic programs (command line)
- corvane-cli reads the forms of a PureBasic project and writes the event-handling
- code around them, without a window, for build scripts and CI.")
+  "event-handling code generator for PureBasic forms, command line
+corvane-cli reads the form code of a PureBasic project and writes the
+event-handling side of the program around it: constants, dispatcher, handler
+procedures and main program. It runs without a window, for build scripts, CI
+and IDE tools, and can check that the generated code is up to date.")
 set(CPACK_DEBIAN_GUI_PACKAGE_NAME corvane)
 set(CPACK_DEBIAN_GUI_PACKAGE_RECOMMENDS corvane-cli)
 set(CPACK_COMPONENT_GUI_DESCRIPTION
-  "Code generator for the event handling of PureBasic programs
- corvane reads the forms of a PureBasic project and writes the event-handling
- code around them: constants, dispatcher, handler procedures and main program.")
+  "event-handling code generator for PureBasic forms, desktop program
+corvane reads the form code of a PureBasic project and writes the
+event-handling side of the program around it: constants, dispatcher, handler
+procedures and main program. Its window lists the project's forms and the log
+of each run, and asks how renamed windows and gadgets are bound.")
 include(CPack)

@@ -1,51 +1,59 @@
 // The desktop program: the application on the wx toolkit.
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "analysis/exit_status.h"
 #include "analysis/source_model.h"
+#include "analysis/version.h"
 #include "app/app.h"
 #include "app/application.h"
+#include "app/arguments.h"
 #include "platform/toolkit/wx/wx_toolkit.h"
-#include "project/find_project.h"
 #include "project/project_state.h"
 
 namespace {
 
-// "--generate PROJECT" (PROJECT a project file, a directory that holds one, or a source beside
-// one) makes the program an IDE's tool. Returns false after saying why the option is unusable.
-bool TakeGenerateOption(corvane::App& app) {
-  std::vector<std::string>& args = app.arguments;
-  if (args.empty() || args.front() != "--generate") return true;
-  if (args.size() != 2) {
-    std::fprintf(stderr,
-                 "corvane: --generate takes one project (a .pbm file, its directory or a "
-                 "source file beside it)\n");
-    return false;
+// The options that need no window (and no display): true with `status` set when one was given.
+bool TakeInfoOption(int argc, char** argv, int& status) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") break;
+    if (arg == "-h" || arg == "--help") {
+      std::cout << corvane::kDesktopHelp;
+    } else if (arg == "-V" || arg == "--version") {
+      std::cout << corvane::VersionText("corvane");
+    } else {
+      continue;
+    }
+    std::cout.flush();
+    status = std::cout ? corvane::kExitReady : corvane::kExitUsage;
+    return true;
   }
-  const corvane::FoundProject found = corvane::FindProject(args[1]);
-  if (found.path.empty()) {
-    std::fprintf(stderr, "corvane: %s\n", found.error.c_str());
-    return false;
-  }
-  args = {found.path};
-  app.generate_and_quit = true;
-  return true;
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int status = 0; TakeInfoOption(argc, argv, status)) return status;
+  if (const std::string problem = corvane::DisplayProblem(argc, argv); !problem.empty()) {
+    std::cerr << "corvane: " << problem << "; corvane-cli runs without one\n";
+    return corvane::kExitUsage;
+  }
   std::unique_ptr<corvane::Toolkit> toolkit = corvane::CreateWxToolkit(argc, argv);
   if (toolkit == nullptr) {
-    std::fprintf(stderr, "corvane: cannot open the display (is DISPLAY set?)\n");
-    return 1;
+    const char* display = std::getenv("DISPLAY");
+    std::cerr << "corvane: cannot open the display" << (display ? " " : "")
+              << (display ? display : "") << "\n";
+    return corvane::kExitUsage;
   }
   corvane::App app(*toolkit, corvane::GlobalSourceModel(), corvane::GlobalProjectState());
   // The toolkit has taken its own options out of argv; the rest are the program's parameters.
   for (int i = 1; i < argc; ++i) app.arguments.emplace_back(argv[i]);
-  if (!TakeGenerateOption(app)) return corvane::kExitUsage;
+  if (!corvane::TakeGenerateOption(app, std::cerr)) return corvane::kExitUsage;
+  corvane::TellMissingProject(app, std::cerr);
   return corvane::Main(app);
 }

@@ -57,12 +57,23 @@ bool OpenProjectIfPresent(App& app) {
   return true;
 }
 
-bool OpenCommandLineProject(App& app) {
-  if (app.arguments.empty()) return false;
-  const Text path = FromUtf8(app.arguments.front());
-  if (FileSize(ToUtf8(path)) <= 0) return false;
-  app.state.ProjectFile = path;
-  return OpenProjectIfPresent(app);
+enum class NamedProject { kNone, kOpened, kMissing };
+
+// The project named on the command line. One that is not there is said in a box, and no other
+// project is opened in its place; an empty file is passed over.
+NamedProject OpenCommandLineProject(App& app) {
+  if (app.arguments.empty()) return NamedProject::kNone;
+  const std::string& path = app.arguments.front();
+  const int64_t size = FileSize(path);
+  if (size < 0) {
+    const std::string reason = size == kPathIsDirectory ? "Is a directory" : LastSystemErrorText();
+    ShowMessage(app, U"Error",
+                U"Cannot open the project " + FromUtf8(path) + U": " + FromUtf8(reason));
+    return NamedProject::kMissing;
+  }
+  if (size == 0) return NamedProject::kNone;
+  app.state.ProjectFile = FromUtf8(path);
+  return OpenProjectIfPresent(app) ? NamedProject::kOpened : NamedProject::kNone;
 }
 
 void ReadDefaultSwitches(App& app) {
@@ -79,9 +90,12 @@ int LoadSettings(App& app) {
   SetSettingsPaths(app);
   LoadUserGadgetList(app);
   BuildKeySets(app.model);
-  if (OpenCommandLineProject(app)) return 1;
-  app.state.ProjectFile = ReadSetting(kPathGroup, kProjectKey, app.SettingsFile, U"");
-  if (OpenProjectIfPresent(app)) return 1;
+  const NamedProject named = OpenCommandLineProject(app);
+  if (named == NamedProject::kOpened) return 1;
+  if (named == NamedProject::kNone) {
+    app.state.ProjectFile = ReadSetting(kPathGroup, kProjectKey, app.SettingsFile, U"");
+    if (OpenProjectIfPresent(app)) return 1;
+  }
 
   app.state.ProjectFile = U"project.pbm";
   app.state.LastPath = ReadSetting(kPathGroup, kLastKey, app.SettingsFile, U"");

@@ -49,6 +49,7 @@ int CliHost::OpenReplaceDialog(int kind) {
     TakeName(new_names_, bind.new_name);
   }
   if (old_names_.empty() || options_.continue_unbound) return kReplaceContinue;
+  cancelled_kind_ = kind;
   ReportUnbound(kind);
   return kReplaceCancel;
 }
@@ -72,10 +73,23 @@ std::string CliHost::CancelReason() const {
   return cancel_reason_.empty() ? std::string() : ": " + ToUtf8(cancel_reason_);
 }
 
+bool CliHost::MayBindLater(const Text& old_name) const {
+  if (cancelled_kind_ == 0) return false;
+  for (int kind = cancelled_kind_ + 1; kind <= kKindGadget; ++kind) {
+    if (Contains(OldNamesOf(model_, kind), old_name)) return true;
+    // After a window was bound, the names of its objects carry the window's new name.
+    for (const ReplaceRecord& record : model_.ListReplace) {
+      if (record.Kind == kKindWindow && old_name.starts_with(record.New + U"_")) return true;
+    }
+  }
+  return false;
+}
+
 void CliHost::ReportUnusedBindings() const {
   for (size_t i = 0; i < options_.bindings.size(); ++i) {
     if (i < binding_used_.size() && binding_used_[i]) continue;
     const Binding& bind = options_.bindings[i];
+    if (seen_vanished_.count(bind.old_name) == 0 && MayBindLater(bind.old_name)) continue;
     const std::string pair = ToUtf8(bind.old_name) + "=" + ToUtf8(bind.new_name);
     if (seen_vanished_.count(bind.old_name) == 0) {
       err_ << "corvane-cli: --bind " << pair << " binds nothing: " << ToUtf8(bind.old_name)
@@ -92,12 +106,13 @@ void CliHost::ReportUnusedBindings() const {
 
 void CliHost::ReportUnbound(int kind) const {
   err_ << "corvane-cli: " << ToUtf8(KindWord(kind))
-       << " names of the last run have vanished and are not bound.\n";
-  err_ << "  vanished (old):";
+       << " names of the last run have vanished and are not bound (bind each with --bind "
+          "OLD=NEW, or pass --unbound continue to drop them)\n";
+  err_ << "corvane-cli: vanished (old):";
   for (const Text& name : old_names_) err_ << ' ' << ToUtf8(name);
-  err_ << "\n  added (new):";
+  err_ << "\ncorvane-cli: added (new):";
   for (const Text& name : new_names_) err_ << ' ' << ToUtf8(name);
-  err_ << "\n  Bind them with --bind OLD=NEW, or pass --unbound continue to drop them.\n";
+  err_ << "\n";
 }
 
 }  // namespace corvane

@@ -53,11 +53,16 @@ class CliHost : public RunHost {
   // ": " and the last log line before "Cancel.", which says why; "" when there is none.
   std::string CancelReason() const;
   // Names each --bind whose OLD was among no vanished names or whose NEW among no added names of
-  // the run, one line each on the error output.
+  // the run, one line each on the error output. After a cancelled run, a binding that a later
+  // kind of names might still have used is not named.
   void ReportUnusedBindings() const;
+  // True when the run was cancelled for vanished names left unbound (and the error output says so).
+  bool ReportedUnbound() const { return cancelled_kind_ != 0; }
 
  private:
   void ReportUnbound(int kind) const;
+  // True when `old_name` may be a name of a kind the cancelled run did not get to.
+  bool MayBindLater(const Text& old_name) const;
 
   SourceModel& model_;
   ProjectState& state_;
@@ -77,6 +82,8 @@ class CliHost : public RunHost {
   std::unordered_set<Text> seen_vanished_;
   std::unordered_set<Text> seen_added_;
   std::vector<bool> binding_used_;
+  // The kind whose unbound names cancelled the run; 0 when none did.
+  int cancelled_kind_ = 0;
 };
 
 }  // namespace corvane

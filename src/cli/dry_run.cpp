@@ -1,6 +1,7 @@
 #include "cli/dry_run.h"
 
 #include "cli/unified_diff.h"
+#include "cli/user_path.h"
 #include "generate/backup.h"
 #include "platform/fs/fs.h"
 
@@ -30,7 +31,7 @@ std::vector<PendingChange> PendingChanges(const std::vector<RecordedFile>& recor
     std::string bytes;
     if (FileSize(file.path) >= 0 && ReadFileBytes(file.path, bytes)) before = std::move(bytes);
     if (before == file.bytes) continue;
-    changes.push_back({std::move(name), std::move(before), file.bytes});
+    changes.push_back({file.path, std::move(name), std::move(before), file.bytes});
   }
   return changes;
 }
@@ -38,7 +39,8 @@ std::vector<PendingChange> PendingChanges(const std::vector<RecordedFile>& recor
 int ReportPendingChanges(const std::vector<PendingChange>& changes, bool diff, std::ostream& out,
                          std::ostream& err) {
   for (const PendingChange& change : changes) {
-    err << "corvane-cli: would " << (change.before ? "change " : "create ") << change.name << "\n";
+    err << "corvane-cli: would " << (change.before ? "change " : "create ") << UserPath(change.path)
+        << "\n";
     if (diff) out << UnifiedDiff(change.name, change.before, change.after);
   }
   out.flush();

@@ -11,7 +11,9 @@
 namespace corvane {
 
 struct PendingChange {
-  // Relative to the project directory ("../" where the file lies outside it).
+  // The file, absolute.
+  std::string path;
+  // Relative to the project directory ("../" where the file lies outside it), as the diff names it.
   std::string name;
   // The bytes on disk; nullopt for a file the run would create.
   std::optional<std::string> before;
@@ -26,8 +28,8 @@ std::string RelativePath(const std::string& path, const std::string& dir);
 std::vector<PendingChange> PendingChanges(const std::vector<RecordedFile>& recorded,
                                           const std::string& project_dir);
 
-// Names each change on `err` and, with `diff`, prints a unified diff of each to `out`.
-// Returns 0 when there is none, 1 otherwise.
+// Names each change on `err` (as the user can open it from the current directory) and, with `diff`,
+// prints a unified diff of each to `out`. Returns 0 when there is none, 1 otherwise.
 int ReportPendingChanges(const std::vector<PendingChange>& changes, bool diff, std::ostream& out,
                          std::ostream& err);
 

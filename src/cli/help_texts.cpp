@@ -4,6 +4,8 @@ namespace corvane {
 
 namespace {
 
+constexpr size_t kSummaryColumn = 30;
+
 constexpr char kProjectArgument[] =
     "  PROJECT                     The project file (.pbm), a directory that holds exactly\n"
     "                              one, or a source file in such a directory.\n";
@@ -17,36 +19,13 @@ constexpr char kExitStatus[] =
     "  3  the run finished with failures (each on standard error), or the written\n"
     "     project will not compile (each problem a note of the log)\n";
 
-std::string MainHelp() {
-  return std::string(
-             "Usage: corvane-cli [options] <command> [command options]\n"
-             "Corvane: writes the event handling of a PureBasic project around its form code.\n"
-             "\n"
-             "Options:\n"
-             "  -h, --help                  Displays help on commandline options.\n"
-             "  -V, --version               Displays version information.\n"
-             "\n"
-             "Commands:\n"
-             "  generate PROJECT            Runs one generation on the project.\n"
-             "  init PROJECT.pbm FILE...    Writes a new project file naming its common files.\n"
-             "  migrate PROJECT             Turns windows, gadgets and other objects made with\n"
-             "                              #PB_Any into constants, in the forms and their uses.\n"
-             "  report PROJECT              Lists handler procedures whose object is gone and\n"
-             "                              constants that no file of the project declares.\n"
-             "\n"
-             "Arguments:\n") +
-         kProjectArgument +
-         "\n"
-         "Run 'corvane-cli <command> --help' for the options of a command.\n"
-         "\n" +
-         kExitStatus;
-}
+}  // namespace
 
 std::string GenerateHelp() {
   return std::string(
              "Usage: corvane-cli generate [options] PROJECT\n"
              "Runs one generation on the project. The log goes to standard output, messages to\n"
-             "standard error.\n"
+             "standard error, naming files as they resolve from the current directory.\n"
              "\n"
              "Options:\n"
              "  -h, --help                  Displays help on commandline options.\n"
@@ -61,13 +40,15 @@ std::string GenerateHelp() {
              "  --user-gadgets <file>       Reads the user gadget list from <file> (default: the\n"
              "                              desktop program's UserList.INI, if it exists).\n"
              "  --check                     Writes nothing; exits with 1 when a file would\n"
-             "                              change, naming it on standard error.\n"
+             "                              change, naming it on standard error. Needs no\n"
+             "                              write access.\n"
              "  --diff                      Writes nothing; prints a unified diff of every file\n"
              "                              that would change (for patch -p1 or git apply in\n"
              "                              the project directory).\n"
              "  -q, --quiet                 Prints no log; failures still go to standard error.\n"
              "  --log <file>                Also writes the log to <file>, replacing it (with\n"
-             "                              --quiet too).\n"
+             "                              --quiet too), and the messages of standard error\n"
+             "                              after it; made once the project is found.\n"
              "  --wait <seconds>            Waits this long for another run on the same project\n"
              "                              to end (default: 60).\n"
              "\n"
@@ -138,15 +119,31 @@ std::string MigrateHelp() {
          "  3  uses were left for you (listed), or a file could not be written\n";
 }
 
-}  // namespace
-
-std::string HelpTexts::make_help(const CLI::App* app, std::string, CLI::AppFormatMode) const {
-  const std::string& name = app->get_name();
-  if (name == "generate") return GenerateHelp();
-  if (name == "init") return InitHelp();
-  if (name == "report") return ReportHelp();
-  if (name == "migrate") return MigrateHelp();
-  return MainHelp();
+std::string MainHelp(const std::vector<CommandSpec>& commands) {
+  std::string text =
+      "Usage: corvane-cli [options] <command> [command options]\n"
+      "Corvane: writes the event handling of a PureBasic project around its form code.\n"
+      "\n"
+      "Options:\n"
+      "  -h, --help                  Displays help on commandline options.\n"
+      "  -V, --version               Displays version information.\n"
+      "\n"
+      "Commands:\n";
+  for (const CommandSpec& command : commands) {
+    const std::string head = "  " + command.name + " " + command.synopsis;
+    text +=
+        head + std::string(head.size() < kSummaryColumn ? kSummaryColumn - head.size() : 1, ' ');
+    for (const char c : command.summary) {
+      text += c;
+      if (c == '\n') text += std::string(kSummaryColumn, ' ');
+    }
+    text += "\n";
+  }
+  return text + "\nArguments:\n" + kProjectArgument +
+         "\n"
+         "Run 'corvane-cli <command> --help' for the options of a command.\n"
+         "\n" +
+         kExitStatus;
 }
 
 }  // namespace corvane

@@ -1,18 +1,18 @@
 // The --help texts of corvane-cli and its commands, written out as a person would read them.
 #pragma once
 
-#include <CLI/CLI.hpp>
 #include <string>
+#include <vector>
+
+#include "cli/command_line.h"
 
 namespace corvane {
 
-inline constexpr char kVersionText[] = "corvane-cli 5.20";
-
-// CLI11's help formatter replaced by the texts of help_texts.cpp, chosen by the command's name.
-class HelpTexts : public CLI::FormatterBase {
- public:
-  std::string make_help(const CLI::App* app, std::string name,
-                        CLI::AppFormatMode mode) const override;
-};
+// The program's help, listing each command with its synopsis and summary.
+std::string MainHelp(const std::vector<CommandSpec>& commands);
+std::string GenerateHelp();
+std::string InitHelp();
+std::string ReportHelp();
+std::string MigrateHelp();
 
 }  // namespace corvane

@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <map>
 
+#include "analysis/exit_status.h"
 #include "analysis/source_model.h"
-#include "cli/cli.h"
 #include "cli/dry_run.h"
 #include "cli/unified_diff.h"
+#include "cli/user_path.h"
 #include "generate/backup.h"
 #include "migrate/migrate_project.h"
 #include "platform/fs/fs.h"
 #include "project/find_project.h"
 #include "project/project_file.h"
+#include "project/project_lock.h"
 #include "project/project_state.h"
 
 namespace corvane {
@@ -79,8 +81,8 @@ bool BackUp(const std::string& project_dir, const std::vector<MigratedFile>& fil
   }
   ok = BackUpFiles(backup, beside, failures) && ok;
   for (const FsFailure& failure : failures) {
-    err << "corvane-cli: cannot back up " << failure.path << " into " << backup << ": "
-        << failure.error.Reason() << "; nothing was changed\n";
+    err << "corvane-cli: cannot back up " << UserPath(failure.path) << " into " << UserPath(backup)
+        << ": " << failure.error.Reason() << "; nothing was changed\n";
   }
   return ok;
 }
@@ -94,7 +96,7 @@ bool WriteAll(const std::vector<MigratedFile>& files, const std::vector<std::str
       const bool is_common = std::find(common.begin(), common.end(), file.path) != common.end();
       if (is_common != (common_pass == 1)) continue;
       if (!WriteFileAtomic(file.path, file.bytes)) {
-        err << "corvane-cli: cannot write " << file.path << ": " << LastFsError().Reason()
+        err << "corvane-cli: cannot write " << UserPath(file.path) << ": " << LastFsError().Reason()
             << "; the files before it are written, their old versions are in " << kBackupDirectory
             << "/\n";
         return false;
@@ -107,7 +109,7 @@ bool WriteAll(const std::vector<MigratedFile>& files, const std::vector<std::str
 
 void ReportLeft(const std::vector<LeftUseLine>& left, std::ostream& err) {
   for (const LeftUseLine& use : left) {
-    err << use.path << ":" << use.line << ": " << ToUtf8(Trim(use.text, U" \t")) << "\n";
+    err << UserPath(use.path) << ":" << use.line << ": " << ToUtf8(Trim(use.text, U" \t")) << "\n";
   }
   if (left.empty()) return;
   err << "corvane-cli: " << left.size() << (left.size() == 1 ? " line uses" : " lines use")
@@ -118,8 +120,11 @@ void ReportLeft(const std::vector<LeftUseLine>& left, std::ostream& err) {
 
 }  // namespace
 
-int MigrateCommand(const MigrateArgs& args, std::ostream& out, std::ostream& err) {
-  const FoundProject found = FindProject(args.project);
+int MigrateCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
+  const bool diff = parsed.Has("--diff");
+  const int wait_seconds =
+      parsed.Has("--wait") ? std::stoi(parsed.Value("--wait")) : kDefaultLockWaitSeconds;
+  const FoundProject found = FindProject(parsed.arguments.front());
   if (found.path.empty()) {
     err << "corvane-cli: " << found.error << "\n";
     return kExitUsage;
@@ -127,10 +132,13 @@ int MigrateCommand(const MigrateArgs& args, std::ostream& out, std::ostream& err
   const std::string& project = found.path;
   // Held to the end: a generation on the project waits until the files are migrated.
   DirectoryLock lock;
-  if (!LockProject(DirectoryPart(project), args.wait_seconds, lock, err)) return kExitUsage;
+  if (!LockProject(DirectoryPart(project), wait_seconds, lock, err, "corvane-cli",
+                   UserPath(DirectoryPart(project)))) {
+    return kExitUsage;
+  }
   std::vector<std::string> common;
   if (!ReadCommonFiles(project, common)) {
-    err << "corvane-cli: cannot read the project file " << project << "\n";
+    err << "corvane-cli: cannot read the project file " << UserPath(project) << "\n";
     return kExitUsage;
   }
   const std::string project_dir = DirectoryPart(project);
@@ -145,15 +153,15 @@ int MigrateCommand(const MigrateArgs& args, std::ostream& out, std::ostream& err
     return kExitReady;
   }
   // A diff on standard output stays a clean patch.
-  (args.diff ? err : out) << "Migrate to constants: " << CountText(migration.objects) << ".\n";
-  if (args.diff) {
+  (diff ? err : out) << "Migrate to constants: " << CountText(migration.objects) << ".\n";
+  if (diff) {
     for (const MigratedFile& file : migration.changed) {
       out << UnifiedDiff(RelativePath(file.path, project_dir), file.old_bytes, file.bytes);
     }
   } else {
     for (const MigratedFile& file : migration.changed) {
       if (IsReadOnly(file.path)) {
-        err << "corvane-cli: cannot write " << file.path
+        err << "corvane-cli: cannot write " << UserPath(file.path)
             << ": the file is read-only; nothing was changed\n";
         return kExitUsage;
       }

@@ -2,19 +2,13 @@
 #pragma once
 
 #include <ostream>
-#include <string>
 
-#include "cli/cli.h"
+#include "cli/command_line.h"
 
 namespace corvane {
 
-struct MigrateArgs {
-  std::string project;  // as the user named it: the project file, its directory or a source
-  bool diff = false;
-  int wait_seconds = kDefaultLockWaitSeconds;
-};
-
-// Runs "migrate". Returns the exit status.
-int MigrateCommand(const MigrateArgs& args, std::ostream& out, std::ostream& err);
+// Runs "migrate" with what the command line gave: the project as the user named it (the project
+// file, its directory or a source), --diff, --wait. Returns the exit status.
+int MigrateCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream& err);
 
 }  // namespace corvane

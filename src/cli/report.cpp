@@ -1,121 +1,58 @@
 #include "cli/report.h"
 
-#include <unordered_set>
+#include <sstream>
+#include <vector>
 
-#include "analysis/compile_check.h"
-#include "analysis/file_names.h"
-#include "analysis/pb_reader.h"
-#include "cli/dry_run.h"
-#include "generate/handlers.h"
-#include "platform/fs/fs.h"
-#include "platform/text/textfile.h"
+#include "analysis/exit_status.h"
+#include "analysis/generation_run.h"
+#include "cli/cli_host.h"
+#include "cli/generate_command.h"
+#include "cli/user_path.h"
+#include "platform/fs/write_recorder.h"
+#include "report/findings.h"
 
 namespace corvane {
 
-namespace {
-
-// PureBasic names are case-blind: the sets hold upper-case names.
-using NameSet = std::unordered_set<Text>;
-
-// The handler procedures one handler file may hold: a name prefix and the objects that have one.
-struct HandlerKind {
-  TextView prefix;
-  const NameSet* objects;
-  const char* object_word;
-};
-
-NameSet UpperNames(const NameList& names) {
-  NameSet set;
-  for (const Text& name : names) set.insert(UpperCase(name));
-  return set;
-}
-
-// The name of the procedure a line starts ("Procedure[.t] Name("), or "" when it starts none.
-Text ProcedureName(const Text& line) {
-  pb::ProcedureHead head;
-  if (!pb::ReadProcedureHead(line, head) || head.kind != pb::HeadKind::kProcedure) return Text();
-  return line.substr(head.name.begin, head.name.end - head.name.begin);
-}
-
-void FindOrphans(const std::string& project_dir, const char* file,
-                 const std::vector<HandlerKind>& kinds, std::vector<std::string>& found) {
-  TextFile text;
-  const std::string path = project_dir + file;
-  if (FileSize(path) < 0 || !ReadTextFile(path, text)) return;
-  for (size_t i = 0; i < text.lines.size(); ++i) {
-    const Text line = text.lines[i].text();
-    const Text name = ProcedureName(line);
-    const Text upper = UpperCase(name);
-    for (const HandlerKind& kind : kinds) {
-      const Text prefix = UpperCase(kind.prefix);
-      if (!upper.starts_with(prefix)) continue;
-      const Text object = name.substr(prefix.size());
-      if (object.empty() || kind.objects->count(UpperCase(object)) != 0) break;
-      found.push_back(std::string(file) + ":" + std::to_string(i + 1) + ": " + ToUtf8(line) +
-                      "  (no " + kind.object_word + " " + ToUtf8(object) + " in the form code)");
-      break;
-    }
+// Loads and analyses the project as a run's first step would, writing nothing, and lists what
+// the user should look at.
+int ReportCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
+  SourceModel model;
+  ProjectState state;
+  PlainProjectHost project_host;
+  if (const int status =
+          OpenProject(parsed.arguments.front(), std::nullopt, model, state, project_host, err)) {
+    return status;
   }
-}
-
-// The files a run writes whole; every other file of the program is the user's.
-bool IsGeneratedWhole(const std::string& file, const std::string& project_dir) {
-  for (const char* name : {kCommonFileName, kEventMainFileName, kLoadLanguageFileName}) {
-    if (file == project_dir + name) return true;
+  std::ostringstream log;
+  const CliOptions options;
+  CliHost host(model, state, project_host, options, log, err);
+  RunContext run{model, state, host};
+  bool analysed = false;
+  {
+    WriteRecorder recorder;
+    analysed = GenerateStep1(run);
   }
-  return false;
-}
-
-}  // namespace
-
-std::vector<std::string> UndeclaredConstants(const std::string& project_dir) {
-  // First pass: every constant the user's files name; second: which of them no file declares.
-  CompileCheckOptions options;
-  std::unordered_set<Text> named;
-  const SourceReader collect = [&](const std::string& path, LineList& lines) {
-    TextFile file;
-    if (FileSize(path) < 0 || !ReadTextFile(path, file)) return false;
-    if (!IsGeneratedWhole(path, project_dir)) {
-      for (Text& name : ConstantsNamedIn(file.lines)) {
-        if (!pb::IsLanguageConstant(name) && named.insert(UpperCase(name)).second) {
-          options.constants.push_back(std::move(name));
-        }
-      }
-    }
-    lines = std::move(file.lines);
-    return true;
-  };
-  const std::string main = project_dir + kMainFileName;
-  CheckCompile(main, collect, options);
-  std::vector<std::string> found;
-  for (CompileProblem& problem : CheckCompileOnDisk(main, options)) {
-    if (AreaOf(problem.kind) != CompileArea::kConstant ||
-        IsGeneratedWhole(problem.file, project_dir)) {
-      continue;
-    }
-    problem.file = RelativePath(problem.file, project_dir);
-    found.push_back(FormatCompileProblem(problem));
+  if (!analysed) {
+    host.WriteLog(Text(kLogCancel));
+    err << "corvane-cli: cannot analyse the project" << host.CancelReason() << "\n";
+    return kExitUsage;
   }
-  return found;
-}
-
-std::vector<std::string> OrphanHandlers(const SourceModel& model, const std::string& project_dir) {
-  NameSet menu_items = UpperNames(model.ListMenuItemID);
-  // The macOS application menu's handlers belong to no menu item of the form code.
-  for (TextView mac : {U"MacAbout", U"MacPreferences", U"MacQuit"}) {
-    menu_items.insert(UpperCase(mac));
+  // A file that could not be read would make the findings wrong (every handler of an unread form
+  // an orphan) or hide them: its failure is the report.
+  const std::vector<FileFailure> failures = host.Failures();
+  for (FileFailure failure : failures) {
+    failure.path = UserPath(failure.path);
+    err << "corvane-cli: " << DescribeFailure(failure) << "\n";
   }
-  NameSet gadgets;
-  for (const GadgetRecord& gadget : model.ListGadgetID) gadgets.insert(UpperCase(gadget.Name));
-  const NameSet windows = UpperNames(model.ListWindowID);
-  std::vector<std::string> found;
-  FindOrphans(project_dir, kEventMenuFileName, {{kEventMenuPrefix, &menu_items, "menu item"}},
-              found);
-  FindOrphans(project_dir, kEventGadgetFileName, {{kEventGadgetPrefix, &gadgets, "gadget"}}, found);
-  FindOrphans(project_dir, kEventWindowFileName,
-              {{kEventSizePrefix, &windows, "window"}, {kEventExitPrefix, &windows, "window"}},
-              found);
-  return found;
+  if (!failures.empty()) return kExitFailures;
+  const std::string dir = ProjectDirectory(state);
+  std::vector<Finding> findings = OrphanHandlers(model, dir);
+  for (Finding& finding : UndeclaredConstants(dir)) findings.push_back(std::move(finding));
+  for (const Finding& finding : findings) {
+    out << UserPath(finding.file) << ":" << finding.line << ": " << finding.text << "\n";
+  }
+  out.flush();
+  return findings.empty() ? kExitReady : kExitCancel;
 }
 
 }  // namespace corvane

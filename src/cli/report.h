@@ -1,21 +1,15 @@
-// corvane-cli report: what a user should look at after renames and deletions in the form code.
+// corvane-cli report: the project read as a run's first step reads it, writing nothing, and what
+// the user should look at printed as "file:line: text".
 #pragma once
 
-#include <string>
-#include <vector>
+#include <ostream>
 
-#include "analysis/source_model.h"
+#include "cli/command_line.h"
 
 namespace corvane {
 
-// The handler procedures of EventMenu.pb, EventGadget.pb and EventWindow.pb in `project_dir`
-// whose menu item, gadget or window is not among the objects collected from the form code, as
-// "file:line: text" (file relative to the project directory). A missing handler file has none.
-std::vector<std::string> OrphanHandlers(const SourceModel& model, const std::string& project_dir);
-
-// The constants that Main.pb, the handler files and the include files of the program in
-// `project_dir` name but that no file of it declares (the language's own aside), as
-// "file:line: text", in compile order.
-std::vector<std::string> UndeclaredConstants(const std::string& project_dir);
+// Runs "report" on the project the command line names. Returns the exit status: 0 nothing to
+// report, 1 something listed, 2 the project cannot be used, 3 a file of it cannot be read.
+int ReportCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream& err);
 
 }  // namespace corvane

@@ -13,9 +13,12 @@ namespace {
 
 constexpr TextView kPrefixEnd = U"_";
 
-// The old list of kinds 2..6 (kind 1 is compared without a work copy).
-const NameList& OldNames(const SourceModel& model, int kind) {
+}  // namespace
+
+const NameList& OldNamesOf(const SourceModel& model, int kind) {
   switch (kind) {
+    case kKindWindow:
+      return model.ListOldWindowID;
     case kKindMenu:
       return model.ListOldMenuID;
     case kKindMenuItem:
@@ -28,6 +31,8 @@ const NameList& OldNames(const SourceModel& model, int kind) {
       return model.ListOldGadgetID;
   }
 }
+
+namespace {
 
 NameList NewNames(const SourceModel& model, int kind) {
   switch (kind) {
@@ -132,7 +137,7 @@ void PrepareLists(SourceModel& model, int kind) {
     AppendMissing(model.ListWindowID, model.ListOldWindowID, model.ListAddedConst);
     return;
   }
-  model.ListOldConst = OldNames(model, kind);
+  model.ListOldConst = OldNamesOf(model, kind);
   model.ListNewConst = NewNames(model, kind);
   FollowWindowRenames(model.ListReplace, model.ListOldWindowID, model.ListOldConst);
   AppendMissing(model.ListOldConst, model.ListNewConst, model.ListVanishedConst);

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/arguments.h"
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "app_test_util.h"
@@ -116,9 +118,35 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ProjectChoiceTest,
     ::testing::Values(ProjectChoiceCase{"CommandLine", "named.pbm", "named.pbm"},
                       ProjectChoiceCase{"Remembered", "", "last.pbm"},
-                      ProjectChoiceCase{"EmptyArgument", "empty.pbm", "last.pbm"},
-                      ProjectChoiceCase{"MissingArgument", "nothing.pbm", "last.pbm"}),
+                      ProjectChoiceCase{"EmptyArgument", "empty.pbm", "last.pbm"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A project named on the command line that is not there was passed over for the last project,
+// which the user then took for the one named.
+TEST(StartUpTest, MissingCommandLineProjectIsSaidAndNoOtherIsOpened) {
+  for (const char* name : {"nothing.pbm", "folder"}) {
+    AppFixture f;
+    std::filesystem::create_directory(f.dir / "folder");
+    WriteBytes(f.dir / "last.pbm", Project("/src/Last.pb\n"));
+    WriteBytes(f.app.SettingsFile, "[Path]\nProject = " + (f.dir / "last.pbm") + "\n");
+    f.app.arguments = {f.dir / name};
+    std::ostringstream err;
+    TellMissingProject(f.app, err);
+    EXPECT_EQ(err.str(),
+              "corvane: cannot open the project " + (f.dir / name) + ": " +
+                  (name == std::string("folder") ? "Is a directory" : "No such file or directory") +
+                  "\n");
+    f.Run({});
+    EXPECT_EQ(f.state.ProjectHasFile, 0) << name;
+    EXPECT_TRUE(f.Items(kGadgetCommonFiles).empty()) << name;
+    ASSERT_EQ(f.tk.Messages().size(), 1u) << name;
+    EXPECT_EQ(f.tk.Messages()[0].title, U"Error");
+    EXPECT_EQ(
+        f.tk.Messages()[0].text,
+        U"Cannot open the project " + FromUtf8(f.dir / name) + U": " +
+            (name == std::string("folder") ? U"Is a directory" : U"No such file or directory"));
+  }
+}
 
 TEST(StartUpTest, WithoutAProjectTheDefaultsAndLastPathAreRead) {
   AppFixture f;
@@ -559,6 +587,47 @@ TEST_F(RunTest, GenerateOptionRunsAtOnceAndQuitsWithTheRunsStatus) {
     EXPECT_EQ(g.Items(kGadgetLog).end()[-2], c.bind ? U"Ready." : U"Cancel.") << c.what;
     EXPECT_EQ(Exists(g.dir / "EventGadget.pb"), c.bind) << c.what;
     EXPECT_EQ(ReadBytes(g.app.SettingsFile), settings) << c.what;
+  }
+}
+
+// What an IDE passes as "--generate %FILE": the current source, or nothing for a source never
+// saved. Started as a tool, the program's box is all the user sees of a mistake.
+TEST(GenerateOptionTest, TakesTheProjectBesideASourceAndSaysWhyNotInABox) {
+  AppFixture f;
+  WriteBytes(f.dir / "project.pbm", Project("Form.pb\n"));
+  WriteBytes(f.dir / "Main.pb", "");
+  std::filesystem::create_directory(f.dir / "empty");
+  WriteBytes(f.dir / "empty/Main.pb", "");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string mistake;  // "" when the option is taken
+  };
+  const std::string usage =
+      "--generate takes one project: a .pbm file, its directory, or a saved source file beside it";
+  const std::vector<Case> cases = {
+      {{"--generate", f.dir / "Main.pb"}, ""},
+      {{"--generate", f.dir.path()}, ""},
+      {{"--generate", ""}, usage},
+      {{"--generate"}, usage},
+      {{"--generate", f.dir / "Main.pb", "extra"}, usage},
+      {{"--generate", f.dir / "empty/Main.pb"}, "no project file (.pbm) in"},
+  };
+  for (const Case& c : cases) {
+    AppFixture g;
+    g.app.arguments = c.arguments;
+    std::ostringstream err;
+    EXPECT_EQ(TakeGenerateOption(g.app, err), c.mistake.empty()) << c.arguments.size();
+    EXPECT_EQ(g.app.generate_and_quit, c.mistake.empty());
+    if (c.mistake.empty()) {
+      EXPECT_EQ(g.app.arguments, std::vector<std::string>{f.dir / "project.pbm"});
+      EXPECT_EQ(err.str(), "");
+      EXPECT_TRUE(g.tk.Messages().empty());
+      continue;
+    }
+    EXPECT_TRUE(err.str().starts_with("corvane: " + c.mistake)) << err.str();
+    ASSERT_EQ(g.tk.Messages().size(), 1u);
+    EXPECT_EQ(g.tk.Messages()[0].title, U"Error");
+    EXPECT_TRUE(g.tk.Messages()[0].text.starts_with(FromUtf8(c.mistake)));
   }
 }
 

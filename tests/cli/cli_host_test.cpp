@@ -48,6 +48,29 @@ TEST(CliHostTest, BindsTheGivenPairsAndCancelsOnlyWhenNamesStayUnbound) {
   }
 }
 
+// After a run cancelled at the window names, a binding for a later kind was not tried: only one
+// that no later kind can use is named as binding nothing.
+TEST(CliHostTest, ACancelledRunNamesOnlyBindingsNoLaterKindCanUse) {
+  SourceModel model;
+  model.ListVanishedConst = {U"Window_Old"};
+  model.ListAddedConst = {U"Window_New"};
+  model.ListOldGadgetID = {U"Window_Old_Button_0"};
+  ProjectState state;
+  PlainProjectHost project;
+  const CliOptions options{{{U"Window_Old_Button_0", U"Window_Old_Button_Ok"},
+                            {U"Window_Old_Buton_0", U"Window_Old_Button_Ok"}},
+                           false};
+  std::ostringstream out, err;
+  CliHost host(model, state, project, options, out, err);
+  ASSERT_EQ(host.OpenReplaceDialog(kKindWindow), kReplaceCancel);
+  host.CloseReplaceDialog();
+  err.str("");
+  host.ReportUnusedBindings();
+  EXPECT_EQ(err.str(),
+            "corvane-cli: --bind Window_Old_Buton_0=Window_Old_Button_Ok binds nothing: "
+            "Window_Old_Buton_0 is not among the vanished names\n");
+}
+
 TEST(CliHostTest, PrintsEachLogLineAndKnowsHowTheRunEnded) {
   SourceModel model;
   ProjectState state;

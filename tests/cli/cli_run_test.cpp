@@ -65,8 +65,8 @@ TEST(CliRunTest, CheckAndDiffWriteNothingWithAndWithoutPendingChanges) {
     if (!generated) {
       EXPECT_EQ(check.status, kExitCancel);
       EXPECT_TRUE(check.out.empty());
-      for (const char* line : {"corvane-cli: would create EventGadget.pb\n",
-                               "corvane-cli: would change project.pbm\n"}) {
+      for (const std::string& line : {"corvane-cli: would create " + dir / "EventGadget.pb\n",
+                                      "corvane-cli: would change " + dir / "project.pbm\n"}) {
         EXPECT_NE(check.err.find(line), std::string::npos) << check.err;
       }
       EXPECT_EQ(diff.status, kExitCancel);
@@ -123,17 +123,42 @@ TEST(CliRunTest, CheckOfARunThatWouldCancelSaysWhy) {
   EXPECT_EQ(Take(dir), before);
 }
 
-// A file the run could not write makes a dry run end with 3, as a real run would.
-TEST(CliRunTest, CheckOfARunThatWouldFailEndsWithThree) {
+// A dry run needs no write access: on files and folders without write bits it tells what a run
+// would change (it said "cannot write" for every file and printed no diff before).
+TEST(CliRunTest, DryRunsAndReportNeedNoWriteAccess) {
   TempDir dir;
   CopyProject(dir);
-  WriteBytes(dir / "EventGadget.pb", "; kept\n");
-  fs::permissions(dir / "EventGadget.pb", fs::perms::owner_read);
+  ASSERT_EQ(RunCli({"generate", dir / "project.pbm"}).status, kExitReady);
+  const auto set_read_only = [&dir](bool read_only) {
+    const fs::perms file =
+        read_only ? fs::perms::owner_read : fs::perms::owner_read | fs::perms::owner_write;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+      if (entry.is_regular_file()) fs::permissions(entry.path(), file);
+    }
+    fs::permissions(dir.path(), read_only ? fs::perms::owner_read | fs::perms::owner_exec
+                                          : fs::perms::owner_all);
+  };
+  set_read_only(true);
   const Snapshot before = Take(dir);
-  const Result check = RunCli({"generate", "--check", dir.path()});
-  EXPECT_EQ(check.status, kExitFailures);
-  EXPECT_NE(check.err.find(dir / "EventGadget.pb"), std::string::npos) << check.err;
-  EXPECT_EQ(Take(dir), before);
+  const Result check = RunCli({"generate", "--check", dir / "project.pbm"});
+  EXPECT_EQ(check.status, kExitReady) << check.err;
+  EXPECT_EQ(check.out + check.err, "");
+  const Result report = RunCli({"report", dir.path()});
+  EXPECT_EQ(report.status, kExitReady) << report.err;
+  EXPECT_EQ(report.out + report.err, "");
+
+  set_read_only(false);
+  ReplaceIn(dir / "Form.pb", "  EndIf\nEndProcedure",
+            "    CheckBoxGadget(#Check_0, 10, 70, 80, 24, \"On\")\n  EndIf\nEndProcedure");
+  set_read_only(true);
+  const Snapshot changed = Take(dir);
+  const Result diff = RunCli({"generate", "--diff", dir / "project.pbm"});
+  EXPECT_EQ(diff.status, kExitCancel) << diff.err;
+  EXPECT_NE(diff.out.find("+++ b/EventGadget.pb\n"), std::string::npos) << diff.out;
+  EXPECT_EQ(diff.err.find("cannot write"), std::string::npos) << diff.err;
+  EXPECT_EQ(Take(dir), changed);
+  set_read_only(false);
+  EXPECT_NE(before, changed);
 }
 
 // A project file that cannot be saved is one failure, named once with the reason.
@@ -199,6 +224,85 @@ TEST(CliRunTest, BindingsThatBindNothingAreNamedAndChangeNoStatus) {
       EXPECT_EQ(r.err, "corvane-cli: --bind " + c.bind + " binds nothing: " + c.message + "\n");
     }
   }
+}
+
+// Every "Cancel." has its reason on standard error, with --quiet too: a project file that names
+// no common file said it only in the log before.
+TEST(CliRunTest, ACancelledRunSaysWhyOnStandardError) {
+  const std::string none = "corvane-cli: the run ended with \"Cancel.\": None Files to Generate.\n";
+  struct Case {
+    std::string what;
+    std::string project;  // the project file's bytes
+  };
+  const std::vector<Case> cases = {
+      {"empty", ""},
+      {"text", "just some text\nand more\n"},
+      {"binary", std::string("\x7f"
+                             "ELF\0\x01\xff\xfe",
+                             8)},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteBytes(dir / "p.pbm", c.project);
+    const Result quiet = RunCli({"generate", "-q", dir / "p.pbm"});
+    EXPECT_EQ(quiet.status, kExitCancel) << c.what;
+    EXPECT_EQ(quiet.out, "") << c.what;
+    EXPECT_EQ(quiet.err, none) << c.what;
+    const Result check = RunCli({"generate", "--check", dir / "p.pbm"});
+    EXPECT_EQ(check.status, kExitCancel) << c.what;
+    EXPECT_EQ(check.err,
+              "corvane-cli: the run would end with \"Cancel.\": None Files to Generate.\n")
+        << c.what;
+  }
+}
+
+// Vanished names: the reason is the names, one line each, and a --bind with a typo is named
+// though the run stops.
+TEST(CliRunTest, UnboundNamesAreTheReasonOneLineEach) {
+  TempDir dir;
+  CopyProject(dir);
+  ASSERT_EQ(RunCli({"generate", dir / "project.pbm"}).status, kExitReady);
+  ReplaceIn(dir / "Form.pb", "#Button_0", "#Button_Ok");
+  for (const bool dry_run : {false, true}) {
+    std::vector<std::string> args = {"generate", "-q", dir / "project.pbm", "--bind",
+                                     "Window_0_Buton_0=Window_0_Button_Ok"};
+    if (dry_run) args.push_back("--check");
+    const Result r = RunCli(args);
+    EXPECT_EQ(r.status, kExitCancel);
+    EXPECT_EQ(r.err,
+              "corvane-cli: Gadget names of the last run have vanished and are not bound (bind "
+              "each with --bind OLD=NEW, or pass --unbound continue to drop them)\n"
+              "corvane-cli: vanished (old): Window_0_Button_0\n"
+              "corvane-cli: added (new): Window_0_Button_Ok\n"
+              "corvane-cli: --bind Window_0_Buton_0=Window_0_Button_Ok binds nothing: "
+              "Window_0_Buton_0 is not among the vanished names\n" +
+                  std::string(dry_run ? "corvane-cli: the run would end with \"Cancel.\"\n" : ""));
+  }
+}
+
+// Messages name files as they resolve from the current directory, so that they open from there.
+TEST(CliRunTest, FilesAreNamedFromTheCurrentDirectory) {
+  TempDir dir;
+  fs::create_directory(dir / "p");
+  fs::copy(std::string(CORVANE_FIXTURES) + "/runs/first_run/input", dir / "p");
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir.path());
+  const Result check = RunCli({"generate", "--check", "p/project.pbm"});
+  const Result diff = RunCli({"generate", "--diff", "p"});
+  ASSERT_EQ(RunCli({"generate", "-q", "p"}).status, kExitReady);
+  ReplaceIn(dir / "p/Form.pb", "    ButtonGadget(#Button_0, 10, 40, 80, 24, \"OK\")\n", "");
+  const Result report = RunCli({"report", "p/Form.pb"});
+  fs::permissions(dir / "p/project.pbm", fs::perms::owner_read);
+  const Result failed = RunCli({"generate", "-q", "--unbound=continue", dir / "p/Form.pb"});
+  fs::current_path(cwd);
+
+  EXPECT_NE(check.err.find("corvane-cli: would create p/EventGadget.pb\n"), std::string::npos)
+      << check.err;
+  // The diff stays one for patch -p1 in the project directory.
+  EXPECT_NE(diff.out.find("+++ b/EventGadget.pb\n"), std::string::npos);
+  EXPECT_NE(diff.err.find("corvane-cli: would change p/project.pbm\n"), std::string::npos);
+  EXPECT_TRUE(report.out.starts_with("p/EventGadget.pb:")) << report.out;
+  EXPECT_EQ(failed.err, "corvane-cli: cannot write p/project.pbm: Permission denied\n");
 }
 
 TEST(CliRunTest, ReportNamesOrphanHandlersAndWritesNothing) {

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "analysis/version.h"
 #include "cli/run_cli.h"
+#include "cli/user_path.h"
 #include "test_util.h"
 
 namespace corvane {
@@ -24,30 +26,41 @@ TEST(CliTest, UsageErrorsExitWithTwoOnOneLineAndPointAtHelp) {
     std::string message;
     std::string help;  // the command whose --help the message points at
   };
+  const std::string gen = "corvane-cli generate";
   const std::vector<Case> cases = {
       {{}, "no command given", "corvane-cli"},
       {{"frobnicate"}, "unknown command frobnicate", "corvane-cli"},
       {{"--frob"}, "unknown option --frob", "corvane-cli"},
-      {{"generate"}, "PROJECT is required", "corvane-cli generate"},
-      {{"generate", "a.pbm", "b.pbm"}, "not expected: b.pbm", "corvane-cli generate"},
-      {{"generate", "a.pbm", "--bind"}, "--bind", "corvane-cli generate"},
-      {{"generate", "a.pbm", "--bind", "x"},
-       "--bind: takes OLD=NEW, not x",
-       "corvane-cli generate"},
-      {{"generate", "a.pbm", "--bind=x="}, "--bind: takes OLD=NEW, not x=", "corvane-cli generate"},
+      {{"generate"}, "no PROJECT given", gen},
+      {{"generate", "a.pbm", "b.pbm"}, "unexpected argument b.pbm", gen},
+      {{"generate", "a.pbm", "--bind"}, "--bind needs a value (OLD=NEW)", gen},
+      {{"generate", "a.pbm", "--bind", "x"}, "--bind takes OLD=NEW, not x", gen},
+      {{"generate", "a.pbm", "--bind=x="}, "--bind takes OLD=NEW, not x=", gen},
       {{"generate", "a.pbm", "--unbound", "maybe"},
-       "maybe not in {cancel,continue}",
-       "corvane-cli generate"},
+       "--unbound takes cancel or continue, not maybe",
+       gen},
       {{"generate", "a.pbm", "--switch", "Parend=2"},
-       "--switch: takes KEY=0 or KEY=1 with KEY one of Parend, PB_Ignore, Multilang, "
+       "--switch takes KEY=0 or KEY=1 with KEY one of Parend, PB_Ignore, Multilang, "
        "Image_Include, Image_Null, UseCallFast, Utf8, MacMenuEvents; not Parend=2",
-       "corvane-cli generate"},
-      {{"generate", "a.pbm", "--switch=parend=1"}, "not parend=1", "corvane-cli generate"},
-      {{"generate", "a.pbm", "--frob"}, "not expected: --frob", "corvane-cli generate"},
-      {{"generate", "a.pbm", "--wait", "soon"}, "--wait", "corvane-cli generate"},
-      {{"generate", "a.pbm", "--wait=-1"}, "--wait", "corvane-cli generate"},
-      {{"init", "a.pbm"}, "COMMONFILE is required", "corvane-cli init"},
-      {{"report"}, "PROJECT is required", "corvane-cli report"},
+       gen},
+      {{"generate", "a.pbm", "--switch=parend=1"}, "not parend=1", gen},
+      {{"generate", "a.pbm", "--frob"}, "unknown option --frob", gen},
+      {{"generate", "a.pbm", "--wait", "soon"},
+       "--wait takes a number of seconds from 0 to 999999, not soon",
+       gen},
+      {{"generate", "a.pbm", "--wait=-1"}, "--wait takes a number of seconds", gen},
+      // A flag given a value ran for real before, writing the files --check=0 seemed to spare.
+      {{"generate", "a.pbm", "--check=0"}, "--check takes no value", gen},
+      {{"generate", "a.pbm", "--quiet=yes"}, "--quiet takes no value", gen},
+      // What the IDE passes for a source that was never saved; it ran the current directory's
+      // project before.
+      {{"generate", ""}, "the PROJECT argument is empty", gen},
+      {{"generate", "a.pbm", "--log", "x", "--log=y"}, "--log is given twice", gen},
+      {{"init", "a.pbm"}, "no COMMONFILE given", "corvane-cli init"},
+      {{"init", "a.pbm", "Form.pbf", ""}, "the COMMONFILE argument is empty", "corvane-cli init"},
+      {{"report"}, "no PROJECT given", "corvane-cli report"},
+      {{"report", ""}, "the PROJECT argument is empty", "corvane-cli report"},
+      {{"migrate", "a.pbm", "--check"}, "unknown option --check", "corvane-cli migrate"},
   };
   for (const Case& c : cases) {
     const Result r = RunCli(c.args);
@@ -72,6 +85,9 @@ TEST(CliTest, HelpOfEachCommandAndVersion) {
       {{"generate", "x.pbm", "-h"}, "Usage: corvane-cli generate [options] PROJECT\n"},
       {{"init", "--help"}, "Usage: corvane-cli init [options] PROJECT.pbm COMMONFILE...\n"},
       {{"report", "--help"}, "Usage: corvane-cli report [options] PROJECT\n"},
+      {{"migrate", "--help"}, "Usage: corvane-cli migrate [options] PROJECT\n"},
+      {{"migrate", "--diff", "-h", "--", "--help"},
+       "Usage: corvane-cli migrate [options] PROJECT\n"},
   };
   for (const Case& c : cases) {
     const Result r = RunCli(c.args);
@@ -79,21 +95,33 @@ TEST(CliTest, HelpOfEachCommandAndVersion) {
     EXPECT_TRUE(r.out.starts_with(c.usage)) << r.out;
     EXPECT_TRUE(r.err.empty());
   }
+  // The main help lists every command with its arguments.
+  const std::string main_help = RunCli({"--help"}).out;
+  for (const char* command : {"\n  generate PROJECT ", "\n  init PROJECT.pbm FILE... ",
+                              "\n  migrate PROJECT ", "\n  report PROJECT "}) {
+    EXPECT_NE(main_help.find(command), std::string::npos) << command;
+  }
+  // As GNU tools print it: name, package and version, then copyright and licence.
   for (const char* flag : {"--version", "-V"}) {
     const Result version = RunCli({flag});
     EXPECT_EQ(version.status, kExitReady);
-    EXPECT_EQ(version.out, "corvane-cli 5.20\n");
+    EXPECT_TRUE(version.out.starts_with("corvane-cli (Corvane) " + std::string(Version()) +
+                                        "\nCopyright (C) 2026 Corvane developers\nLicence: "))
+        << version.out;
+    EXPECT_NE(version.out.find("NO WARRANTY"), std::string::npos);
+    EXPECT_TRUE(version.err.empty());
   }
 }
 
+// Not even the --log file, which is made only once there is a project to run.
 TEST(CliTest, MissingOrUnreadableProjectWritesNothing) {
   TempDir dir;
-  const Result missing = RunCli({"generate", dir / "none.pbm"});
+  const Result missing = RunCli({"generate", "--log", dir / "log.txt", dir / "none.pbm"});
   EXPECT_EQ(missing.status, kExitUsage);
   EXPECT_TRUE(missing.out.empty());
   EXPECT_NE(missing.err.find("cannot read the project file " + dir / "none.pbm" + ": No such"),
             std::string::npos);
-  const Result directory = RunCli({"generate", dir.path()});
+  const Result directory = RunCli({"generate", "--log=" + dir / "log.txt", dir.path()});
   EXPECT_EQ(directory.status, kExitUsage);
   EXPECT_NE(directory.err.find("no project file (.pbm) in"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
@@ -138,7 +166,8 @@ TEST(CliTest, InitTakesPathsFromTheWorkingDirectoryAndRefusesMissingFiles) {
   EXPECT_EQ(ReadBytes(dir / "proj/p.pbm").rfind("[FILES]\nForm.pb\n" + dir / "lib/Lib.pbf\n\n", 0),
             0u);
   EXPECT_EQ(missing.status, kExitUsage);
-  EXPECT_EQ(missing.err, "corvane-cli: " + dir / "work/Typo.pb: No such file or directory\n");
+  // Named as from the working directory, where the user can open it.
+  EXPECT_EQ(missing.err, "corvane-cli: Typo.pb: No such file or directory\n");
   EXPECT_EQ(directory.status, kExitUsage);
   EXPECT_EQ(directory.err, "corvane-cli: " + dir / "work/../lib: is a directory\n");
   EXPECT_EQ(unwritable.status, kExitUsage);
@@ -247,6 +276,34 @@ TEST(CliTest, AProjectThatWillNotCompileExitsWithThreeAndSaysSo) {
   EXPECT_EQ(result.err,
             "corvane-cli: the written project will not compile: 1 problem, each named in a note "
             "of the log\n");
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(UserPathTest, BelowTheCurrentDirectoryRelativeElseAsGiven) {
+  testing::TempDir dir;
+  std::filesystem::create_directories(dir / "work/p");
+  std::filesystem::create_directory_symlink(dir / "work/p", dir / "work/link");
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir / "work");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {dir / "work/p/EventGadget.pb", "p/EventGadget.pb"},
+      {dir / "work/p/../Main.pb", "Main.pb"},
+      {dir / "work/p/", "p"},
+      // ".." after a symlink leads elsewhere; the path keeps it, and opens from here as given.
+      {dir / "work/link/../Main.pb", "link/../Main.pb"},
+      {dir / "other/Main.pb", dir / "other/Main.pb"},
+      {dir / "work/../other.pb", dir / "work/../other.pb"},
+      {"relative.pb", "relative.pb"},
+  };
+  std::vector<std::string> shown;
+  for (const auto& [path, expected] : cases) shown.push_back(UserPath(path));
+  std::filesystem::current_path(cwd);
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(shown[i], cases[i].second) << cases[i].first;
 }
 
 }  // namespace

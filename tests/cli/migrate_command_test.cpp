@@ -175,7 +175,7 @@ TEST(MigrateCommandErrorsTest, UnconvertibleFormsAndBadArgumentsSayWhyInOneLineA
   } cases[] = {
       {{"migrate", dir / "project.pbm"}, "Form.pbf:2: a window opened with #PB_Any must be"},
       {{"migrate", dir / "missing.pbm"}, "missing.pbm"},
-      {{"migrate"}, "PROJECT is required"},
+      {{"migrate"}, "no PROJECT given"},
       {{"migrate", dir / "project.pbm", "--frob"}, "--frob"},
   };
   for (const auto& c : cases) {

@@ -8,6 +8,9 @@
 #  - migrate/ (the #PB_Any conversion, beyond the generation) is of the engine and stands beside
 #    the generation: it includes analysis/, project/, platform/ and itself, and none of the
 #    generation's folders includes it;
+#  - report/ (what corvane-cli report finds, beyond the generation) is of the engine and stands
+#    beside it too: it includes analysis/, generate/, platform/ and itself, and none of the
+#    generation's folders includes it;
 #  - each library of src/CMakeLists.txt holds only files of its own side;
 #  - nothing outside platform/toolkit/wx/ includes a wx header.
 # Usage: cmake -DSOURCE_DIR=<repository>/src -P check_layers.cmake
@@ -27,6 +30,7 @@ set(READER_PATTERN "^analysis/(scan|pb_reader)\\.h$")
 # The folders of the generation itself, which know nothing of the migration.
 set(GENERATION_PATTERN "^(analysis/|collect/|generate/|rename/|project/)")
 set(MIGRATE_MAY_INCLUDE "^(analysis/|project/|platform/|migrate/)")
+set(REPORT_MAY_INCLUDE "^(analysis/|generate/|platform/|report/)")
 
 set(FAULTS "")
 macro(fault text)
@@ -76,6 +80,10 @@ foreach(file IN LISTS FILES)
       fault("${file} (migrate) includes ${target}; the migration stands beside the generation")
     elseif(file MATCHES "${GENERATION_PATTERN}" AND target MATCHES "^migrate/")
       fault("${file} includes ${target}; only the front ends use the migration")
+    elseif(file MATCHES "^report/" AND NOT target MATCHES "${REPORT_MAY_INCLUDE}")
+      fault("${file} (report) includes ${target}; the report stands beside the generation")
+    elseif(file MATCHES "${GENERATION_PATTERN}|^migrate/" AND target MATCHES "^report/")
+      fault("${file} includes ${target}; only the front ends use the report")
     endif()
   endforeach()
 endforeach()

@@ -12,10 +12,17 @@ fail() { echo "install_test: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$tmp/usr" >/dev/null
 prefix=$tmp/usr
 
-for f in bin/corvane-cli share/man/man1/corvane-cli.1 share/doc/corvane-cli/copyright; do
+for f in bin/corvane-cli share/man/man1/corvane-cli.1.gz share/doc/corvane-cli/copyright \
+         share/doc/corvane-cli/changelog.gz; do
   [ -f "$prefix/$f" ] || fail "missing $f"
 done
-grep -q '^\.TH CORVANE-CLI' "$prefix/share/man/man1/corvane-cli.1" || fail "corvane-cli.1 is no man page"
+zcat "$prefix/share/man/man1/corvane-cli.1.gz" | grep -q '^\.TH CORVANE-CLI' ||
+  fail "corvane-cli.1.gz is no man page"
+# help2man reads the package and version from the GNU-style --version, and its copyright.
+zcat "$prefix/share/man/man1/corvane-cli.1.gz" | grep -q '^\.TH CORVANE-CLI .*"Corvane [0-9]' ||
+  fail "corvane-cli.1.gz without its version"
+zcat "$prefix/share/man/man1/corvane-cli.1.gz" | grep -q '^Copyright \\(co 2026' ||
+  fail "corvane-cli.1.gz without its copyright"
 grep -q 'LicenseRef-Corvane' "$prefix/share/doc/corvane-cli/copyright" || fail "copyright without licence"
 # The copyright file carries the licence text line by line.
 first_line=$(head -n 1 "$source/LICENSE")
@@ -29,7 +36,7 @@ grep -qx 'Ready.' <<<"$log" || fail "no Ready. in the log: $log"
 
 if [ -f "$prefix/bin/corvane" ]; then
   for f in share/applications/corvane.desktop share/metainfo/org.corvane.corvane.metainfo.xml \
-           share/man/man1/corvane.1 share/doc/corvane/copyright; do
+           share/man/man1/corvane.1.gz share/doc/corvane/copyright share/doc/corvane/changelog.gz; do
     [ -f "$prefix/$f" ] || fail "missing $f"
   done
   for size in 16 32 48 64 128 256; do

@@ -431,21 +431,26 @@ TEST(WriteRecorderTest, RecordsWritesAndLeavesTheDiskAlone) {
     EXPECT_EQ(bytes, "new\n");
     ASSERT_TRUE(ReadFileBytes(dir / "empty.pb", bytes));
     EXPECT_EQ(bytes, "");
-    // A real write would fail here, so the recorded one does too.
-    EXPECT_FALSE(WriteFileAtomic(dir / "locked.pb", "x"));
+    // Where any user's real write would fail, the recorded one does too; write permission is
+    // not asked, so a user who may only read the files still learns what a run would change.
     EXPECT_FALSE(WriteFileAtomic(dir / "nodir/x.pb", "x"));
+    EXPECT_FALSE(WriteFileAtomic(dir.path(), "x"));
+    EXPECT_TRUE(WriteFileAtomic(dir / "locked.pb", "unlocked\n"));
+    EXPECT_TRUE(OpenOrCreate(dir / "locked.pb"));
     EXPECT_TRUE(WriteFileAtomic(dir / "old.pb", "newer\n"));
     const std::vector<RecordedFile> files = recorder.Files();
-    ASSERT_EQ(files.size(), 3u);
+    ASSERT_EQ(files.size(), 4u);
     EXPECT_EQ(files[0].path, dir / "old.pb");
     EXPECT_EQ(files[0].bytes, "newer\n");
     EXPECT_EQ(files[1].bytes, "a\nb\n");
     EXPECT_EQ(files[2].path, dir / "empty.pb");
+    EXPECT_EQ(files[3].bytes, "unlocked\n");
   }
   std::vector<std::string> names;
   ASSERT_TRUE(ListFiles(dir.path(), names));
   EXPECT_EQ(names, (std::vector<std::string>{"locked.pb", "old.pb"}));
   EXPECT_EQ(testing::ReadBytes(dir / "old.pb"), "old\n");
+  EXPECT_EQ(testing::ReadBytes(dir / "locked.pb"), "locked\n");
 }
 
 }  // namespace

@@ -81,7 +81,9 @@ TEST(PathTest, NormalPathKeepsTheFileThePathNames) {
     if (path.starts_with("$")) path = root + path.substr(1);
     if (normal.starts_with("$")) normal = root + normal.substr(1);
     EXPECT_EQ(NormalPath(path), normal) << c.path;
-    if (path.starts_with("/")) EXPECT_EQ(FileIdentity(normal), FileIdentity(path)) << c.path;
+    if (path.starts_with("/")) {
+      EXPECT_EQ(FileIdentity(normal), FileIdentity(path)) << c.path;
+    }
   }
 }
 

@@ -12,16 +12,13 @@ namespace {
 
 std::atomic<WriteRecorder*> active{nullptr};
 
-// The checks a real write makes before it touches anything: the target is no directory, may be
-// written, and its directory exists.
+// The checks of a real write that do not depend on who runs it: the target is no directory and its
+// directory exists. Write permission is not asked: a dry run tells what a run would change, also
+// to a user who may only read the files (another user's checkout, a read-only file system).
 bool MayWrite(const std::string& path) {
   const int64_t size = FileSize(path);
   if (size == kPathIsDirectory) {
     errno = EISDIR;
-    return false;
-  }
-  if (IsReadOnly(path)) {
-    errno = EACCES;
     return false;
   }
   const std::string dir = DirectoryPart(path);
@@ -60,10 +57,7 @@ bool WriteRecorder::CreateOrKeep(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (index_.count(path) != 0) return true;
   }
-  if (FileSize(path) < 0) return Write(path, std::string());
-  if (!IsReadOnly(path)) return true;
-  errno = EACCES;
-  return false;
+  return FileSize(path) >= 0 || Write(path, std::string());
 }
 
 bool WriteRecorder::Read(const std::string& path, std::string& bytes) const {

@@ -1,6 +1,7 @@
 // The in-memory side of file writing. While a WriteRecorder exists, the writing calls of fs.h
 // (WriteFileAtomic, WriteFileAtomicStream, CreateDirectory, CopyDirectory, OpenOrCreate) leave the
-// disk alone: they check what the real call would check, then record the bytes a file would get.
+// disk alone: they check what the real call would check, but for write permission, then record
+// the bytes a file would get.
 // ReadFileBytes reads a recorded file's recorded bytes, so a run sees its own writes. A dry run of
 // the generation (corvane-cli --check, --diff) is a run with a recorder in place.
 #pragma once

@@ -230,6 +230,24 @@ void QuitOnSignal(int) {
 
 }  // namespace
 
+std::string DisplayProblem(int argc, char** argv) {
+#ifdef __WXGTK__
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = getenv(name);
+    if (value != nullptr && *value != '\0') return "";
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--display" || arg.starts_with("--display=")) return "";
+  }
+  return "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+#else
+  (void)argc;
+  (void)argv;
+  return "";
+#endif
+}
+
 std::unique_ptr<Toolkit> CreateWxToolkit(int& argc, char** argv) {
 #ifdef __WXGTK__
   // GTK's overlay scroll bars show only under the mouse, so a list whose items are cut off at its

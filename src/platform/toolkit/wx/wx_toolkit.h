@@ -16,6 +16,10 @@ namespace corvane {
 // from argv. Returns nullptr when the toolkit cannot start (no display). One at a time per process.
 std::unique_ptr<Toolkit> CreateWxToolkit(int& argc, char** argv);
 
+// Why the toolkit has no display to open windows on, seen without starting it (no DISPLAY nor
+// WAYLAND_DISPLAY, and no --display among the arguments); "" when it may have one.
+std::string DisplayProblem(int argc, char** argv);
+
 struct WxState;
 
 // Windows are frames (a child window is a frame over its parent); the menu bar, toolbar and status

@@ -1,0 +1,261 @@
+#include "cli/generate_command.h"
+
+#include <fstream>
+#include <streambuf>
+#include <vector>
+
+#include "analysis/exit_status.h"
+#include "analysis/generation_run.h"
+#include "cli/cli_host.h"
+#include "cli/dry_run.h"
+#include "cli/user_path.h"
+#include "platform/fs/fs.h"
+#include "platform/fs/write_recorder.h"
+#include "project/find_project.h"
+#include "project/project_lock.h"
+#include "project/settings_location.h"
+#include "project/user_gadget_list.h"
+
+namespace corvane {
+
+namespace {
+
+struct GenerateArgs {
+  std::string project;
+  std::vector<std::string> bindings;
+  bool continue_unbound = false;
+  std::vector<std::string> switches;
+  std::optional<std::string> user_gadgets;
+  bool dry_run = false;  // --check or --diff
+  bool diff = false;
+  bool quiet = false;
+  std::optional<std::string> log_file;
+  int wait_seconds = kDefaultLockWaitSeconds;
+};
+
+GenerateArgs ReadArgs(const ParsedCommand& parsed) {
+  GenerateArgs args;
+  args.project = parsed.arguments.front();
+  args.bindings = parsed.Values("--bind");
+  args.continue_unbound = parsed.Value("--unbound") == "continue";
+  args.switches = parsed.Values("--switch");
+  if (parsed.Has("--user-gadgets")) args.user_gadgets = parsed.Value("--user-gadgets");
+  args.diff = parsed.Has("--diff");
+  args.dry_run = args.diff || parsed.Has("--check");
+  args.quiet = parsed.Has("--quiet");
+  if (parsed.Has("--log")) args.log_file = parsed.Value("--log");
+  if (parsed.Has("--wait")) args.wait_seconds = std::stoi(parsed.Value("--wait"));
+  return args;
+}
+
+// "A=B" split at its first "="; the command line has checked that both sides are there.
+std::pair<std::string, std::string> SplitPair(const std::string& text) {
+  const size_t eq = text.find('=');
+  return {text.substr(0, eq), text.substr(eq + 1)};
+}
+
+// --- The bindings and switches.
+
+CliOptions BindingOptions(const GenerateArgs& args) {
+  CliOptions options;
+  for (const std::string& pair : args.bindings) {
+    const auto [old_name, new_name] = SplitPair(pair);
+    options.bindings.push_back({Trim(FromUtf8(old_name)), Trim(FromUtf8(new_name))});
+  }
+  options.continue_unbound = args.continue_unbound;
+  return options;
+}
+
+void ApplySwitches(const GenerateArgs& args, ProjectState& state) {
+  for (const std::string& pair : args.switches) {
+    const auto [key, value] = SplitPair(pair);
+    for (const SwitchInfo& info : kSwitchTable) {
+      if (FromUtf8(key) == info.key) state.switches.*info.member = value == "1" ? 1 : 0;
+    }
+    state.ProjectSaved = 0;
+  }
+}
+
+// --- The log and the messages.
+
+// Copies what is written into every one of its targets.
+class TeeBuffer : public std::streambuf {
+ public:
+  explicit TeeBuffer(std::vector<std::ostream*> targets) : targets_(std::move(targets)) {}
+
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    const char ch = static_cast<char>(c);
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    for (std::ostream* target : targets_) target->write(s, n);
+    return n;
+  }
+  int sync() override {
+    for (std::ostream* target : targets_) target->flush();
+    return 0;
+  }
+
+ private:
+  std::vector<std::ostream*> targets_;
+};
+
+// Where a run's log and messages go: the log to standard output (unless --quiet, or a dry run,
+// whose output is the report or the diff) and the --log file; the messages to standard error
+// and, after the log lines they follow, the --log file too, so that a file the user opens says
+// everything a terminal would.
+class RunOutput {
+ public:
+  RunOutput(bool log_to_out, std::ostream& out, std::ostream& err, std::ofstream* file)
+      : log_buffer_(Targets(log_to_out ? &out : nullptr, file)),
+        err_buffer_(Targets(&err, file)),
+        log_(&log_buffer_),
+        err_(&err_buffer_) {}
+
+  std::ostream& log() { return log_; }
+  std::ostream& err() { return err_; }
+
+ private:
+  static std::vector<std::ostream*> Targets(std::ostream* first, std::ofstream* file) {
+    std::vector<std::ostream*> targets;
+    if (first != nullptr) targets.push_back(first);
+    if (file != nullptr) targets.push_back(file);
+    return targets;
+  }
+
+  TeeBuffer log_buffer_;
+  TeeBuffer err_buffer_;
+  std::ostream log_;
+  std::ostream err_;
+};
+
+// --- The run.
+
+// A dry run records every write in memory; `recorded` gets what it would have written.
+RunResult RunGeneration(RunContext& run, bool dry_run, std::vector<RecordedFile>& recorded) {
+  if (!dry_run) return GenerateThread(run);
+  WriteRecorder recorder;
+  RunResult result = GenerateThread(run);
+  recorded = recorder.Files();
+  return result;
+}
+
+// Says that a run ended with "Cancel." and why, unless the host or the stop has said why already;
+// a dry run always says that it would.
+void TellCancelReason(const GenerateArgs& args, const RunContext& run, const CliHost& host,
+                      std::ostream& err) {
+  const bool told = host.ReportedUnbound() || run.stop == StopReason::kPbAnyWindow;
+  if (told && !args.dry_run) return;
+  err << "corvane-cli: the run " << (args.dry_run ? "would end" : "ended") << " with \"Cancel.\""
+      << (told ? "" : host.CancelReason()) << "\n";
+}
+
+// The messages at the end of a run and its exit status.
+int EndOfRun(const GenerateArgs& args, const RunContext& run, const RunResult& result,
+             const CliHost& host, const std::vector<RecordedFile>& recorded, std::ostream& out,
+             std::ostream& err) {
+  if (run.stop == StopReason::kPbAnyWindow) {
+    err << "corvane-cli: a window opened with #PB_Any has no constant; give it one (e.g. "
+           "#Window_0) in the form designer, or let \"corvane-cli migrate "
+        << args.project << "\" convert the form to constants\n";
+  }
+  for (FileFailure failure : result.failures) {
+    failure.path = UserPath(failure.path);
+    err << "corvane-cli: " << DescribeFailure(failure) << "\n";
+  }
+  host.ReportUnusedBindings();
+  if (!result.ready) {
+    TellCancelReason(args, run, host, err);
+    return kExitCancel;
+  }
+  if (run.project_problems > 0) {
+    err << "corvane-cli: the written project will not compile: " << run.project_problems
+        << (run.project_problems == 1 ? " problem" : " problems")
+        << ", each named in a note of the log\n";
+    return kExitFailures;
+  }
+  if (!result.failures.empty()) return kExitFailures;
+  if (!args.dry_run) return kExitReady;
+  return ReportPendingChanges(PendingChanges(recorded, ProjectDirectory(run.state)), args.diff, out,
+                              err);
+}
+
+// The user gadget names from the named file (which must exist) or from the desktop program's
+// UserList.INI (when it exists).
+bool LoadUserGadgets(const std::optional<std::string>& named, SourceModel& model,
+                     std::ostream& err) {
+  const std::string path = named.value_or(FindSettingsPaths(/*create=*/false).user_list_file);
+  if (!named && FileSize(path) < 0) return true;
+  if (!ReadUserGadgetFile(path, model.ListUserGadget)) {
+    err << "corvane-cli: cannot read the user gadget list " << UserPath(AbsolutePath(path)) << ": "
+        << LastFsError().Reason() << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int OpenProject(const std::string& argument, const std::optional<std::string>& user_gadgets,
+                SourceModel& model, ProjectState& state, PlainProjectHost& project_host,
+                std::ostream& err, DirectoryLock* lock, int wait_seconds) {
+  const FoundProject found = FindProject(argument);
+  if (found.path.empty()) {
+    err << "corvane-cli: " << found.error << "\n";
+    return kExitUsage;
+  }
+  const std::string dir = DirectoryPart(found.path);
+  if (lock != nullptr &&
+      !LockProject(dir, wait_seconds, *lock, err, "corvane-cli", UserPath(dir))) {
+    return kExitUsage;
+  }
+  std::string bytes;
+  if (!ReadFileBytes(found.path, bytes)) {
+    err << "corvane-cli: cannot read the project file " << UserPath(found.path) << ": "
+        << LastFsError().Reason() << "\n";
+    return kExitUsage;
+  }
+  if (!LoadUserGadgets(user_gadgets, model, err)) return kExitUsage;
+  BuildKeySets(model);
+  state.ProjectFile = FromUtf8(found.path);
+  if (!ReadProject(project_host, model, state, state.ProjectFile)) {
+    err << "corvane-cli: cannot read the project file " << UserPath(found.path) << "\n";
+    return kExitUsage;
+  }
+  return 0;
+}
+
+int GenerateCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
+  const GenerateArgs args = ReadArgs(parsed);
+  // One run per process; a model of its own keeps repeated calls (tests) independent.
+  SourceModel model;
+  ProjectState state;
+  PlainProjectHost project_host;
+  DirectoryLock lock;
+  if (const int status = OpenProject(args.project, args.user_gadgets, model, state, project_host,
+                                     err, &lock, args.wait_seconds)) {
+    return status;
+  }
+  ApplySwitches(args, state);
+  // The log file is made only once there is a project to run.
+  std::ofstream log_file;
+  if (args.log_file && !OpenOutputFile(*args.log_file, log_file)) {
+    err << "corvane-cli: cannot write the log file " << *args.log_file << ": "
+        << LastFsError().Reason() << "\n";
+    return kExitUsage;
+  }
+  RunOutput output(!args.quiet && !args.dry_run, out, err, args.log_file ? &log_file : nullptr);
+  const CliOptions options = BindingOptions(args);
+  CliHost host(model, state, project_host, options, output.log(), output.err());
+  RunContext run{model, state, host};
+  std::vector<RecordedFile> recorded;
+  const RunResult result = RunGeneration(run, args.dry_run, recorded);
+  output.log().flush();
+  const int status = EndOfRun(args, run, result, host, recorded, out, output.err());
+  output.err().flush();
+  return status;
+}
+
+}  // namespace corvane

@@ -1,0 +1,29 @@
+// corvane-cli generate: one generation run, its log, and what the exit status says; and the
+// project opening it shares with report.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "analysis/source_model.h"
+#include "cli/command_line.h"
+#include "project/project_file.h"
+#include "project/project_state.h"
+
+namespace corvane {
+
+class DirectoryLock;
+
+// Runs "generate" with what the command line gave. Returns the exit status.
+int GenerateCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream& err);
+
+// Finds and reads the project named by `argument` and the user gadget list (`user_gadgets`, else
+// the desktop program's when it exists); 0, or the exit status after telling why not. With
+// `lock`, the project directory's lock is taken first and held by `lock` to the end of the run: a
+// second run on the project waits, and reads the project file only once this one has written it.
+int OpenProject(const std::string& argument, const std::optional<std::string>& user_gadgets,
+                SourceModel& model, ProjectState& state, PlainProjectHost& project_host,
+                std::ostream& err, DirectoryLock* lock = nullptr, int wait_seconds = 0);
+
+}  // namespace corvane
