@@ -300,7 +300,7 @@ class ProgramWalk {
     size_t next = 0;               // the index of the next line to read
     size_t line = 0;               // the 1-based number of the line being read
     Text text;                     // that line
-    std::vector<Span> statements;  // its statements, trimmed, none empty
+    std::vector<Span> statements;  // those of its statements still to read after an include
     size_t statement = 0;          // the next of them to read
     Blocks blocks;
   };
@@ -354,9 +354,18 @@ class ProgramWalk {
       const TextView text = frame.text;
       frame.statements.clear();
       frame.statement = 0;
+      // Statements are read as they come; once one opens an include file, the rest of the line
+      // waits until that file has been read.
+      const size_t depth = frames_.size();
       pb::ForEachStatement(text, [&](Span span) {
         span = pb::TrimSpan(text, span);
-        if (span.begin != span.end) frame.statements.push_back(span);
+        if (span.begin == span.end) return;
+        if (frames_.size() != depth) {
+          frame.statements.push_back(span);
+        } else {
+          ReadStatement(frame.path, frame.line, text.substr(span.begin, span.end - span.begin),
+                        frame.blocks);
+        }
       });
     }
   }

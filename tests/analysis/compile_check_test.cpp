@@ -217,7 +217,7 @@ TEST(CompileCheckTest, IncludeFilesInCompileOrder) {
 // and reads on after the deepest one, however long the chain (a deep one overflowed the stack).
 TEST(CompileCheckTest, DeepIncludeChain) {
   constexpr int kDepth = 9000;
-  Files files = {{"/p/Main.pb", "Early()\nIncludeFile \"f1.pbi\"\nDeep() : Early()"}};
+  Files files = {{"/p/Main.pb", "Early()\nIncludeFile \"f1.pbi\" : Until\nDeep() : Early()"}};
   for (int i = 1; i < kDepth; ++i) {
     files["/p/f" + std::to_string(i) + ".pbi"] =
         "If 1\nIncludeFile \"f" + std::to_string(i + 1) + ".pbi\"\nEndIf";
@@ -245,6 +245,7 @@ TEST(CompileCheckTest, DeepIncludeChain) {
   pthread_attr_destroy(&attributes);
   EXPECT_EQ(problems,
             (Lines{last + ":3: /p/Main.pb includes itself", last + ":4: Repeat without Until",
+                   "/p/Main.pb:2: Until without Repeat",
                    "/p/Main.pb:1: Early() is called before it is defined or declared"}));
 }
 
