@@ -8,6 +8,8 @@
 // made as the desktop program makes it: on a thread of its own, the allocator untuned, the free
 // memory given back at the end.
 //
+// Each size is ten times the one before. --quick leaves out the two largest.
+//
 //   corvane-bench [--quick]
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -212,7 +214,7 @@ bool MeasureSize(const Size& size, const fs::path& root, Figures& f) {
 
 int main(int argc, char** argv) {
   const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
-  std::vector<Size> sizes = {{10, 100}, {32, 313}, {100, 1000}};
+  std::vector<Size> sizes = {{10, 100}, {32, 313}, {100, 1000}, {1000, 1000}};
   if (quick) sizes = {{10, 100}, {32, 313}};
   const fs::path root = fs::temp_directory_path() / "corvane-bench";
   std::printf("%8s %8s %10s %9s %9s %11s %7s %8s %7s %9s %9s %9s\n", "windows", "gadgets",

@@ -283,14 +283,28 @@ class ProgramWalk {
       Report(main_path, 0, Kind::kUnreadable, "");
       return std::move(problems_);
     }
-    ReadFile(main_path, *lines);
+    Walk(main_path, *lines);
     return std::move(problems_);
   }
 
   // Walks `lines` as a main file of its own, its include files not followed.
-  void RunOn(const LineList& lines) { ReadFile({}, lines); }
+  void RunOn(const LineList& lines) { Walk({}, lines); }
 
  private:
+  // A file being read: where its reading stands, so that an include file is read in its place
+  // without a call deeper per file (a chain of thousands of files keeps the stack flat).
+  struct Frame {
+    std::string path;
+    const LineList* lines = nullptr;
+    size_t scopes = 0;             // what the file added to outer_scopes_ for the one it includes
+    size_t next = 0;               // the index of the next line to read
+    size_t line = 0;               // the 1-based number of the line being read
+    Text text;                     // that line
+    std::vector<Span> statements;  // those of its statements still to read after an include
+    size_t statement = 0;          // the next of them to read
+    Blocks blocks;
+  };
+
   // The lines of `path`, or nullptr when it cannot be read; each path is asked for once (a file
   // included many times is read once).
   const LineList* Lines(const std::string& path) {
@@ -306,27 +320,67 @@ class ProgramWalk {
     problems_.push_back({file, line, kind, std::move(name)});
   }
 
-  // Walks one file: balances its blocks and follows its includes where they stand, handing each
-  // statement on in compile order.
-  void ReadFile(const std::string& path, const LineList& lines) {
-    open_files_.push_back(path);
-    Blocks blocks;
-    Text text;  // one buffer for the file: an include inside a line has its own
-    for (size_t n = 0; n < lines.size(); ++n) {
-      if (HoldsNoCode(lines[n])) continue;
-      lines[n].CopyTo(text);
-      const TextView line = text;
-      pb::ForEachStatement(line, [&](Span span) {
-        span = pb::TrimSpan(line, span);
+  // Starts reading a file where the file that includes it stands, with `scopes` compiler blocks
+  // and modules open there.
+  void Open(const std::string& path, const LineList& lines, size_t scopes) {
+    open_files_.insert(path);
+    outer_scopes_ += scopes;
+    Frame& frame = frames_.emplace_back();
+    frame.path = path;
+    frame.lines = &lines;
+    frame.scopes = scopes;
+  }
+
+  // Walks the files from `path` on: balances the blocks of each and follows its includes where
+  // they stand, handing each statement on in compile order.
+  void Walk(const std::string& path, const LineList& lines) {
+    Open(path, lines, 0);
+    while (!frames_.empty()) {
+      Frame& frame = frames_.back();
+      if (frame.statement < frame.statements.size()) {
+        const Span span = frame.statements[frame.statement++];
+        const TextView code = TextView(frame.text).substr(span.begin, span.end - span.begin);
+        ReadStatement(frame.path, frame.line, code, frame.blocks);  // may open a file
+        continue;
+      }
+      const LineList& all = *frame.lines;
+      while (frame.next < all.size() && HoldsNoCode(all[frame.next])) ++frame.next;
+      if (frame.next == all.size()) {
+        Close(frame);
+        continue;
+      }
+      frame.line = frame.next + 1;
+      all[frame.next++].CopyTo(frame.text);
+      const TextView text = frame.text;
+      frame.statements.clear();
+      frame.statement = 0;
+      // Statements are read as they come; once one opens an include file, the rest of the line
+      // waits until that file has been read.
+      const size_t depth = frames_.size();
+      pb::ForEachStatement(text, [&](Span span) {
+        span = pb::TrimSpan(text, span);
         if (span.begin == span.end) return;
-        ReadStatement(path, n + 1, line.substr(span.begin, span.end - span.begin), blocks);
+        if (frames_.size() != depth) {
+          frame.statements.push_back(span);
+        } else {
+          ReadStatement(frame.path, frame.line, text.substr(span.begin, span.end - span.begin),
+                        frame.blocks);
+        }
       });
     }
-    for (const OpenBlock& open : blocks.open) Report(path, open.line, Kind::kWithout, open.word);
-    for (const CompilerBlock& open : blocks.compiler) {
-      Report(path, open.line, Kind::kWithout, open.word);
+  }
+
+  // Ends reading the innermost file: what is still open in it is reported.
+  void Close(const Frame& frame) {
+    for (const OpenBlock& open : frame.blocks.open) {
+      Report(frame.path, open.line, Kind::kWithout, open.word);
     }
-    open_files_.pop_back();
+    for (const CompilerBlock& open : frame.blocks.compiler) {
+      Report(frame.path, open.line, Kind::kWithout, open.word);
+    }
+    outer_scopes_ -= frame.scopes;
+    open_files_.erase(frame.path);
+    frames_.pop_back();
   }
 
   void ReadStatement(const std::string& path, size_t line, TextView code, Blocks& blocks) {
@@ -346,10 +400,7 @@ class ProgramWalk {
     if (include || xinclude || EqualsUpper(word, U"INCLUDEPATH"sv)) {
       const Text argument = LiteralArgument(code);
       if (include || xinclude) {
-        const size_t scopes = ScopesOf(blocks);
-        outer_scopes_ += scopes;
-        Include(path, line, argument, xinclude);
-        outer_scopes_ -= scopes;
+        Include(path, line, argument, xinclude, ScopesOf(blocks));
       } else {
         const std::string dir = ToUtf8(argument);
         include_dir_ = CompletePath(main_dir_, dir);
@@ -477,7 +528,9 @@ class ProgramWalk {
     stack.resize(at - 1);
   }
 
-  void Include(const std::string& from, size_t line, const Text& name, bool once) {
+  // Opens the file an include names, to be read before the rest of the including file; `scopes`
+  // compiler blocks and modules are open where it stands.
+  void Include(const std::string& from, size_t line, const Text& name, bool once, size_t scopes) {
     if (name.empty()) return;
     if (++includes_ > kMaxIncludeFiles) {
       if (includes_ == kMaxIncludeFiles + 1) Report(from, line, Kind::kTooManyIncludes, "");
@@ -486,18 +539,16 @@ class ProgramWalk {
     const std::string path = CompletePath(include_dir_, ToUtf8(name));
     const bool seen = !included_.insert(path).second;
     if (once && seen) return;
-    for (const std::string& open : open_files_) {
-      if (open == path) {
-        Report(from, line, Kind::kIncludesItself, path);
-        return;
-      }
+    if (open_files_.count(path) != 0) {
+      Report(from, line, Kind::kIncludesItself, path);
+      return;
     }
     const LineList* lines = Lines(path);
     if (lines == nullptr) {
       Report(from, line, Kind::kUnreadable, path);
       return;
     }
-    ReadFile(path, *lines);
+    Open(path, *lines, scopes);
   }
 
   const LineSource& source_;
@@ -507,7 +558,8 @@ class ProgramWalk {
   size_t includes_ = 0;
   std::string main_dir_;
   std::string include_dir_;
-  std::vector<std::string> open_files_;
+  std::deque<Frame> frames_;  // the file being read last; a deque keeps each frame in place
+  std::unordered_set<std::string> open_files_;
   std::unordered_set<std::string> included_;
   std::unordered_map<std::string, const LineList*> lines_;  // every file asked for
   std::vector<CompileProblem> problems_;

@@ -1,8 +1,10 @@
 #include "analysis/compile_check.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "test_util.h"
@@ -209,6 +211,42 @@ TEST(CompileCheckTest, IncludeFilesInCompileOrder) {
                    "/p/sub/Handlers.pb:2: /p/sub/Handlers.pb includes itself",
                    "/p/Main.pb:6: /p/sub/Missing.pb cannot be read",
                    "/lib/x.pbi:1: Handler() is called before it is defined or declared"}));
+}
+
+// Each file of a long chain includes the next: the walk keeps its place in every file of the chain
+// and reads on after the deepest one, however long the chain (a deep one overflowed the stack).
+TEST(CompileCheckTest, DeepIncludeChain) {
+  constexpr int kDepth = 9000;
+  Files files = {{"/p/Main.pb", "Early()\nIncludeFile \"f1.pbi\" : Until\nDeep() : Early()"}};
+  for (int i = 1; i < kDepth; ++i) {
+    files["/p/f" + std::to_string(i) + ".pbi"] =
+        "If 1\nIncludeFile \"f" + std::to_string(i + 1) + ".pbi\"\nEndIf";
+  }
+  files["/p/f" + std::to_string(kDepth) + ".pbi"] =
+      "Procedure Deep() : EndProcedure\nProcedure Early() : EndProcedure\n"
+      "IncludeFile \"Main.pb\"\nRepeat";
+  const std::string last = "/p/f" + std::to_string(kDepth) + ".pbi";
+  // On a stack of 1 MiB, far less than each file of the chain would need with a call per file.
+  Lines problems;
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 1 << 20), 0);
+  std::function<void()> body = [&] { problems = Check(files); };
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void* run) -> void* {
+                  (*static_cast<std::function<void()>*>(run))();
+                  return nullptr;
+                },
+                &body),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  EXPECT_EQ(problems,
+            (Lines{last + ":3: /p/Main.pb includes itself", last + ":4: Repeat without Until",
+                   "/p/Main.pb:2: Until without Repeat",
+                   "/p/Main.pb:1: Early() is called before it is defined or declared"}));
 }
 
 TEST(CompileCheckTest, UnreadableMainFile) {
