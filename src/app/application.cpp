@@ -272,7 +272,6 @@ void EndRun(App& app, const EndedRun& ended) {
   ShowRunOutcome(app, ended.result);
   if (!ended.stop_box.empty()) ShowMessage(app, U"Error", ended.stop_box);
 }
-}
 
 void ReplyPending(App& app, int64_t result) {
   app.pending_answered = true;

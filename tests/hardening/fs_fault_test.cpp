@@ -322,7 +322,9 @@ TEST_F(FsFaultTest, ReadOnlyBackupChangesNoFileAndTheNextRunRepeatsTheRenames) {
   EXPECT_EQ(CheckReportedWrites(log, dir_, &errors, "Permission denied"), 6);
   EXPECT_TRUE(HasLine(log, kNoBackup + dir_ + "lib/Helpers.pbi / Permission denied")) << log;
   for (const auto& [path, bytes] : old_) {
-    if (path != "project.pbm") EXPECT_EQ(ReadBytes(dir_ + path), bytes) << path << " changed";
+    if (path != "project.pbm") {
+      EXPECT_EQ(ReadBytes(dir_ + path), bytes) << path << " changed";
+    }
   }
   EXPECT_EQ(TakeSnapshot(dir_ + "Backup"), backup_before);
   const std::string project = ReadBytes(dir_ + "project.pbm");
@@ -333,7 +335,9 @@ TEST_F(FsFaultTest, ReadOnlyBackupChangesNoFileAndTheNextRunRepeatsTheRenames) {
   ASSERT_TRUE(WIFEXITED(status)) << status << log;
   EXPECT_EQ(WEXITSTATUS(status), kExitReady) << log << errors;
   for (const auto& [path, bytes] : new_) {
-    if (!path.starts_with("Backup/")) EXPECT_EQ(ReadBytes(dir_ + path), bytes) << path;
+    if (!path.starts_with("Backup/")) {
+      EXPECT_EQ(ReadBytes(dir_ + path), bytes) << path;
+    }
   }
 }
 
