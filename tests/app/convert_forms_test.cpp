@@ -24,7 +24,8 @@ using testing::Step;
 using testing::WriteBytes;
 
 // A form as today's designer writes it, with #PB_Any objects, and a main program of the user's
-// that includes it; line 5 of Main.pb assigns a variable, which the conversion leaves alone.
+// that includes the generated common file; line 5 of Main.pb assigns a variable, which the
+// conversion leaves alone.
 const std::string kForm =
     "; Form Designer for PureBasic - 6.20\r\n"
     "\r\n"
@@ -39,9 +40,9 @@ const std::string kForm =
     "EndProcedure\r\n";
 
 const std::string kMain =
-    "XIncludeFile \"Form.pbf\"\n"
+    "XIncludeFile \"CommonFile.pb\"\n"
     "IncludeFile \"Tools.pbi\"\n"
-    "OpenWindow_0()\n"
+    "Open_Window_0()\n"
     "DisableGadget(Button_0, 1)\n"
     "String_0 = 0\n";
 
@@ -116,7 +117,7 @@ struct FormProject {
     EXPECT_NE(form.find("  OpenWindow(#Window_0, x, y,"), std::string::npos) << form;
     EXPECT_EQ(form.find("#PB_Any"), std::string::npos) << form;
     EXPECT_EQ(ReadBytes(f.dir / "Tools.pbi"),
-              "Procedure Clear()\n  SetGadgetText(#String_0, \"\")\nEndProcedure\n");
+              "Procedure Clear()\n  SetGadgetText(#Window_0_String_0, \"\")\nEndProcedure\n");
     EXPECT_TRUE(BackedUp("Form.pbf", kForm));
     EXPECT_TRUE(BackedUp("Main.pb", kMain));
   }
@@ -189,7 +190,9 @@ TEST(ConvertFormsTest, AnswersInTheProgramAndWithGenerate) {
     f.tk.QueueMessageAnswer(c.answer);
     const bool yes = c.answer == MessageResult::kYes;
     if (c.generate) {
-      EXPECT_EQ(f.Run({[] { return false; }}), 0u);  // quits by itself
+      // A run that does not end clean keeps the window with its log until the user closes it.
+      f.Run({p.RunsEnded(yes ? 2 : 1, yes ? U"Ready." : U"Cancel."),
+             Do([&] { f.tk.ClickCloseBox(kWindowMain); })});
     } else {
       f.Run({p.StartRun(), p.ClickStart(), p.RunsEnded(1, U"Cancel."), Do([] {})});
     }
