@@ -3,10 +3,13 @@
 
 #ifdef _WIN32
 #include <process.h>
+#include <pthread_time.h>
 #else
 #include <signal.h>
 #include <sys/resource.h>
 #endif
+
+#include <time.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -39,6 +42,14 @@ inline LineList FromLines(const Lines& lines) {
   LineList out;
   for (const std::string& line : lines) out.emplace_back(FromUtf8(line));
   return out;
+}
+
+// The processor time this process has used, in seconds: a measure that other load on the
+// machine does not change (std::clock counts the time that passed on Windows).
+inline double ProcessorSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // A path of the tests (UTF-8) as the standard library takes it.

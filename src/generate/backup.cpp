@@ -241,6 +241,8 @@ std::string IncludeBackupName(const std::string& absolute_path) {
         name += "%25";
       } else if (c == '_') {
         name += "%5F";
+      } else if (c == ':') {
+        name += "%3A";  // a drive's colon, which no Windows file name may hold
       } else {
         name += c;
       }

@@ -127,7 +127,7 @@ struct FormProject {
     if (ReadBytes(f.dir / "Backup/" + name) == bytes) return true;
     if (!Exists(f.dir / "Backup/History")) return false;
     for (const auto& entry : std::filesystem::directory_iterator(f.dir / "Backup/History")) {
-      if (ReadBytes(entry.path() / name) == bytes) return true;
+      if (ReadBytes((entry.path() / name).string()) == bytes) return true;
     }
     return false;
   }

@@ -24,7 +24,9 @@ using testing::RunCli;
 
 // A window with a menu item, a text and a button: the fixture of the first whole run.
 void CopyProject(const TempDir& dir) {
-  fs::copy(std::string(CORVANE_FIXTURES) + "/runs/first_run/input", dir.path());
+  // Into the directory's own name: some file systems libraries copy nothing into "dir/".
+  fs::copy(std::string(CORVANE_FIXTURES) + "/runs/first_run/input",
+           fs::path(dir.path()).parent_path());
 }
 
 // Every entry under a directory with its bytes, mode and modification time (directories too,
@@ -91,6 +93,9 @@ TEST(CliRunTest, CheckAndDiffWriteNothingWithAndWithoutPendingChanges) {
 // The diff, applied to a copy of the project, gives the files a real run writes: on a first run
 // (new files) and after a gadget was added (changed files).
 TEST(CliRunTest, DiffAppliedToACopyGivesTheGeneratedFiles) {
+#ifdef _WIN32
+  GTEST_SKIP() << "patch and git are tools of the build machine";
+#endif
   TempDir run, patched;
   CopyProject(run);
   CopyProject(patched);

@@ -285,6 +285,9 @@ namespace corvane {
 namespace {
 
 TEST(UserPathTest, BelowTheCurrentDirectoryRelativeElseAsGiven) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symlinks";
+#endif
   testing::TempDir dir;
   std::filesystem::create_directories(dir / "work/p");
   std::filesystem::create_directory_symlink(dir / "work/p", dir / "work/link");

@@ -53,6 +53,9 @@ TEST(UnifiedDiffTest, SmallChangeReadsAsExpected) {
 
 // Every case goes through patch -p1 and git apply and must give the new bytes exactly.
 TEST(UnifiedDiffTest, AppliesWithPatchAndGitApply) {
+#ifdef _WIN32
+  GTEST_SKIP() << "patch and git are tools of the build machine";
+#endif
   struct Case {
     const char* what;
     std::optional<std::string> before;

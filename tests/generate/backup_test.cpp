@@ -106,7 +106,8 @@ TEST(BackupHistoryTest, IncludeBackupNamesNeverCollide) {
   } cases[] = {
       {"/p/a_b/c.pbi", "_p_a%5Fb_c.pbi"},     {"/p/a/b_c.pbi", "_p_a_b%5Fc.pbi"},
       {"/p/a_/b.pbi", "_p_a%5F_b.pbi"},       {"/p/a/_b.pbi", "_p_a_%5Fb.pbi"},
-      {"/p/a%5Fb/c.pbi", "_p_a%255Fb_c.pbi"},
+      {"/p/a%5Fb/c.pbi", "_p_a%255Fb_c.pbi"}, {"C:/lib/x.pbi", "_C%3A_lib_x.pbi"},
+      {"/p/a%3Ab/c.pbi", "_p_a%253Ab_c.pbi"},
   };
   std::set<std::string> names;
   for (const auto& c : cases) {
@@ -133,7 +134,8 @@ TEST(BackupHistoryTest, KeptStateLeavesOutTemporaryFilesAndSymlinks) {
   WriteBytes(backup + "/Main.pb", "state");
   WriteBytes(backup + "/.Main.pb.corvane-7b-0-1a2b", "half a copy");
   WriteBytes(dir / "secret", "the user's");
-  fs::create_symlink("../secret", backup + "/secret.pb");
+  std::error_code no_links;  // where links cannot be made, the temporary file is the case
+  fs::create_symlink("../secret", backup + "/secret.pb", no_links);
   std::vector<FsFailure> failures;
   ASSERT_TRUE(KeepBackupHistory(backup, failures));
   ASSERT_EQ(Entries(backup + "/History").size(), 1u);

@@ -73,6 +73,9 @@ TEST(MakeBackupTest, UnusableBackupDirectoryIsLoggedAndTheRunGoesOn) {
 
 // The backup says which files it holds: a file it does not hold must not be changed by the run.
 TEST(MakeBackupTest, HoldsOnlyWhatWasCopied) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symlinks";
+#endif
   TempDir dir;
   WriteBytes(dir / "Main.pb", "main");
   WriteBytes(dir / "EventMenu.pb", "menu");
@@ -102,7 +105,9 @@ TEST(MakeBackupTest, FilesNoRunReadsAreLeftOutWithANote) {
   WriteBytes(dir / "Main.pb", "main");
   WriteBytes(dir / "big.pbi", "");
   std::filesystem::resize_file(dir / "big.pbi", kMaxFileBytes + 1);
+#ifndef _WIN32
   ASSERT_EQ(mkfifo((dir / "pipe.pbi").c_str(), 0644), 0);
+#endif
   RecordingLog log;
   const BackupState held = MakeBackup(dir.path(), log);
   EXPECT_EQ(Names(dir / "Backup"), std::set<std::string>{"Main.pb"});
@@ -111,8 +116,10 @@ TEST(MakeBackupTest, FilesNoRunReadsAreLeftOutWithANote) {
   EXPECT_EQ(lines, (std::set<Text>{
                        U" -> Note: " + FromUtf8(dir / "big.pbi") +
                            U" not backed up (larger than 1 GiB), as no run reads it",
+#ifndef _WIN32
                        U" -> Note: " + FromUtf8(dir / "pipe.pbi") +
                            U" not backed up (not a regular file), as no run reads it",
+#endif
                    }));
   EXPECT_TRUE(log.Failures().empty());
 }
@@ -362,12 +369,12 @@ TEST(UpdateSourcesTest, LargeFilesWithManyRecordsStayFast) {
   replace.push_back(Pair("Window_1", "Main", 1));
   SourceModel model = CodeModel(lines, replace);
 
-  const std::clock_t start = std::clock();  // processor time: other load does not count
+  const double start = testing::ProcessorSeconds();  // other load does not count
   UpdatePrefixes(model);
   UpdateProcedures(model);
   UpdateConstants(model);
   UpdateOpenWindow(model);
-  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  const double seconds = testing::ProcessorSeconds() - start;
 
   EXPECT_EQ(model.LinesMain[3],
             U"  SetGadgetText(#Window_3_Gadget_3, GetGadgetText(#Main_Gadget_3)) ; EventGadget_x");

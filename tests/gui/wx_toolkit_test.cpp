@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -942,6 +944,9 @@ TEST_F(AppOnWxTest, ReplaceDialogWithLongNamesStaysReadable) {
 
 bool WindowManagerRuns() { return std::getenv("CORVANE_WINDOW_MANAGER") != nullptr; }
 
+#ifndef _WIN32
+// The desktop program started as a process of its own (fork and exec, POSIX only).
+
 // Waits up to `limit` for the child to end; its exit status, or -1 when it is still running.
 int WaitForExit(pid_t child, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -1005,6 +1010,8 @@ TEST_F(WxToolkitTest, UserSessionGenerateThatStopsKeepsItsWindowAndSaysWhy) {
   EXPECT_FALSE(testing::Exists(dir / "CommonFile.pb"));
 }
 
+#endif  // _WIN32
+
 // Closing a modified project asks; Esc puts the question away and the program goes on as it was;
 // "Don't Save" (Alt+D) quits without writing.
 TEST_F(AppOnWxTest, UserSessionSaveQuestionEscCancelsAndDontSaveQuits) {
@@ -1042,6 +1049,7 @@ TEST_F(AppOnWxTest, UserSessionSaveQuestionEscCancelsAndDontSaveQuits) {
   EXPECT_EQ(testing::ReadBytes(dir_ / "project.pbm"), project_before);
 }
 
+#ifndef _WIN32
 // A project file the user may not read: the box names it and the system's reason, under its full
 // title.
 TEST_F(AppOnWxTest, UserSessionUnreadableProjectBoxNamesTheFileAndTheReason) {
@@ -1053,6 +1061,8 @@ TEST_F(AppOnWxTest, UserSessionUnreadableProjectBoxNamesTheFileAndTheReason) {
   RunProgram({MainWindowReady()});
   EXPECT_EQ(state_.ProjectHasFile, 0);
 }
+
+#endif  // _WIN32
 
 // The start dialog answers Enter and Esc from the keyboard; the main window keeps the divider's
 // share when it shrinks and grows; the search-and-replace dialog's lists grow with it.

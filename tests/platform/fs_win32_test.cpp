@@ -3,8 +3,10 @@
 // across threads and processes, and where the settings live.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "platform/fs/fs.h"
@@ -58,9 +60,14 @@ TEST(FsWin32Test, PathPartsTakeBothSeparators) {
   }
 }
 
+// Completed, never tidied, as on the other systems: ".." may follow a link, and messages name
+// the file as it was given.
 TEST(FsWin32Test, AbsolutePathsUseForwardSlashesAndKeepTheDrive) {
-  EXPECT_EQ(AbsolutePath("C:\\one\\two\\..\\p.pbm"), "C:/one/p.pbm");
-  EXPECT_EQ(AbsolutePath("D:/x/./y.pb"), "D:/x/y.pb");
+  EXPECT_EQ(AbsolutePath("C:\\one\\two\\..\\p.pbm"), "C:/one/two/../p.pbm");
+  EXPECT_EQ(AbsolutePath("D:/x/./y.pb"), "D:/x/./y.pb");
+  EXPECT_EQ(AbsolutePath("\\\\server\\share\\p.pbm"), "//server/share/p.pbm");
+  const std::string rooted = AbsolutePath("\\top\\p.pbm");
+  EXPECT_TRUE(rooted.size() > 2 && rooted[1] == ':' && rooted.substr(2) == "/top/p.pbm") << rooted;
   const std::string relative = AbsolutePath("p.pbm");
   ASSERT_GE(relative.size(), 3u);
   EXPECT_EQ(relative[1], ':') << relative;
@@ -201,6 +208,67 @@ TEST(FsWin32Test, FailuresReadAsOnOtherSystems) {
   EXPECT_FALSE(ReadFileBytes("NUL", bytes));
   EXPECT_EQ(LastFsError().code, kNotRegularFile);
   EXPECT_EQ(FileSize(temp / "missing.pb"), kPathMissing);
+}
+
+// What the backup relies on: its folders made or accepted only as plain folders, copies that
+// say file by file what happened, and files made new without replacing what got there first.
+TEST(FsWin32Test, OwnDirectoriesCopiesAndNewFiles) {
+  TempDir temp;
+  EXPECT_TRUE(MakeOwnDirectory(temp / "Backup"));
+  EXPECT_TRUE(MakeOwnDirectory(temp / "Backup"));  // an existing folder is accepted
+  WriteBytes(temp / "file.pb", "x");
+  EXPECT_FALSE(MakeOwnDirectory(temp / "file.pb"));
+  EXPECT_EQ(LastFsError().Reason(), "Not a directory");
+
+  WriteBytes(temp / "Main.pb", "main");
+  WriteBytes(temp / "Form.pbf", "form");
+  WriteBytes(temp / "notes.txt", "not copied");
+  WriteBytes(temp / ".Main.pb.corvane-1-0-0", "a killed writer's temporary file");
+  std::filesystem::create_directory(testing::FsPath(temp / "Sub.pb"));
+  ASSERT_TRUE(IsWriterTempName(".Main.pb.corvane-1-0-0"));
+  EXPECT_FALSE(IsWriterTempName("Main.pb"));
+  CopyReport report;
+  EXPECT_TRUE(CopyDirectory(temp.path(), temp / "Backup", "*.pb*", report));
+  std::sort(report.copied.begin(), report.copied.end());
+  EXPECT_EQ(report.copied, (std::vector<std::string>{"Form.pbf", "Main.pb", "file.pb"}));
+  EXPECT_TRUE(report.failed.empty());
+  EXPECT_EQ(Names(temp / "Backup"), (std::vector<std::string>{"Form.pbf", "Main.pb", "file.pb"}));
+  CopyReport nowhere;
+  EXPECT_FALSE(CopyDirectory(temp.path(), temp / "missing", "*.pb", nowhere));
+  ASSERT_EQ(nowhere.failed.size(), 1u);
+  EXPECT_EQ(nowhere.failed[0].path, temp / "missing");
+
+  const auto produce = [](const ByteSink& sink) { return sink("new"); };
+  EXPECT_FALSE(WriteFileAtomicStream(temp / "Main.pb", produce, WriteTarget::kNew));
+  EXPECT_EQ(LastFsError().code, kAlreadyExists);
+  EXPECT_EQ(ReadBytes(temp / "Main.pb"), "main");
+  EXPECT_TRUE(WriteFileAtomicStream(temp / "Fresh.pb", produce, WriteTarget::kNew));
+  EXPECT_TRUE(WriteFileAtomicStream(temp / "Main.pb", produce, WriteTarget::kNoLink));
+  EXPECT_EQ(ReadBytes(temp / "Main.pb"), "new");
+
+  // One file reached through another spelling is the same file.
+  EXPECT_TRUE(SameFile(temp / "Main.pb", temp / "Backup\\..\\MAIN.PB"));
+  EXPECT_FALSE(SameFile(temp / "Main.pb", temp / "Fresh.pb"));
+}
+
+// A link where the backup writes is refused, never written through; the entry says it is a link.
+// Wine cannot make links, so there the test has nothing to look at.
+TEST(FsWin32Test, LinksAreListedAndNeverWrittenThrough) {
+  TempDir temp;
+  WriteBytes(temp / "secret.pb", "secret");
+  std::filesystem::create_directory(testing::FsPath(temp / "Backup"));
+  std::error_code made;
+  std::filesystem::create_symlink(testing::FsPath(temp / "secret.pb"),
+                                  testing::FsPath(temp / "Backup/Main.pb"), made);
+  if (made) GTEST_SKIP() << "no symbolic links here: " << made.message();
+  std::vector<DirectoryEntry> entries;
+  ASSERT_TRUE(ListDirectory(temp / "Backup", entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_TRUE(entries[0].is_symlink);
+  WriteBytes(temp / "Main.pb", "main");
+  EXPECT_FALSE(CopyRegularFile(temp / "Main.pb", temp / "Backup/Main.pb"));
+  EXPECT_EQ(LastFsError().code, kSymlinkRefused);
+  EXPECT_EQ(ReadBytes(temp / "secret.pb"), "secret");
 }
 
 // The child of the cross-process case: exits 0 when the directory's lock is busy.

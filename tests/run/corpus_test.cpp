@@ -70,7 +70,7 @@ void MakeProject(const testing::TempDir& dir, const fs::path& file) {
 std::map<std::string, std::string> ProjectFiles(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    const std::string rel = fs::relative(entry.path(), dir).string();
+    const std::string rel = fs::relative(entry.path(), dir).generic_string();
     if (!entry.is_regular_file() || rel.rfind("Backup/", 0) == 0) continue;
     files[rel] = testing::ReadBytes(entry.path().string());
   }

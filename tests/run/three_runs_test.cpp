@@ -172,7 +172,7 @@ TEST(ThreeRunsTest, EveryUserLineSurvivesARenameAndTheStateBeforeItIsKept) {
       {include, "  SetGadgetText(#Window_0_Sub_Button_0, GetGadgetText(#Main_String_0))"},
   };
   for (const auto& k : kept) {
-    const std::string path = k.file.starts_with("/") ? k.file : dir + k.file;
+    const std::string path = k.file == include ? include : dir + k.file;
     EXPECT_TRUE(HasLine(path, k.line)) << k.file << " lost: " << k.line;
   }
   // The trailing comment block stays last, after the procedures appended in runs 1 and 3.

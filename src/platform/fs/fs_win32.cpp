@@ -151,6 +151,59 @@ bool Attributes(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
 
 bool IsDirectoryAttribute(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 
+// True for a directory entry that is a link: a symbolic link or a junction. Other reparse points
+// (cloud placeholders, deduplicated files) are the files themselves.
+bool IsLinkEntry(DWORD attributes, DWORD reparse_tag) {
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+         (reparse_tag == IO_REPARSE_TAG_SYMLINK || reparse_tag == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
+// `path` without separators at its end, which the find functions do not take.
+std::string WithoutTrailingSeparators(std::string path) {
+  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\') &&
+         path[path.size() - 2] != ':') {
+    path.pop_back();
+  }
+  return path;
+}
+
+// True when `path` itself (not what it names) is a link.
+bool IsLinkAt(const std::string& path) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileExW(WinPath(WithoutTrailingSeparators(path)).c_str(),
+                                     FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(search);
+  return IsLinkEntry(found.dwFileAttributes, found.dwReserved0);
+}
+
+// The attributes of what `path` names, links followed. False when it does not exist (a dangling
+// link included).
+bool FollowedAttributes(const std::string& path, DWORD& attributes) {
+  HANDLE file = ::CreateFileW(WinPath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = ::GetFileInformationByHandle(file, &info) != 0;
+  ::CloseHandle(file);
+  if (known) attributes = info.dwFileAttributes;
+  return known;
+}
+
+// The final path of the file `path` names, links followed. False when it cannot be opened.
+bool FinalPath(const std::string& path, std::string& out) {
+  HANDLE file = ::CreateFileW(WinPath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::wstring name(32768, L'\0');
+  name.resize(::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()),
+                                          FILE_NAME_NORMALIZED | VOLUME_NAME_DOS));
+  ::CloseHandle(file);
+  if (name.empty()) return false;
+  out = FromWinPath(name);
+  return true;
+}
+
 bool WriteAll(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1 << 30));
@@ -248,7 +301,7 @@ bool ForEachEntry(const std::string& dir, Visit visit) {
   if (!search.valid()) return FailWithLastError();
   do {
     const std::string name = Narrow(found.cFileName);
-    if (name != "." && name != "..") visit(name, found.dwFileAttributes);
+    if (name != "." && name != "..") visit(name, found.dwFileAttributes, found.dwReserved0);
   } while (::FindNextFileW(search.get(), &found));
   const DWORD error = ::GetLastError();
   ::FindClose(search.Release());
@@ -264,7 +317,7 @@ void RemoveStaleTempFilesOnce(const std::string& dir) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!cleaned.insert(dir).second) return;
   }
-  ForEachEntry(dir, [&](const std::string& name, DWORD attributes) {
+  ForEachEntry(dir, [&](const std::string& name, DWORD attributes, DWORD) {
     const DWORD pid = TempWriter(name);
     if (pid != 0 && !IsDirectoryAttribute(attributes) && ProcessIsGone(pid)) {
       ::DeleteFileW(WinPath(JoinPath(dir, name)).c_str());
@@ -364,27 +417,45 @@ bool PutInPlace(const std::wstring& temp, const std::wstring& target, bool exist
   return Fail(ErrnoFor(error));
 }
 
-// Replaces the file at `path` with what `fill` writes, through a temporary file beside it that is
-// flushed to the disk before it takes the target's place. An existing file that already holds
-// the bytes `produce` makes is left untouched.
+// Where `path` is written under `mode`: the file a link names, or the path itself when it is no
+// link. False (LastFsError says why) when the mode refuses what is there. A dangling link is
+// refused: its target cannot be told without reading the link's data.
+bool WriteTargetOf(const std::string& path, WriteTarget mode, std::string& target) {
+  target = path;
+  if (!IsLinkAt(path)) {
+    if (mode == WriteTarget::kNew &&
+        ::GetFileAttributesW(WinPath(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
+      return Fail(kAlreadyExists);
+    }
+    return true;
+  }
+  if (mode != WriteTarget::kFollowLink) return Fail(kSymlinkRefused);
+  return FinalPath(path, target) || Fail(kSymlinkRefused);
+}
+
+// Replaces the file at `path` (links followed, unless `mode` says otherwise) with what `fill`
+// writes, through a temporary file beside it that is flushed to the disk before it takes the
+// target's place. An existing file that already holds the bytes `produce` makes is left untouched.
 bool ReplaceFile(const std::string& path, const std::function<bool(HANDLE)>& fill,
-                 const Producer& produce) {
+                 const Producer& produce, WriteTarget mode = WriteTarget::kFollowLink) {
+  std::string target;
+  if (!WriteTargetOf(path, mode, target)) return false;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  const bool exists = Attributes(path, data);
+  const bool exists = Attributes(target, data);
   if (exists && IsDirectoryAttribute(data.dwFileAttributes)) return Fail(EISDIR);
-  if (const int reason = exists ? ReadOnlyReason(path) : 0; reason != 0) return Fail(reason);
+  if (const int reason = exists ? ReadOnlyReason(target) : 0; reason != 0) return Fail(reason);
   const int64_t size =
       exists ? (int64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow : int64_t{0};
   if (exists) {
     // Devices and pipes are never replaced by a file.
-    Handle probe(OpenPath(path, 0, OPEN_EXISTING));
+    Handle probe(OpenPath(target, 0, OPEN_EXISTING));
     if (probe.valid() && ::GetFileType(probe.get()) != FILE_TYPE_DISK) return Fail(kNotRegularFile);
   }
 
-  RemoveStaleTempFilesOnce(DirectoryPart(path));
-  if (exists && AlreadyHolds(path, size, produce)) return true;
+  RemoveStaleTempFilesOnce(DirectoryPart(target));
+  if (exists && AlreadyHolds(target, size, produce)) return true;
   std::string temp;
-  Handle file(CreateTempBeside(path, temp));
+  Handle file(CreateTempBeside(target, temp));
   if (!file.valid()) return FailWithLastError();
   const bool written = fill(file.get()) && ::FlushFileBuffers(file.get());
   const DWORD write_error = ::GetLastError();
@@ -394,7 +465,17 @@ bool ReplaceFile(const std::string& path, const std::function<bool(HANDLE)>& fil
     ::DeleteFileW(wide_temp.c_str());
     return Fail(ErrnoFor(written ? ::GetLastError() : write_error));
   }
-  if (!PutInPlace(wide_temp, WinPath(path), exists)) {
+  bool placed;
+  if (mode == WriteTarget::kNew) {
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when something got there meanwhile.
+    placed = ::MoveFileExW(wide_temp.c_str(), WinPath(target).c_str(), MOVEFILE_WRITE_THROUGH) ||
+             Fail(::GetLastError() == ERROR_ALREADY_EXISTS || ::GetLastError() == ERROR_FILE_EXISTS
+                      ? kAlreadyExists
+                      : ErrnoFor(::GetLastError()));
+  } else {
+    placed = PutInPlace(wide_temp, WinPath(target), exists);
+  }
+  if (!placed) {
     const int error = last_error;
     ::DeleteFileW(wide_temp.c_str());
     return Fail(error);
@@ -426,7 +507,7 @@ bool CopyFileContent(const std::string& from, const std::string& to) {
       [&source](HANDLE out) {
         return source([out](std::string_view piece) { return WriteAll(out, piece); });
       },
-      source);
+      source, WriteTarget::kNoLink);
 }
 
 std::string SystemText(DWORD code) {
@@ -458,27 +539,67 @@ bool CreateDirectory(const std::string& path) {
   return ::CreateDirectoryW(WinPath(path).c_str(), nullptr) != 0 || FailWithLastError();
 }
 
+bool MakeOwnDirectory(const std::string& path) {
+  if (ActiveWriteRecorder() == nullptr && ::CreateDirectoryW(WinPath(path).c_str(), nullptr)) {
+    return true;
+  }
+  const int made = ActiveWriteRecorder() == nullptr ? ErrnoFor(::GetLastError()) : ENOENT;
+  const DWORD attributes = ::GetFileAttributesW(WinPath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return made == EEXIST ? FailWithLastError() : Fail(made);
+  }
+  if (IsLinkAt(path)) return Fail(kSymlinkRefused);
+  return IsDirectoryAttribute(attributes) || Fail(ENOTDIR);
+}
+
 bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
                    std::vector<FsFailure>* failures) {
+  CopyReport report;
+  const bool ok = CopyDirectory(from, to, pattern, report);
+  if (failures != nullptr)
+    failures->insert(failures->end(), report.failed.begin(), report.failed.end());
+  return ok;
+}
+
+bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
+                   CopyReport& report) {
   if (ActiveWriteRecorder() != nullptr) return true;  // copies are never compared
-  const auto failed = [failures](const std::string& path) {
-    if (failures != nullptr) failures->push_back({path, LastFsError()});
+  const auto failed = [&report](const std::string& path) {
+    report.failed.push_back({path, LastFsError()});
     return false;
   };
   std::vector<DirectoryEntry> entries;
   if (!ListDirectory(from, entries)) return failed(from);
   if (!IsWritableDirectory(to)) return failed(to);
-  bool ok = true;
   for (const DirectoryEntry& entry : entries) {
-    // A writer's temporary file is never a source to copy, finished or not.
-    if (!entry.is_regular_file || !WildcardMatch(pattern, entry.name) || TempWriter(entry.name)) {
+    // A writer's temporary file is never a source to copy, finished or not. Subdirectories are
+    // not entered.
+    if (entry.is_directory || !WildcardMatch(pattern, entry.name) || IsWriterTempName(entry.name)) {
       continue;
     }
     const std::string source = JoinPath(from, entry.name);
-    if (!CopyFileContent(source, JoinPath(to, entry.name))) ok = failed(source);
+    const std::string copy = JoinPath(to, entry.name);
+    // What no run would read is not copied: devices, dangling links, files too large.
+    int skipped = 0;
+    const int64_t size = entry.is_regular_file ? FileSize(source) : kPathMissing;
+    if (!entry.is_regular_file) {
+      skipped = entry.is_symlink ? ENOENT : kNotRegularFile;
+    } else if (size > kMaxFileBytes) {
+      skipped = kFileTooLarge;
+    }
+    if (skipped != 0) {
+      report.skipped.push_back({source, FsError{skipped}});
+    } else if (CopyFileContent(source, copy)) {
+      report.copied.push_back(entry.name);
+    } else {
+      // The other files are still copied. A refused link is the copy's place, not the source.
+      failed(LastFsError().code == kSymlinkRefused ? copy : source);
+    }
   }
-  return ok;
+  return report.failed.empty();
 }
+
+bool IsWriterTempName(std::string_view name) { return TempWriter(std::string(name)) != 0; }
 
 bool ListFiles(const std::string& dir, std::vector<std::string>& names) {
   std::vector<DirectoryEntry> entries;
@@ -497,18 +618,15 @@ bool CopyRegularFile(const std::string& from, const std::string& to) {
 
 bool ListDirectory(const std::string& dir, std::vector<DirectoryEntry>& out) {
   out.clear();
-  return ForEachEntry(dir, [&](const std::string& name, DWORD attributes) {
-    // A link is taken for what it names, as stat does.
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      WIN32_FILE_ATTRIBUTE_DATA data;
-      if (!Attributes(JoinPath(dir, name), data)) {
-        out.push_back({name, false, false});
-        return;
-      }
-      attributes = data.dwFileAttributes;
+  return ForEachEntry(dir, [&](const std::string& name, DWORD attributes, DWORD reparse_tag) {
+    const bool link = IsLinkEntry(attributes, reparse_tag);
+    // A link is taken for what it names, as stat does; a dangling one is neither.
+    if (link && !FollowedAttributes(JoinPath(dir, name), attributes)) {
+      out.push_back({name, false, false, true});
+      return;
     }
     const bool directory = IsDirectoryAttribute(attributes);
-    out.push_back({name, directory, !directory && (attributes & FILE_ATTRIBUTE_DEVICE) == 0});
+    out.push_back({name, directory, !directory && (attributes & FILE_ATTRIBUTE_DEVICE) == 0, link});
   });
 }
 
@@ -526,7 +644,7 @@ bool RemoveTree(const std::string& path) {
   // A link to a directory is removed, not followed.
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
     std::vector<std::string> names;
-    ok = ForEachEntry(path, [&](const std::string& name, DWORD) { names.push_back(name); });
+    ok = ForEachEntry(path, [&](const std::string& name, DWORD, DWORD) { names.push_back(name); });
     for (const std::string& name : names) ok = RemoveTree(JoinPath(path, name)) && ok;
   }
   return (::RemoveDirectoryW(wide.c_str()) || FailWithLastError()) && ok;
@@ -582,6 +700,8 @@ bool OpenOrCreate(const std::string& path) {
     return recorder->CreateOrKeep(path) || Fail(errno);
   }
   if (const int reason = ReadOnlyReason(path); reason != 0) return Fail(reason);
+  DWORD attributes = 0;
+  if (IsLinkAt(path) && !FollowedAttributes(path, attributes)) return Fail(kSymlinkRefused);
   int64_t size = 0;
   Handle file(OpenRegularFile(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, size));
   return file.valid() && (file.Close() || FailWithLastError());
@@ -596,6 +716,22 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
   return ReplaceFile(
       path, [bytes](HANDLE file) { return WriteAll(file, bytes); },
       [bytes](const ByteSink& sink) { return sink(bytes); });
+}
+
+bool WriteFileAtomicStream(const std::string& path,
+                           const std::function<bool(const ByteSink&)>& produce,
+                           WriteTarget target) {
+  if (target == WriteTarget::kFollowLink) return WriteFileAtomicStream(path, produce);
+  // A dry run refuses what the real write would refuse.
+  std::string checked;
+  if (!WriteTargetOf(path, target, checked)) return false;
+  if (ActiveWriteRecorder() != nullptr) return WriteFileAtomicStream(path, produce);
+  return ReplaceFile(
+      path,
+      [&produce](HANDLE file) {
+        return produce([file](std::string_view piece) { return WriteAll(file, piece); });
+      },
+      produce, target);
 }
 
 bool WriteFileAtomicStream(const std::string& path,
@@ -621,6 +757,8 @@ bool FsError::missing() const { return code == ENOENT || code == ENOTDIR; }
 std::string FsError::Reason() const {
   if (code == kNotRegularFile) return "not a regular file";
   if (code == kFileTooLarge) return "larger than 1 GiB";
+  if (code == kSymlinkRefused) return "a symbolic link, which is not followed";
+  if (code == kAlreadyExists) return "File exists";
   if (code >= kWin32Base) return SystemText(static_cast<DWORD>(code - kWin32Base));
   // The wording of the other systems, so that messages read the same everywhere.
   switch (code) {
@@ -730,14 +868,45 @@ std::string ExecutableDirectory() {
   return DirectoryPart(FromWinPath(path));
 }
 
+// As on the other systems the path is completed, never tidied: "a/../b" keeps its "..", which
+// may follow a link. Separators become "/".
 std::string AbsolutePath(const std::string& path) {
-  if (path.empty()) return AbsolutePath(".") + "/";
-  const std::wstring wide = WinPath(path);
-  const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  full.resize(::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr));
-  return FromWinPath(full);
+  std::string slashed = path;
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  // "C:/x" and "//server/share/x" are complete.
+  if (slashed.starts_with("//") || (slashed.size() > 2 && slashed[1] == ':' && slashed[2] == '/')) {
+    return slashed;
+  }
+  const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+  std::wstring cwd(size, L'\0');
+  cwd.resize(::GetCurrentDirectoryW(size, cwd.data()));
+  if (cwd.empty()) return slashed;
+  const std::string current = FromWinPath(cwd);
+  // "/x" is rooted on the current drive; "C:x" is relative to that drive's own current folder,
+  // which only the system knows.
+  if (slashed.starts_with("/")) {
+    return current.size() >= 2 && current[1] == ':' ? current.substr(0, 2) + slashed : slashed;
+  }
+  if (slashed.size() >= 2 && slashed[1] == ':') {
+    std::wstring full(32768, L'\0');
+    full.resize(::GetFullPathNameW(WinPath(slashed.substr(0, 2)).c_str(),
+                                   static_cast<DWORD>(full.size()), full.data(), nullptr));
+    return full.empty() ? slashed : JoinPath(FromWinPath(full), slashed.substr(2));
+  }
+  return JoinPath(current, slashed);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+    Handle file(::CreateFileW(WinPath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return file.valid() && ::GetFileInformationByHandle(file.get(), &info) != 0;
+  };
+  BY_HANDLE_FILE_INFORMATION first, second;
+  return identity(a, first) && identity(b, second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
 }
 
 std::string LastSystemErrorText() { return FsError{ErrnoFor(::GetLastError())}.Reason(); }
