@@ -166,16 +166,13 @@ int EndOfRun(const GenerateArgs& args, const RunContext& run, const RunResult& r
   }
   if (const int status = CommonFileStop(run, err)) return status;
   host.ReportUnusedBindings();
-  if (!result.ready) {
-    TellCancelReason(args, run, host, err);
-    return kExitCancel;
-  }
-  if (run.project_problems > 0) {
+  const int status = RunExitStatus(run, result);
+  if (!result.ready) TellCancelReason(args, run, host, err);
+  if (result.ready && run.project_problems > 0) {
     err << "corvane-cli: " << ProjectProblemsMessage(run.project_problems) << "\n";
-    return kExitFailures;
   }
-  if (!result.failures.empty()) return kExitFailures;
-  if (!args.dry_run) return kExitReady;
+  // A dry run that would end clean tells what it would change.
+  if (status != kExitReady || !args.dry_run) return status;
   return ReportPendingChanges(PendingChanges(recorded, ProjectDirectory(run.state)), args.diff, out,
                               err);
 }
@@ -199,10 +196,12 @@ bool LoadUserGadgets(const std::optional<std::string>& named, SourceModel& model
 // A run stopped by a common file: the status, after naming the file of a refused project (an
 // unreadable one is named among the failures); 0 for any other run.
 int CommonFileStop(const RunContext& run, std::ostream& err) {
-  if (run.stop == StopReason::kCommonFileUnreadable) return kExitFailures;
-  if (run.stop != StopReason::kCommonFileIsGenerated) return 0;
-  err << "corvane-cli: " << CommonFileIsGeneratedMessage(UserPath(run.stop_file)) << "\n";
-  return kExitUsage;
+  if (run.stop == StopReason::kCommonFileIsGenerated) {
+    err << "corvane-cli: " << CommonFileIsGeneratedMessage(UserPath(run.stop_file)) << "\n";
+  }
+  const bool stopped = run.stop == StopReason::kCommonFileUnreadable ||
+                       run.stop == StopReason::kCommonFileIsGenerated;
+  return stopped ? RunExitStatus(run, RunResult{}) : 0;
 }
 
 int OpenProject(const std::string& argument, const std::optional<std::string>& user_gadgets,
