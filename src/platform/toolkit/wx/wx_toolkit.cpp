@@ -226,11 +226,13 @@ namespace {
 WxToolkit* g_signal_target = nullptr;
 int g_quit_window = -1;
 
+#ifdef __UNIX__
 // Called by wx from its loop, not in signal context.
 void QuitOnSignal(int) {
   if (g_signal_target != nullptr)
     g_signal_target->PostEvent({EventKind::kMenu, g_quit_window, kMenuQuit, 0, 0});
 }
+#endif
 
 }  // namespace
 
