@@ -27,6 +27,7 @@
 #include <wx/toolbar.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <deque>
 #include <map>
@@ -271,6 +272,14 @@ std::unique_ptr<Toolkit> CreateWxToolkit(int& argc, char** argv) {
 }
 
 WxToolkit::WxToolkit() : s_(std::make_unique<WxState>()) {
+  // A failed check inside wx is our fault, told on standard error; never a box that stops the
+  // program until someone answers it.
+  wxSetAssertHandler([](const wxString& file, int line, const wxString& function,
+                        const wxString& condition, const wxString& message) {
+    std::fprintf(stderr, "corvane: wxWidgets check failed in %s (%s:%d): %s %s\n",
+                 function.utf8_str().data(), file.utf8_str().data(), line,
+                 condition.utf8_str().data(), message.utf8_str().data());
+  });
   s_->loop = std::make_unique<wxGUIEventLoop>();
   wxTheApp->SetExitOnFrameDelete(false);
   // PostEvent's wake-up, delivered on the GUI thread, also inside a requester's loop.
@@ -316,7 +325,14 @@ namespace {
 void DispatchPending(WxState& s) {
   if (s.in_run) return;
   wxEventLoopActivator activate(s.loop.get());
+#ifdef __WXMSW__
+  // Pending() also counts messages sent by other threads, which the check itself delivers; a
+  // Dispatch() after it would then wait for a message that may never come.
+  while (s.loop->Pending() && s.loop->DispatchTimeout(0) > 0) {
+  }
+#else
   while (s.loop->Pending()) s.loop->Dispatch();
+#endif
   s.loop->ProcessIdle();
 }
 
