@@ -325,14 +325,7 @@ namespace {
 void DispatchPending(WxState& s) {
   if (s.in_run) return;
   wxEventLoopActivator activate(s.loop.get());
-#ifdef __WXMSW__
-  // Pending() also counts messages sent by other threads, which the check itself delivers; a
-  // Dispatch() after it would then wait for a message that may never come.
-  while (s.loop->Pending() && s.loop->DispatchTimeout(0) > 0) {
-  }
-#else
   while (s.loop->Pending()) s.loop->Dispatch();
-#endif
   s.loop->ProcessIdle();
 }
 
