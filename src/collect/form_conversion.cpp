@@ -55,7 +55,11 @@ bool StartsProcedure(const Text& line) {
 
 Text ConvertFormLine(const Text& line) {
   Text converted = line;
+  // Every conversion but the first replaces a "(0" argument, which most lines lack; no
+  // replacement makes a new one.
+  const bool zero_argument = line.find(U"(0") != Text::npos;
   for (const Conversion& row : kFormConversions) {
+    if (!zero_argument && row.search.ends_with(U"(0")) continue;
     // Most lines hold none of the texts; a search is cheaper than a copy.
     if (FindNoCase(converted, row.search, 1) == 0) continue;
     converted = ReplaceNoCase(converted, row.search, row.replacement);
@@ -299,6 +303,7 @@ FormConversion ConvertFormFiles(SourceModel& model, const std::string& project_d
       return result;
     }
     if (file.unmarked_utf8) log.WriteLog(UnmarkedUtf8Note(path));
+    result.declared.push_back({path, NamesDeclaredIn(file.lines)});
     FileConverter(path, IsFormFile(path), project_dir, model, log, result).Convert(file.lines);
   }
   return result;
