@@ -336,6 +336,14 @@ Text IdentifierBetween(TextView line, size_t first, size_t stop) {
   return Text(IdentifierView(line, first, stop));
 }
 
+bool MayFollowWindow(const Line& line) {
+  if (LineHasNoCase(line, kOpenWindow) || LineHasNoCase(line, kUseGadgetList)) return true;
+  for (TextView keyword : kBarCreators) {
+    if (LineHasNoCase(line, keyword)) return true;
+  }
+  return false;
+}
+
 void FollowWindowLines(TextView text, Text& prefix) {
   Text copy(text);
   SourceLine line(copy);

@@ -227,7 +227,9 @@ class FileConverter {
       stored.CopyTo(line);
       ProcedureHead head;
       if (ReadProcedureHead(line, head)) result_.procedures.insert(UpperCase(head.name));
-      if (StartsProcedure(line)) {
+      // Heads and ends of procedures hold "Procedure"; most lines do not.
+      const bool procedure_word = FindNoCase(line, U"PROCEDURE", 1) != 0;
+      if (procedure_word && StartsProcedure(line)) {
         if (!in_procedure_ && form_file_) {
           skipping_ = IsDesignerEventProcedure(line, facts_, skipped_name_);
         }
@@ -239,7 +241,7 @@ class FileConverter {
         model_.LinesSource.emplace_back(form_file_ ? ConvertFormLine(line) : line);
         images_.ReadInside(line);
       }
-      if (FindNoCase(line, U"ENDPROCEDURE", 1) != 0) EndProcedure();
+      if (procedure_word && FindNoCase(line, U"ENDPROCEDURE", 1) != 0) EndProcedure();
       if (!in_procedure_) {
         // `Global Img = LoadImage(#PB_Any, ...)` is a loading line first: it must follow the
         // decoder lines, so it goes to the image section alone, its Global kept.
