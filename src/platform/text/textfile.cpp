@@ -59,7 +59,13 @@ class LineSink {
 
 // A guess at the number of lines, so the line vector grows at most once or twice.
 size_t CountLineFeeds(std::string_view bytes, size_t unit) {
-  return static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) / unit + 1;
+  size_t count = 0;
+  const char* const end = bytes.data() + bytes.size();
+  for (const char* at = bytes.data(); at != end; ++count, ++at) {
+    at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+    if (at == nullptr) break;
+  }
+  return count / unit + 1;
 }
 
 // For single-byte-based formats CR and LF bytes never occur inside a multi-byte sequence, so the
