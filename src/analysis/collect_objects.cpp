@@ -73,7 +73,10 @@ bool MatchesRule(TextView line, const std::vector<size_t>& calls, const ObjectRu
 }
 
 // An object created with #PB_Any has no constant: it is not collected, enumerated or handled.
-bool IsPbAny(TextView id) { return UpperCase(id) == U"PB_ANY"; }
+bool IsPbAny(TextView id) {
+  constexpr TextView kPbAny = U"PB_ANY";
+  return id.size() == kPbAny.size() && HasNoCaseAt(id, kPbAny, 1);
+}
 
 // 1-based position of the first `what`, 0 when absent.
 size_t FindFirst(TextView line, TextView what) {

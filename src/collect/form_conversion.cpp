@@ -53,7 +53,9 @@ bool StartsProcedure(const Text& line) {
   return FindNoCase(line, U"PROCEDURE ", 1) != 0 || ReadTypedHead(line, head);
 }
 
-Text ConvertFormLine(const Text& line) {
+// `procedure_word`: whether the line holds "Procedure", without which it holds no head before or
+// after the conversions (only the first writes that word, and only where it stood).
+Text ConvertFormLine(const Text& line, bool procedure_word) {
   Text converted = line;
   // Every conversion but the first replaces a "(0" argument, which most lines lack; no
   // replacement makes a new one.
@@ -66,7 +68,8 @@ Text ConvertFormLine(const Text& line) {
   }
   // "Procedure.i OpenWindow_0" is the window's opening procedure as much as "Procedure Open...".
   pb::ProcedureHead head;
-  if (ReadTypedHead(converted, head) && HasNoCaseAt(converted, U"OPEN", head.name.begin + 1) &&
+  if (procedure_word && ReadTypedHead(converted, head) &&
+      HasNoCaseAt(converted, U"OPEN", head.name.begin + 1) &&
       !HasNoCaseAt(converted, U"OPEN_", head.name.begin + 1)) {
     converted.replace(head.name.begin, 4, U"Open_");
   }
@@ -238,7 +241,7 @@ class FileConverter {
       if (skipping_) {
         NoteCalls(line);
       } else if (in_procedure_) {
-        model_.LinesSource.emplace_back(form_file_ ? ConvertFormLine(line) : line);
+        model_.LinesSource.emplace_back(form_file_ ? ConvertFormLine(line, procedure_word) : line);
         images_.ReadInside(line);
       }
       if (procedure_word && FindNoCase(line, U"ENDPROCEDURE", 1) != 0) EndProcedure();
