@@ -97,6 +97,8 @@ class NameTable {
   // The flags of an entry AddEntry gave.
   uint8_t& FlagsAt(uint32_t entry) { return entries_[entry - 1].flags; }
 
+  bool empty() const { return entries_.empty(); }
+
  private:
   // The slots are small, so that more of them stay in the cache; the entries are in the order the
   // names were added, which is mostly the order they are met again.
@@ -570,12 +572,11 @@ class ProgramWalk {
 // decided once every declaration of the program is known.
 class NameCheck {
  public:
-  explicit NameCheck(const CompileCheckOptions& options) {
+  // The required names are kept aside: they matter only for the few names used before (or
+  // without) a declaration, and a large project requires a name for each of its objects.
+  explicit NameCheck(const CompileCheckOptions& options) : options_(options) {
     procedures_.Reserve(options.procedures.size());
     constants_.Reserve(options.constants.size() + options.constant_views.size());
-    for (const Text& name : options.procedures) Mark(procedures_.Add(name), kRequired);
-    for (const Text& name : options.constants) Mark(constants_.Add(name), kRequired);
-    for (const TextView name : options.constant_views) Mark(constants_.Add(name), kRequired);
   }
 
   // Notes the definitions and declarations of a statement and the uses of names in it.
@@ -618,6 +619,7 @@ class NameCheck {
 
   // The problems of names, in compile order.
   void AddProblems(std::vector<CompileProblem>& problems) {
+    MarkRequired();
     for (const NameEvent& event : events_) {
       if (event.kind == Kind::kDefinedTwice) {
         problems.push_back({event.file, event.line, event.kind, ToUtf8(event.name)});
@@ -635,6 +637,30 @@ class NameCheck {
  private:
   static void Mark(uint8_t* flags, uint8_t flag) {
     if (flags != nullptr) *flags |= flag;
+  }
+
+  // Marks as required the names used before a declaration that the program never declares and
+  // the caller requires: each required name is looked up among those few.
+  void MarkRequired() {
+    NameTable constants;
+    NameTable procedures;
+    for (const NameEvent& event : events_) {
+      if (event.kind == Kind::kDefinedTwice) continue;
+      const bool constant = event.kind == Kind::kNamedBeforeDeclaration;
+      const uint8_t* flags = (constant ? constants_ : procedures_).Find(event.name);
+      if (flags != nullptr && (*flags & kProgram) == 0) {
+        (constant ? constants : procedures).Add(event.name);
+      }
+    }
+    const auto mark = [](NameTable& pending, NameTable& names, TextView name) {
+      if (pending.Find(name) != nullptr) Mark(names.Find(name), kRequired);
+    };
+    if (!procedures.empty()) {
+      for (const Text& name : options_.procedures) mark(procedures, procedures_, name);
+    }
+    if (constants.empty()) return;
+    for (const Text& name : options_.constants) mark(constants, constants_, name);
+    for (const TextView name : options_.constant_views) mark(constants, constants_, name);
   }
 
   // Notes the calls of procedures and the names of constants in `code` that are not defined or
@@ -665,7 +691,8 @@ class NameCheck {
     size_t line;
   };
 
-  // Every name the caller requires or the program declares, and what is known of it.
+  const CompileCheckOptions& options_;
+  // Every name the program uses or declares, and what is known of it.
   NameTable procedures_;
   NameTable constants_;
   std::vector<NameEvent> events_;

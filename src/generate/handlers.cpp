@@ -1,8 +1,10 @@
 #include "generate/handlers.h"
 
+#include <cstdint>
 #include <iterator>
-#include <unordered_set>
+#include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "analysis/pb_reader.h"
 #include "analysis/scan.h"
@@ -23,6 +25,67 @@ constexpr TextView kEventMenuTitle = U"; Corvane Event Menu";
 constexpr TextView kEventWindowTitle = U"; Corvane Event Window";
 constexpr TextView kNoParameters = U"()";
 
+// A set of head lines, held as lines (one byte per character) in the order they were found, with
+// an open-addressing index of their hashes: a project with a million handlers has a million heads,
+// which a set of nodes would scatter over the heap, one allocation each.
+class HeadSet {
+ public:
+  bool Contains(TextView head) const {
+    if (heads_.empty()) return false;
+    const uint32_t hash = HashOf(head);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      const Slot& slot = slots_[at];
+      if (slot.head == 0) return false;
+      if (slot.hash == hash && heads_[slot.head - 1] == head) return true;
+    }
+  }
+
+  // Adds `head` unless it is there.
+  void Insert(TextView head) {
+    if ((heads_.size() + 1) * 2 > slots_.size()) Grow();
+    const uint32_t hash = HashOf(head);
+    const size_t mask = slots_.size() - 1;
+    size_t at = hash & mask;
+    for (; slots_[at].head != 0; at = (at + 1) & mask) {
+      if (slots_[at].hash == hash && heads_[slots_[at].head - 1] == head) return;
+    }
+    if (heads_.size() >= UINT32_MAX - 1) throw std::length_error("too many procedure heads");
+    heads_.emplace_back(head);
+    slots_[at] = {hash, static_cast<uint32_t>(heads_.size())};
+  }
+
+ private:
+  struct Slot {
+    uint32_t hash = 0;
+    uint32_t head = 0;  // 1-based index into heads_; 0: empty
+  };
+
+  static uint32_t HashOf(TextView text) {
+    uint64_t h = text.size();
+    for (const char32_t c : text) h = h * 31 + c;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    return static_cast<uint32_t>(h);
+  }
+
+  void Grow() {
+    std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.head == 0) continue;
+      size_t at = slot.hash & mask;
+      while (slots_[at].head != 0) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+
+  LineList heads_;
+  std::vector<Slot> slots_;
+};
+
 // A handler line list together with the head lines its lines contain. Every head line begins with
 // "Procedure " and, for names without ")", ends at its first ")"; a line contains such a head
 // line exactly when one of the line's occurrences of "Procedure " starts it, i.e. when the text
@@ -39,7 +102,7 @@ class HandlerList {
   bool ContainsHead(const Text& head) {
     if (head.find(U')') + 1 != head.size()) return ScanForHead(head);
     IndexNewLines();
-    return heads_.count(Line(head)) != 0;
+    return heads_.Contains(head);
   }
 
   // The file header, written only into an empty list.
@@ -72,9 +135,9 @@ class HandlerList {
       const size_t close = line.find(U')', name);
       if (close == Text::npos) return;  // no head line can start here or further on
       if (name == at + kProcedureKeyword.size()) {
-        heads_.emplace(TextView(line).substr(at, close - at + 1));
+        heads_.Insert(TextView(line).substr(at, close - at + 1));
       } else {
-        heads_.emplace(Text(kProcedureKeyword) + line.substr(name, close - name + 1));
+        heads_.Insert(Text(kProcedureKeyword) + line.substr(name, close - name + 1));
       }
     }
   }
@@ -107,7 +170,7 @@ class HandlerList {
   }
 
   TextList& lines_;
-  std::unordered_set<Line, LineHash> heads_;  // held as lines: one byte per character
+  HeadSet heads_;
   size_t indexed_ = 0;
   Text buffer_;  // the line being indexed, its buffer kept from line to line
 };
