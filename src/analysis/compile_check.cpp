@@ -89,7 +89,10 @@ class NameTable {
     }
     entries_.push_back(
         {static_cast<uint32_t>(pool_.size()), static_cast<uint32_t>(name.size()), 0});
-    for (const char32_t c : name) pool_.push_back(static_cast<char>(UpperChar(c)));
+    const size_t offset = pool_.size();
+    pool_.resize(offset + name.size());
+    for (size_t i = 0; i < name.size(); ++i)
+      pool_[offset + i] = static_cast<char>(UpperChar(name[i]));
     *slot = {hash, static_cast<uint32_t>(entries_.size())};
     return slot->entry;
   }

@@ -183,6 +183,8 @@ FormFacts ReadFormFacts(const TextList& lines) {
   FormFacts facts;
   Text line;
   for (const Line& stored : lines) {
+    // Most lines open no window; they are not copied out.
+    if (!LineHasNoCase(stored, U"OPENWINDOW(#")) continue;
     stored.CopyTo(line);
     const size_t open = FindNoCase(line, U"OPENWINDOW(#", 1);
     if (open != 0) {
