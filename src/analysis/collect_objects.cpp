@@ -134,8 +134,7 @@ class ObjectCollector {
     for (const ObjectRule& rule : kObjectRules) {
       if (MatchesRule(line, calls_, rule)) return CollectByRule(line, rule);
     }
-    UpperCaseInto(line, upper_);
-    CollectGadget(line, upper_);
+    CollectGadget(line);
     return true;
   }
 
@@ -151,24 +150,22 @@ class ObjectCollector {
   // A gadget line is a call of a gadget-creating function that stands alone on the line: the whole
   // text before the first "(#", blanks and then tabs removed, must be the function name. Blanks
   // inside a tab indentation therefore stay and the line is no gadget line.
-  // The upper-case form has the same positions, so the function name and the identifier in upper
-  // case are views into it.
-  void CollectGadget(TextView line, TextView upper) {
-    const TextView function = TrimView(TrimView(upper.substr(0, calls_.front()), U" "), U"\t");
+  void CollectGadget(TextView line) {
+    UpperCaseInto(line.substr(0, calls_.front()), upper_);
+    const TextView function = TrimView(TrimView(upper_, U" "), U"\t");
     if (model_.MapGadgetFunction.find(function) == model_.MapGadgetFunction.end()) return;
     const size_t first = FindFirst(line, U"(") + 2;
     const size_t stop = FindFirst(line, U",");
-    const TextView id = IdentifierView(upper, first, stop);
-    if (IsPbAny(id) || !gadgets_.emplace(id).second) return;
-    model_.ListGadgetID.push_back(
-        GadgetRecord{Text(IdentifierView(line, first, stop)), Text(function)});
+    const TextView id = IdentifierView(line, first, stop);
+    if (IsPbAny(id) || !gadgets_.insert(UpperCase(id)).second) return;
+    model_.ListGadgetID.push_back(GadgetRecord{Text(id), Text(function)});
   }
 
   SourceModel& model_;
   RunLog& log_;
   std::array<IdentifierList, kListCount> lists_;
   KeySet gadgets_;
-  Text upper_;                 // the current line in upper case, its buffer kept from line to line
+  Text upper_;                 // a gadget line's function in upper case, its buffer kept
   std::vector<size_t> calls_;  // positions of its "(#"
 };
 

@@ -71,7 +71,12 @@ class SourceLine {
   void InsertPrefixAfter(size_t position, const Text& prefix) {
     if (position > text_.size() || IsPbAnyAt(text_, position)) return;
     text_.insert(position, prefix);
-    NoteParens();
+    if (prefix.find(U'(') != Text::npos) {
+      NoteParens();
+      return;
+    }
+    // The "(" behind the prefix move by its length.
+    for (size_t& at : parens_) at += at >= position ? prefix.size() : 0;
   }
 
  private:

@@ -53,27 +53,32 @@ bool StartsProcedure(const Text& line) {
   return FindNoCase(line, U"PROCEDURE ", 1) != 0 || ReadTypedHead(line, head);
 }
 
-// `procedure_word`: whether the line holds "Procedure", without which it holds no head before or
-// after the conversions (only the first writes that word, and only where it stood).
-Text ConvertFormLine(const Text& line, bool procedure_word) {
-  Text converted = line;
-  // Every conversion but the first replaces a "(0" argument, which most lines lack; no
-  // replacement makes a new one.
-  const bool zero_argument = line.find(U"(0") != Text::npos;
+// What a line of a form file holds of the texts the conversions look for; most lines hold neither.
+struct ConversionWords {
+  // "Procedure": without it a line holds no head before or after the conversions (only the
+  // first conversion writes that word, and only where it stood).
+  bool procedure = false;
+  // "(0": every conversion but the first replaces such an argument, and none makes a new one.
+  bool zero_argument = false;
+};
+
+// `line` converted, into `converted` (whose buffer is reused from line to line).
+void ConvertFormLine(const Text& line, ConversionWords words, Text& converted) {
+  converted = line;
   for (const Conversion& row : kFormConversions) {
-    if (!zero_argument && row.search.ends_with(U"(0")) continue;
+    // A row is looked for only in a line that holds its word.
+    if (!(row.search.ends_with(U"(0") ? words.zero_argument : words.procedure)) continue;
     // Most lines hold none of the texts; a search is cheaper than a copy.
     if (FindNoCase(converted, row.search, 1) == 0) continue;
     converted = ReplaceNoCase(converted, row.search, row.replacement);
   }
   // "Procedure.i OpenWindow_0" is the window's opening procedure as much as "Procedure Open...".
   pb::ProcedureHead head;
-  if (procedure_word && ReadTypedHead(converted, head) &&
+  if (words.procedure && ReadTypedHead(converted, head) &&
       HasNoCaseAt(converted, U"OPEN", head.name.begin + 1) &&
       !HasNoCaseAt(converted, U"OPEN_", head.name.begin + 1)) {
     converted.replace(head.name.begin, 4, U"Open_");
   }
-  return converted;
 }
 
 bool IsFormFile(const Text& path) {
@@ -233,8 +238,9 @@ class FileConverter {
       ProcedureHead head;
       if (ReadProcedureHead(line, head)) result_.procedures.insert(UpperCase(head.name));
       // Heads and ends of procedures hold "Procedure"; most lines do not.
-      const bool procedure_word = FindNoCase(line, U"PROCEDURE", 1) != 0;
-      if (procedure_word && StartsProcedure(line)) {
+      const ConversionWords words{LineHasNoCase(stored, U"PROCEDURE"),
+                                  LineHasNoCase(stored, U"(0")};
+      if (words.procedure && StartsProcedure(line)) {
         if (!in_procedure_ && form_file_) {
           skipping_ = IsDesignerEventProcedure(line, facts_, skipped_name_);
         }
@@ -243,10 +249,11 @@ class FileConverter {
       if (skipping_) {
         NoteCalls(line);
       } else if (in_procedure_) {
-        model_.LinesSource.emplace_back(form_file_ ? ConvertFormLine(line, procedure_word) : line);
+        if (form_file_) ConvertFormLine(line, words, converted_);
+        model_.LinesSource.emplace_back(form_file_ ? converted_ : line);
         images_.ReadInside(line);
       }
-      if (procedure_word && FindNoCase(line, U"ENDPROCEDURE", 1) != 0) EndProcedure();
+      if (words.procedure && FindNoCase(line, U"ENDPROCEDURE", 1) != 0) EndProcedure();
       if (!in_procedure_) {
         // `Global Img = LoadImage(#PB_Any, ...)` is a loading line first: it must follow the
         // decoder lines, so it goes to the image section alone, its Global kept.
@@ -289,6 +296,7 @@ class FileConverter {
   FormConversion& result_;
   InlineImages images_;
   FormFacts facts_;
+  Text converted_;  // a line of a form file converted, its buffer kept from line to line
   bool in_procedure_ = false;
   bool skipping_ = false;
   Text skipped_name_;
