@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "analysis/flat_index.h"
 #include "analysis/prefix.h"
 #include "analysis/scan.h"
 
@@ -119,8 +120,12 @@ class ObjectCollector {
         lists_{IdentifierList(model.ListWindowID), IdentifierList(model.ListMenuID),
                IdentifierList(model.ListMenuItemID), IdentifierList(model.ListStatusBarID),
                IdentifierList(model.ListToolBarID)} {
-    gadgets_.reserve(model.ListGadgetID.size() + model.LinesSource.size());
-    for (const GadgetRecord& gadget : model.ListGadgetID) gadgets_.insert(UpperCase(gadget.Name));
+    // A gadget is looked up by its name, letter case ignored, among those of ListGadgetID.
+    gadgets_.Reserve(model.ListGadgetID.size() + model.LinesSource.size());
+    for (size_t i = 0; i < model.ListGadgetID.size(); ++i) {
+      const TextView name = model.ListGadgetID[i].Name;
+      if (FindGadget(name) == FlatIndex::kNone) gadgets_.Add(HashNoCase(name), i);
+    }
   }
 
   // False when the line repeats an identifier that stops the run.
@@ -157,14 +162,25 @@ class ObjectCollector {
     const size_t first = FindFirst(line, U"(") + 2;
     const size_t stop = FindFirst(line, U",");
     const TextView id = IdentifierView(line, first, stop);
-    if (IsPbAny(id) || !gadgets_.insert(UpperCase(id)).second) return;
+    if (IsPbAny(id) || FindGadget(id) != FlatIndex::kNone) return;
+    gadgets_.Add(HashNoCase(id), model_.ListGadgetID.size());
     model_.ListGadgetID.push_back(GadgetRecord{Text(id), Text(function)});
+  }
+
+  static uint32_t HashNoCase(TextView name) { return FlatIndex::HashOf(name, UpperChar); }
+
+  // The gadget of ListGadgetID named `name` (letter case ignored), or FlatIndex::kNone.
+  size_t FindGadget(TextView name) const {
+    return gadgets_.Find(HashNoCase(name), [&](size_t at) {
+      const TextView other = model_.ListGadgetID[at].Name;
+      return other.size() == name.size() && (name.empty() || HasNoCaseAt(other, name, 1));
+    });
   }
 
   SourceModel& model_;
   RunLog& log_;
   std::array<IdentifierList, kListCount> lists_;
-  KeySet gadgets_;
+  FlatIndex gadgets_;          // the places of ListGadgetID's gadgets
   Text upper_;                 // a gadget line's function in upper case, its buffer kept
   std::vector<size_t> calls_;  // positions of its "(#"
 };

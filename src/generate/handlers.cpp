@@ -2,10 +2,9 @@
 
 #include <cstdint>
 #include <iterator>
-#include <stdexcept>
 #include <utility>
-#include <vector>
 
+#include "analysis/flat_index.h"
 #include "analysis/pb_reader.h"
 #include "analysis/scan.h"
 
@@ -25,65 +24,27 @@ constexpr TextView kEventMenuTitle = U"; Corvane Event Menu";
 constexpr TextView kEventWindowTitle = U"; Corvane Event Window";
 constexpr TextView kNoParameters = U"()";
 
-// A set of head lines, held as lines (one byte per character) in the order they were found, with
-// an open-addressing index of their hashes: a project with a million handlers has a million heads,
-// which a set of nodes would scatter over the heap, one allocation each.
+// A set of head lines, held as lines (one byte per character) in the order they were found and
+// indexed by their hashes: a project with a million handlers has a million heads.
 class HeadSet {
  public:
-  bool Contains(TextView head) const {
-    if (heads_.empty()) return false;
-    const uint32_t hash = HashOf(head);
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = hash & mask;; at = (at + 1) & mask) {
-      const Slot& slot = slots_[at];
-      if (slot.head == 0) return false;
-      if (slot.hash == hash && heads_[slot.head - 1] == head) return true;
-    }
-  }
+  bool Contains(TextView head) const { return Find(FlatIndex::HashOf(head), head); }
 
   // Adds `head` unless it is there.
   void Insert(TextView head) {
-    if ((heads_.size() + 1) * 2 > slots_.size()) Grow();
-    const uint32_t hash = HashOf(head);
-    const size_t mask = slots_.size() - 1;
-    size_t at = hash & mask;
-    for (; slots_[at].head != 0; at = (at + 1) & mask) {
-      if (slots_[at].hash == hash && heads_[slots_[at].head - 1] == head) return;
-    }
-    if (heads_.size() >= UINT32_MAX - 1) throw std::length_error("too many procedure heads");
+    const uint32_t hash = FlatIndex::HashOf(head);
+    if (Find(hash, head)) return;
+    index_.Add(hash, heads_.size());
     heads_.emplace_back(head);
-    slots_[at] = {hash, static_cast<uint32_t>(heads_.size())};
   }
 
  private:
-  struct Slot {
-    uint32_t hash = 0;
-    uint32_t head = 0;  // 1-based index into heads_; 0: empty
-  };
-
-  static uint32_t HashOf(TextView text) {
-    uint64_t h = text.size();
-    for (const char32_t c : text) h = h * 31 + c;
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    return static_cast<uint32_t>(h);
-  }
-
-  void Grow() {
-    std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
-    old.swap(slots_);
-    const size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-      if (slot.head == 0) continue;
-      size_t at = slot.hash & mask;
-      while (slots_[at].head != 0) at = (at + 1) & mask;
-      slots_[at] = slot;
-    }
+  bool Find(uint32_t hash, TextView head) const {
+    return index_.Find(hash, [&](size_t at) { return heads_[at] == head; }) != FlatIndex::kNone;
   }
 
   LineList heads_;
-  std::vector<Slot> slots_;
+  FlatIndex index_;
 };
 
 // A handler line list together with the head lines its lines contain. Every head line begins with
