@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "analysis/flat_index.h"
 #include "analysis/prefix.h"
 #include "analysis/scan.h"
 
@@ -73,7 +74,10 @@ bool MatchesRule(TextView line, const std::vector<size_t>& calls, const ObjectRu
 }
 
 // An object created with #PB_Any has no constant: it is not collected, enumerated or handled.
-bool IsPbAny(TextView id) { return UpperCase(id) == U"PB_ANY"; }
+bool IsPbAny(TextView id) {
+  constexpr TextView kPbAny = U"PB_ANY";
+  return id.size() == kPbAny.size() && HasNoCaseAt(id, kPbAny, 1);
+}
 
 // 1-based position of the first `what`, 0 when absent.
 size_t FindFirst(TextView line, TextView what) {
@@ -116,8 +120,12 @@ class ObjectCollector {
         lists_{IdentifierList(model.ListWindowID), IdentifierList(model.ListMenuID),
                IdentifierList(model.ListMenuItemID), IdentifierList(model.ListStatusBarID),
                IdentifierList(model.ListToolBarID)} {
-    gadgets_.reserve(model.ListGadgetID.size() + model.LinesSource.size());
-    for (const GadgetRecord& gadget : model.ListGadgetID) gadgets_.insert(UpperCase(gadget.Name));
+    // A gadget is looked up by its name, letter case ignored, among those of ListGadgetID.
+    gadgets_.Reserve(model.ListGadgetID.size() + model.LinesSource.size());
+    for (size_t i = 0; i < model.ListGadgetID.size(); ++i) {
+      const TextView name = model.ListGadgetID[i].Name;
+      if (FindGadget(name) == FlatIndex::kNone) gadgets_.Add(HashNoCase(name), i);
+    }
   }
 
   // False when the line repeats an identifier that stops the run.
@@ -131,8 +139,7 @@ class ObjectCollector {
     for (const ObjectRule& rule : kObjectRules) {
       if (MatchesRule(line, calls_, rule)) return CollectByRule(line, rule);
     }
-    UpperCaseInto(line, upper_);
-    CollectGadget(line, upper_);
+    CollectGadget(line);
     return true;
   }
 
@@ -148,24 +155,33 @@ class ObjectCollector {
   // A gadget line is a call of a gadget-creating function that stands alone on the line: the whole
   // text before the first "(#", blanks and then tabs removed, must be the function name. Blanks
   // inside a tab indentation therefore stay and the line is no gadget line.
-  // The upper-case form has the same positions, so the function name and the identifier in upper
-  // case are views into it.
-  void CollectGadget(TextView line, TextView upper) {
-    const TextView function = TrimView(TrimView(upper.substr(0, calls_.front()), U" "), U"\t");
+  void CollectGadget(TextView line) {
+    UpperCaseInto(line.substr(0, calls_.front()), upper_);
+    const TextView function = TrimView(TrimView(upper_, U" "), U"\t");
     if (model_.MapGadgetFunction.find(function) == model_.MapGadgetFunction.end()) return;
     const size_t first = FindFirst(line, U"(") + 2;
     const size_t stop = FindFirst(line, U",");
-    const TextView id = IdentifierView(upper, first, stop);
-    if (IsPbAny(id) || !gadgets_.emplace(id).second) return;
-    model_.ListGadgetID.push_back(
-        GadgetRecord{Text(IdentifierView(line, first, stop)), Text(function)});
+    const TextView id = IdentifierView(line, first, stop);
+    if (IsPbAny(id) || FindGadget(id) != FlatIndex::kNone) return;
+    gadgets_.Add(HashNoCase(id), model_.ListGadgetID.size());
+    model_.ListGadgetID.push_back(GadgetRecord{Text(id), Text(function)});
+  }
+
+  static uint32_t HashNoCase(TextView name) { return FlatIndex::HashOf(name, UpperChar); }
+
+  // The gadget of ListGadgetID named `name` (letter case ignored), or FlatIndex::kNone.
+  size_t FindGadget(TextView name) const {
+    return gadgets_.Find(HashNoCase(name), [&](size_t at) {
+      const TextView other = model_.ListGadgetID[at].Name;
+      return other.size() == name.size() && (name.empty() || HasNoCaseAt(other, name, 1));
+    });
   }
 
   SourceModel& model_;
   RunLog& log_;
   std::array<IdentifierList, kListCount> lists_;
-  KeySet gadgets_;
-  Text upper_;                 // the current line in upper case, its buffer kept from line to line
+  FlatIndex gadgets_;          // the places of ListGadgetID's gadgets
+  Text upper_;                 // a gadget line's function in upper case, its buffer kept
   std::vector<size_t> calls_;  // positions of its "(#"
 };
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "analysis/flat_index.h"
 #include "analysis/pb_reader.h"
 #include "analysis/scan.h"
 #include "platform/fs/fs.h"
@@ -52,9 +53,7 @@ class NameTable {
 
   // Makes room for `count` names without growing.
   void Reserve(size_t count) {
-    size_t capacity = 16;
-    while (capacity < count * 2) capacity *= 2;
-    if (capacity > slots_.size()) Rehash(capacity);
+    index_.Reserve(count);
     entries_.reserve(count);
   }
 
@@ -62,8 +61,8 @@ class NameTable {
   uint8_t* Find(TextView name) {
     uint32_t hash = 0;
     if (!HashOf(name, hash)) return nullptr;
-    const Slot& slot = SlotFor(name, hash);
-    return slot.entry != 0 ? &entries_[slot.entry - 1].flags : nullptr;
+    const size_t at = EntryOf(name, hash);
+    return at != FlatIndex::kNone ? &entries_[at].flags : nullptr;
   }
 
   // The flags of `name` (none for a new one), which is added when it is new; nullptr for a name
@@ -81,29 +80,27 @@ class NameTable {
         entries_.size() + 1 >= UINT32_MAX) {
       return 0;
     }
-    Slot* slot = &SlotFor(name, hash);
-    if (slot->entry != 0) return slot->entry;
-    if ((entries_.size() + 1) * 2 > slots_.size()) {
-      Rehash(slots_.size() * 2);
-      slot = &SlotFor(name, hash);
-    }
+    const size_t at = EntryOf(name, hash);
+    if (at != FlatIndex::kNone) return static_cast<uint32_t>(at + 1);
+    index_.Add(hash, entries_.size());
     entries_.push_back(
         {static_cast<uint32_t>(pool_.size()), static_cast<uint32_t>(name.size()), 0});
-    for (const char32_t c : name) pool_.push_back(static_cast<char>(UpperChar(c)));
-    *slot = {hash, static_cast<uint32_t>(entries_.size())};
-    return slot->entry;
+    const size_t offset = pool_.size();
+    pool_.resize(offset + name.size());
+    for (size_t i = 0; i < name.size(); ++i) {
+      pool_[offset + i] = static_cast<char>(UpperChar(name[i]));
+    }
+    return static_cast<uint32_t>(entries_.size());
   }
 
   // The flags of an entry AddEntry gave.
   uint8_t& FlagsAt(uint32_t entry) { return entries_[entry - 1].flags; }
 
+  bool empty() const { return entries_.empty(); }
+
  private:
-  // The slots are small, so that more of them stay in the cache; the entries are in the order the
-  // names were added, which is mostly the order they are met again.
-  struct Slot {
-    uint32_t hash = 0;
-    uint32_t entry = 0;  // 1-based; 0: empty
-  };
+  // The entries are in the order the names were added, which is mostly the order they are met
+  // again.
   struct Entry {
     uint32_t offset;  // in pool_
     uint32_t size;
@@ -127,39 +124,20 @@ class NameTable {
     return true;
   }
 
-  bool Matches(const Slot& slot, TextView name, uint32_t hash) const {
-    if (slot.hash != hash) return false;
-    const Entry& entry = entries_[slot.entry - 1];
-    if (entry.size != name.size()) return false;
-    const char* key = pool_.data() + entry.offset;
-    for (size_t i = 0; i < name.size(); ++i) {
-      if (static_cast<char32_t>(key[i]) != UpperChar(name[i])) return false;
-    }
-    return true;
+  // The 0-based entry of `name`, or FlatIndex::kNone.
+  size_t EntryOf(TextView name, uint32_t hash) const {
+    return index_.Find(hash, [&](size_t at) {
+      const Entry& entry = entries_[at];
+      if (entry.size != name.size()) return false;
+      const char* key = pool_.data() + entry.offset;
+      for (size_t i = 0; i < name.size(); ++i) {
+        if (static_cast<char32_t>(key[i]) != UpperChar(name[i])) return false;
+      }
+      return true;
+    });
   }
 
-  // The slot that holds `name`, or the empty one where it belongs.
-  Slot& SlotFor(TextView name, uint32_t hash) {
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = hash & mask;; at = (at + 1) & mask) {
-      Slot& slot = slots_[at];
-      if (slot.entry == 0 || Matches(slot, name, hash)) return slot;
-    }
-  }
-
-  void Rehash(size_t capacity) {
-    std::vector<Slot> old(capacity);
-    old.swap(slots_);
-    const size_t mask = capacity - 1;
-    for (const Slot& slot : old) {
-      if (slot.entry == 0) continue;
-      size_t at = slot.hash & mask;
-      while (slots_[at].entry != 0) at = (at + 1) & mask;
-      slots_[at] = slot;
-    }
-  }
-
-  std::vector<Slot> slots_;
+  FlatIndex index_;
   std::vector<Entry> entries_;
   std::string pool_;
 };
@@ -570,12 +548,11 @@ class ProgramWalk {
 // decided once every declaration of the program is known.
 class NameCheck {
  public:
-  explicit NameCheck(const CompileCheckOptions& options) {
+  // The required names are kept aside: they matter only for the few names used before (or
+  // without) a declaration, and a large project requires a name for each of its objects.
+  explicit NameCheck(const CompileCheckOptions& options) : options_(options) {
     procedures_.Reserve(options.procedures.size());
     constants_.Reserve(options.constants.size() + options.constant_views.size());
-    for (const Text& name : options.procedures) Mark(procedures_.Add(name), kRequired);
-    for (const Text& name : options.constants) Mark(constants_.Add(name), kRequired);
-    for (const TextView name : options.constant_views) Mark(constants_.Add(name), kRequired);
   }
 
   // Notes the definitions and declarations of a statement and the uses of names in it.
@@ -618,6 +595,7 @@ class NameCheck {
 
   // The problems of names, in compile order.
   void AddProblems(std::vector<CompileProblem>& problems) {
+    MarkRequired();
     for (const NameEvent& event : events_) {
       if (event.kind == Kind::kDefinedTwice) {
         problems.push_back({event.file, event.line, event.kind, ToUtf8(event.name)});
@@ -635,6 +613,30 @@ class NameCheck {
  private:
   static void Mark(uint8_t* flags, uint8_t flag) {
     if (flags != nullptr) *flags |= flag;
+  }
+
+  // Marks as required the names used before a declaration that the program never declares and
+  // the caller requires: each required name is looked up among those few.
+  void MarkRequired() {
+    NameTable constants;
+    NameTable procedures;
+    for (const NameEvent& event : events_) {
+      if (event.kind == Kind::kDefinedTwice) continue;
+      const bool constant = event.kind == Kind::kNamedBeforeDeclaration;
+      const uint8_t* flags = (constant ? constants_ : procedures_).Find(event.name);
+      if (flags != nullptr && (*flags & kProgram) == 0) {
+        (constant ? constants : procedures).Add(event.name);
+      }
+    }
+    const auto mark = [](NameTable& pending, NameTable& names, TextView name) {
+      if (pending.Find(name) != nullptr) Mark(names.Find(name), kRequired);
+    };
+    if (!procedures.empty()) {
+      for (const Text& name : options_.procedures) mark(procedures, procedures_, name);
+    }
+    if (constants.empty()) return;
+    for (const Text& name : options_.constants) mark(constants, constants_, name);
+    for (const TextView name : options_.constant_views) mark(constants, constants_, name);
   }
 
   // Notes the calls of procedures and the names of constants in `code` that are not defined or
@@ -665,7 +667,8 @@ class NameCheck {
     size_t line;
   };
 
-  // Every name the caller requires or the program declares, and what is known of it.
+  const CompileCheckOptions& options_;
+  // Every name the program uses or declares, and what is known of it.
   NameTable procedures_;
   NameTable constants_;
   std::vector<NameEvent> events_;

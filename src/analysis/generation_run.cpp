@@ -90,8 +90,13 @@ bool RenamesMissedAFile(const RunContext& run, const std::string& dir) {
 // The written project read back as the compiler would: each problem that keeps it from compiling
 // is a note, and the count tells the front end.
 void NoteProjectProblems(RunContext& run) {
-  const std::vector<Text> notes = ProjectProblemNotes(run.model, ProjectDirectory(run.state),
-                                                      run.state.switches.SwitchMultilang != 0);
+  // Renames rewrite include files in step 3, and a common file may be one of them: then the
+  // common files are read again as they are now.
+  static const std::vector<CommonFileNames> kReadAgain;
+  const std::vector<CommonFileNames>& read =
+      run.model.ListReplace.empty() ? run.common_names : kReadAgain;
+  const std::vector<Text> notes = ProjectProblemNotes(
+      run.model, ProjectDirectory(run.state), run.state.switches.SwitchMultilang != 0, read);
   for (const Text& note : notes) run.host.WriteLog(note);
   run.project_problems = notes.size();
 }
@@ -164,7 +169,7 @@ bool GenerateStep1(RunContext& run) {
     run.host.EnableMainWindow();
     return false;
   }
-  const FormConversion conversion = ConvertFormFiles(m, dir, run.host);
+  FormConversion conversion = ConvertFormFiles(m, dir, run.host);
   if (!conversion.unreadable.empty()) {
     run.stop = StopReason::kCommonFileUnreadable;
     run.stop_file = conversion.unreadable;
@@ -182,6 +187,7 @@ bool GenerateStep1(RunContext& run) {
   run.missing_files = std::move(loaded.missing);
   ScanMainForIncludeFiles(run, dir);
   NoteLeftOutProcedures(conversion, m, run.host);
+  run.common_names = std::move(conversion.declared);
 
   run.host.WriteLog(U"- Interpret code...");
   // PrefixIdentifiers fails only on a window opened with #PB_Any.

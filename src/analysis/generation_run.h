@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/project_check.h"
 #include "analysis/run_host.h"
 #include "analysis/source_model.h"
 #include "generate/backup.h"
@@ -45,6 +46,8 @@ struct RunContext {
   // Problems found in the written project that keep it from compiling (each one a note in the
   // log); a front end reports a run with any as finished with failures.
   size_t project_problems = 0;
+  // What the common files declare themselves, as step 1 read them.
+  std::vector<CommonFileNames> common_names = {};
 };
 
 // How a run ended: with "Ready." or "Cancel.", why it stopped, every file operation that failed on

@@ -112,9 +112,10 @@ std::vector<PbAnyGadgets> FindPbAnyGadgets(const TextList& lines) {
   Text prefix;
   Text text;
   for (const Line& stored : lines) {
-    // Most lines create nothing with #PB_Any; they are passed over without being read further.
+    // Most lines create nothing with #PB_Any and are no window line that names a window; they are
+    // passed over without being read further.
     const bool creates = LineHasNoCase(stored, U"#PB_ANY");
-    if (!creates && !LineHasNoCase(stored, U"WINDOW")) continue;
+    if (!creates && !(MayFollowWindow(stored) && LineHasNoCase(stored, U"WINDOW"))) continue;
     stored.CopyTo(text);
     FollowWindowLines(text, prefix);
     if (!creates) continue;

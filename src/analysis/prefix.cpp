@@ -44,14 +44,25 @@ bool IsPbAnyAt(TextView text, size_t at) {
 
 // A line of LinesSource being prefixed. Keywords are written in upper case and found with letter
 // case ignored.
+//
+// A line is asked for some twenty keywords, and all of them but "#PB_" end in a "(" (or "(#").
+// A line holds few "(", so their places are noted once and a keyword is looked for only where
+// its "(" stands, instead of reading the whole line for each keyword.
 class SourceLine {
  public:
-  explicit SourceLine(Text& text) : text_(text) {}
+  explicit SourceLine(Text& text) : text_(text) { NoteParens(); }
 
   TextView text() const { return text_; }
   // Position of the upper-case `keyword`, letter case of the line ignored; 0 when absent.
   size_t FindKeyword(TextView keyword, size_t start = 1) const {
-    return FindNoCase(text_, keyword, start);
+    const size_t paren = ParenOf(keyword);
+    if (paren == TextView::npos) return FindNoCase(text_, keyword, start);
+    for (const size_t at : parens_) {
+      if (at < paren) continue;
+      const size_t position = at - paren + 1;
+      if (position >= start && HasNoCaseAt(text_, keyword, position)) return position;
+    }
+    return 0;
   }
   // Position of `what` (punctuation such as "(", "," or "(#"), 0 when absent.
   size_t Find(TextView what, size_t start = 1) const { return FindText(text_, what, start); }
@@ -60,10 +71,30 @@ class SourceLine {
   void InsertPrefixAfter(size_t position, const Text& prefix) {
     if (position > text_.size() || IsPbAnyAt(text_, position)) return;
     text_.insert(position, prefix);
+    if (prefix.find(U'(') != Text::npos) {
+      NoteParens();
+      return;
+    }
+    // The "(" behind the prefix move by its length.
+    for (size_t& at : parens_) at += at >= position ? prefix.size() : 0;
   }
 
  private:
+  // Where the "(" of a keyword stands: last, or before the "#" of "(#"; npos for one without.
+  static size_t ParenOf(TextView keyword) {
+    if (keyword.ends_with(U'(')) return keyword.size() - 1;
+    return keyword.ends_with(U"(#") ? keyword.size() - 2 : TextView::npos;
+  }
+
+  void NoteParens() {
+    parens_.clear();
+    for (size_t at = text_.find(U'('); at != Text::npos; at = text_.find(U'(', at + 1)) {
+      parens_.push_back(at);
+    }
+  }
+
   Text& text_;
+  std::vector<size_t> parens_;  // 0-based places of the line's "("
 };
 
 // Comment filter: only a ";" in the first nine columns excludes the line; one at column 10 or later
@@ -308,6 +339,14 @@ TextView IdentifierView(TextView line, size_t first, size_t stop) {
 
 Text IdentifierBetween(TextView line, size_t first, size_t stop) {
   return Text(IdentifierView(line, first, stop));
+}
+
+bool MayFollowWindow(const Line& line) {
+  if (LineHasNoCase(line, kOpenWindow) || LineHasNoCase(line, kUseGadgetList)) return true;
+  for (TextView keyword : kBarCreators) {
+    if (LineHasNoCase(line, keyword)) return true;
+  }
+  return false;
 }
 
 void FollowWindowLines(TextView text, Text& prefix) {

@@ -19,6 +19,9 @@ bool PrefixIdentifiers(SourceModel& model, RunLog& log);
 // of a window, a toolbar or status bar with its window): `prefix` becomes what the pass would have
 // in force after `line` ("Window_0_"); any other line leaves it as it is.
 void FollowWindowLines(TextView line, Text& prefix);
+// Whether FollowWindowLines may change the prefix at the stored `line`: false for a line that holds
+// none of the keywords of the window lines, read without copying it out.
+bool MayFollowWindow(const Line& line);
 
 // The characters of `line` from the 1-based position `first` up to, not including, position `stop`,
 // blanks removed at both ends. A missing stop (0) or one before `first` takes the rest of the line,

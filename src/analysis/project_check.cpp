@@ -17,18 +17,34 @@ constexpr TextView kNotePrefix = U" -> Note: ";
 // The open call of the main program template, before a run names the first window in it.
 constexpr TextView kOpenPlaceholder = U"Open_WindowXY";
 
+// What the common file at `path` declares: as the run read it, or else read from disk. False when
+// it cannot be read.
+bool CommonFileDeclares(const Text& path, const std::vector<CommonFileNames>& read_names,
+                        DeclaredNames& names) {
+  for (const CommonFileNames& read : read_names) {
+    if (read.path != path) continue;
+    names = read.names;
+    return true;
+  }
+  TextFile file;
+  if (!ReadTextFile(ToUtf8(path), file, Unmarked::kLatin1)) return false;
+  names = NamesDeclaredIn(file.lines);
+  return true;
+}
+
 // What the project's own files must see declared: the constants and procedures of the project's
 // objects and common files, and the Open_ procedures Main.pb calls. `common_procedures` gets the
 // procedures of the common files, in upper case.
-CompileCheckOptions RequiredNames(const SourceModel& model, KeySet& common_procedures) {
+CompileCheckOptions RequiredNames(const SourceModel& model,
+                                  const std::vector<CommonFileNames>& read_names,
+                                  KeySet& common_procedures) {
   CompileCheckOptions options;
   options.constant_views = ProjectConstantViews(model);
   // Lines outside procedures are not copied into the form code, so what a common file declares
   // there (its Enumeration, its Declare lines) must be declared again elsewhere.
   for (const Text& path : model.ListCommonFile) {
-    TextFile file;
-    if (!ReadTextFile(ToUtf8(path), file, Unmarked::kLatin1)) continue;
-    DeclaredNames names = NamesDeclaredIn(file.lines);
+    DeclaredNames names;
+    if (!CommonFileDeclares(path, read_names, names)) continue;
     for (Text& name : names.constants) {
       // The designer lists #PB_Any objects as "#PB_Any" in its enumerations; the language's own
       // constants are never the project's to declare.
@@ -131,7 +147,8 @@ Text Hint(const SourceModel& model, const KeySet& common_procedures, ConstantInd
 }  // namespace
 
 std::vector<Text> ProjectProblemNotes(const SourceModel& model, const std::string& dir,
-                                      bool language_written) {
+                                      bool language_written,
+                                      const std::vector<CommonFileNames>& read_names) {
   std::vector<Text> notes;
   if (model.ListWindowID.empty()) {
     notes.push_back(Text(kNotePrefix) +
@@ -159,7 +176,7 @@ std::vector<Text> ProjectProblemNotes(const SourceModel& model, const std::strin
     return files[path] = &(from_disk[path] = std::move(file.lines));
   };
   KeySet common_procedures;
-  const CompileCheckOptions required = RequiredNames(model, common_procedures);
+  const CompileCheckOptions required = RequiredNames(model, read_names, common_procedures);
   ConstantIndex constants(model);
   for (CompileProblem& problem : CheckCompile(dir + kMainFileName, source, required)) {
     // An include file that cannot be read is a matter of the disk, not of the code the run wrote

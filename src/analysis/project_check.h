@@ -5,10 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "analysis/compile_check.h"
 #include "analysis/source_model.h"
 #include "platform/text/text.h"
 
 namespace corvane {
+
+// The names a common file declares itself, as the run read it before writing anything.
+struct CommonFileNames {
+  Text path;
+  DeclaredNames names;
+};
 
 // The " -> Note: ..." lines for the project a run wrote into `dir` (absolute, ending in "/"), read
 // from its Main.pb on, the generated files as the run made them (LoadLanguage.pb only when
@@ -18,7 +25,10 @@ namespace corvane {
 // called but not defined; blocks that do not balance.
 // Constants and procedures that neither the project nor its common files declare are taken as the
 // language's or the operating system's. None for a project that holds together.
+// What a common file declares is taken from `read_names` when it holds the file's path, else read
+// from disk.
 std::vector<Text> ProjectProblemNotes(const SourceModel& model, const std::string& dir,
-                                      bool language_written);
+                                      bool language_written,
+                                      const std::vector<CommonFileNames>& read_names);
 
 }  // namespace corvane

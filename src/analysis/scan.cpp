@@ -1,5 +1,8 @@
 #include "analysis/scan.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace corvane {
 namespace {
 
@@ -82,8 +85,30 @@ bool HasNoCaseAt(TextView text, TextView search, size_t position) {
 }
 
 bool LineHasNoCase(const Line& line, TextView search) {
-  return line.ReadChars(
-      [search](auto chars) { return IndexNoCase(chars, search, 0) != TextView::npos; });
+  if (!line.narrow()) return IndexNoCase(line.wide(), search, 0) != TextView::npos;
+  // A narrow line (every character below 256) is searched for the first character of `search`
+  // with memchr, in both its cases, and compared only where one stands.
+  const std::string_view bytes = line.bytes();
+  if (search.empty() || search.size() > bytes.size()) return false;
+  const char32_t first = UpperChar(search[0]);
+  if (first > 0xFF) return false;  // no character of the line can match it
+  const auto next = [bytes](size_t from, char32_t c) {
+    const void* at = std::memchr(bytes.data() + from, static_cast<int>(c), bytes.size() - from);
+    return at == nullptr ? bytes.size()
+                         : static_cast<size_t>(static_cast<const char*>(at) - bytes.data());
+  };
+  const bool letter = first >= U'A' && first <= U'Z';
+  const size_t end = bytes.size() - search.size() + 1;  // one past the last possible start
+  size_t upper = next(0, first);
+  size_t lower = letter ? next(0, first | 0x20) : bytes.size();
+  const Latin1Chars chars(bytes);
+  while (true) {
+    const size_t at = std::min(upper, lower);
+    if (at >= end) return false;
+    if (MatchesNoCase(chars, search, at)) return true;
+    if (at == upper) upper = next(at + 1, first);
+    if (at == lower) lower = next(at + 1, first | 0x20);
+  }
 }
 
 size_t FindReverse(TextView text, TextView search, size_t start) {

@@ -53,20 +53,32 @@ bool StartsProcedure(const Text& line) {
   return FindNoCase(line, U"PROCEDURE ", 1) != 0 || ReadTypedHead(line, head);
 }
 
-Text ConvertFormLine(const Text& line) {
-  Text converted = line;
+// What a line of a form file holds of the texts the conversions look for; most lines hold neither.
+struct ConversionWords {
+  // "Procedure": without it a line holds no head before or after the conversions (only the
+  // first conversion writes that word, and only where it stood).
+  bool procedure = false;
+  // "(0": every conversion but the first replaces such an argument, and none makes a new one.
+  bool zero_argument = false;
+};
+
+// `line` converted, into `converted` (whose buffer is reused from line to line).
+void ConvertFormLine(const Text& line, ConversionWords words, Text& converted) {
+  converted = line;
   for (const Conversion& row : kFormConversions) {
+    // A row is looked for only in a line that holds its word.
+    if (!(row.search.ends_with(U"(0") ? words.zero_argument : words.procedure)) continue;
     // Most lines hold none of the texts; a search is cheaper than a copy.
     if (FindNoCase(converted, row.search, 1) == 0) continue;
     converted = ReplaceNoCase(converted, row.search, row.replacement);
   }
   // "Procedure.i OpenWindow_0" is the window's opening procedure as much as "Procedure Open...".
   pb::ProcedureHead head;
-  if (ReadTypedHead(converted, head) && HasNoCaseAt(converted, U"OPEN", head.name.begin + 1) &&
+  if (words.procedure && ReadTypedHead(converted, head) &&
+      HasNoCaseAt(converted, U"OPEN", head.name.begin + 1) &&
       !HasNoCaseAt(converted, U"OPEN_", head.name.begin + 1)) {
     converted.replace(head.name.begin, 4, U"Open_");
   }
-  return converted;
 }
 
 bool IsFormFile(const Text& path) {
@@ -176,6 +188,8 @@ FormFacts ReadFormFacts(const TextList& lines) {
   FormFacts facts;
   Text line;
   for (const Line& stored : lines) {
+    // Most lines open no window; they are not copied out.
+    if (!LineHasNoCase(stored, U"OPENWINDOW(#")) continue;
     stored.CopyTo(line);
     const size_t open = FindNoCase(line, U"OPENWINDOW(#", 1);
     if (open != 0) {
@@ -223,7 +237,10 @@ class FileConverter {
       stored.CopyTo(line);
       ProcedureHead head;
       if (ReadProcedureHead(line, head)) result_.procedures.insert(UpperCase(head.name));
-      if (StartsProcedure(line)) {
+      // Heads and ends of procedures hold "Procedure"; most lines do not.
+      const ConversionWords words{LineHasNoCase(stored, U"PROCEDURE"),
+                                  LineHasNoCase(stored, U"(0")};
+      if (words.procedure && StartsProcedure(line)) {
         if (!in_procedure_ && form_file_) {
           skipping_ = IsDesignerEventProcedure(line, facts_, skipped_name_);
         }
@@ -232,10 +249,11 @@ class FileConverter {
       if (skipping_) {
         NoteCalls(line);
       } else if (in_procedure_) {
-        model_.LinesSource.emplace_back(form_file_ ? ConvertFormLine(line) : line);
+        if (form_file_) ConvertFormLine(line, words, converted_);
+        model_.LinesSource.emplace_back(form_file_ ? converted_ : line);
         images_.ReadInside(line);
       }
-      if (FindNoCase(line, U"ENDPROCEDURE", 1) != 0) EndProcedure();
+      if (words.procedure && FindNoCase(line, U"ENDPROCEDURE", 1) != 0) EndProcedure();
       if (!in_procedure_) {
         // `Global Img = LoadImage(#PB_Any, ...)` is a loading line first: it must follow the
         // decoder lines, so it goes to the image section alone, its Global kept.
@@ -278,6 +296,7 @@ class FileConverter {
   FormConversion& result_;
   InlineImages images_;
   FormFacts facts_;
+  Text converted_;  // a line of a form file converted, its buffer kept from line to line
   bool in_procedure_ = false;
   bool skipping_ = false;
   Text skipped_name_;
@@ -299,6 +318,7 @@ FormConversion ConvertFormFiles(SourceModel& model, const std::string& project_d
       return result;
     }
     if (file.unmarked_utf8) log.WriteLog(UnmarkedUtf8Note(path));
+    result.declared.push_back({path, NamesDeclaredIn(file.lines)});
     FileConverter(path, IsFormFile(path), project_dir, model, log, result).Convert(file.lines);
   }
   return result;

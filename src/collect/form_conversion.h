@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "analysis/project_check.h"
 #include "analysis/run_log.h"
 #include "analysis/source_model.h"
 
@@ -20,7 +21,10 @@ struct LeftOutProcedure {
 
 struct FormConversion {
   std::vector<LeftOutProcedure> left_out;
-  KeySet procedures;       // defined or declared in the common files, upper case
+  KeySet procedures;  // defined or declared in the common files, upper case
+  // What each common file read declares itself, so the check of the written project need not
+  // read it again.
+  std::vector<CommonFileNames> declared;
   std::string unreadable;  // the common file that could not be read and stopped the conversion
 };
 

@@ -1,9 +1,10 @@
 #include "generate/handlers.h"
 
+#include <cstdint>
 #include <iterator>
-#include <unordered_set>
 #include <utility>
 
+#include "analysis/flat_index.h"
 #include "analysis/pb_reader.h"
 #include "analysis/scan.h"
 
@@ -23,6 +24,29 @@ constexpr TextView kEventMenuTitle = U"; Corvane Event Menu";
 constexpr TextView kEventWindowTitle = U"; Corvane Event Window";
 constexpr TextView kNoParameters = U"()";
 
+// A set of head lines, held as lines (one byte per character) in the order they were found and
+// indexed by their hashes: a project with a million handlers has a million heads.
+class HeadSet {
+ public:
+  bool Contains(TextView head) const { return Find(FlatIndex::HashOf(head), head); }
+
+  // Adds `head` unless it is there.
+  void Insert(TextView head) {
+    const uint32_t hash = FlatIndex::HashOf(head);
+    if (Find(hash, head)) return;
+    index_.Add(hash, heads_.size());
+    heads_.emplace_back(head);
+  }
+
+ private:
+  bool Find(uint32_t hash, TextView head) const {
+    return index_.Find(hash, [&](size_t at) { return heads_[at] == head; }) != FlatIndex::kNone;
+  }
+
+  LineList heads_;
+  FlatIndex index_;
+};
+
 // A handler line list together with the head lines its lines contain. Every head line begins with
 // "Procedure " and, for names without ")", ends at its first ")"; a line contains such a head
 // line exactly when one of the line's occurrences of "Procedure " starts it, i.e. when the text
@@ -39,7 +63,7 @@ class HandlerList {
   bool ContainsHead(const Text& head) {
     if (head.find(U')') + 1 != head.size()) return ScanForHead(head);
     IndexNewLines();
-    return heads_.count(Line(head)) != 0;
+    return heads_.Contains(head);
   }
 
   // The file header, written only into an empty list.
@@ -72,9 +96,9 @@ class HandlerList {
       const size_t close = line.find(U')', name);
       if (close == Text::npos) return;  // no head line can start here or further on
       if (name == at + kProcedureKeyword.size()) {
-        heads_.emplace(TextView(line).substr(at, close - at + 1));
+        heads_.Insert(TextView(line).substr(at, close - at + 1));
       } else {
-        heads_.emplace(Text(kProcedureKeyword) + line.substr(name, close - name + 1));
+        heads_.Insert(Text(kProcedureKeyword) + line.substr(name, close - name + 1));
       }
     }
   }
@@ -107,7 +131,7 @@ class HandlerList {
   }
 
   TextList& lines_;
-  std::unordered_set<Line, LineHash> heads_;  // held as lines: one byte per character
+  HeadSet heads_;
   size_t indexed_ = 0;
   Text buffer_;  // the line being indexed, its buffer kept from line to line
 };

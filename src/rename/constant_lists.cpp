@@ -34,7 +34,8 @@ const NameList& OldNamesOf(const SourceModel& model, int kind) {
 
 namespace {
 
-NameList NewNames(const SourceModel& model, int kind) {
+// The names of this run of a kind from menus to toolbars.
+const NameList& NewNamesOf(const SourceModel& model, int kind) {
   switch (kind) {
     case kKindMenu:
       return model.ListMenuID;
@@ -42,15 +43,17 @@ NameList NewNames(const SourceModel& model, int kind) {
       return model.ListMenuItemID;
     case kKindStatusBar:
       return model.ListStatusBarID;
-    case kKindToolBar:
+    default:
       return model.ListToolBarID;
-    default: {
-      NameList names;
-      names.reserve(model.ListGadgetID.size());
-      for (const GadgetRecord& gadget : model.ListGadgetID) names.push_back(gadget.Name);
-      return names;
-    }
   }
+}
+
+NameList NewNames(const SourceModel& model, int kind) {
+  if (kind != kKindGadget) return NewNamesOf(model, kind);
+  NameList names;
+  names.reserve(model.ListGadgetID.size());
+  for (const GadgetRecord& gadget : model.ListGadgetID) names.push_back(gadget.Name);
+  return names;
 }
 
 // The length of the window prefix of an old name: the longest old window name that, followed by
@@ -99,6 +102,22 @@ void FollowWindowRenames(const std::vector<ReplaceRecord>& replace, const NameLi
   }
 }
 
+bool RenamesAWindow(const std::vector<ReplaceRecord>& replace) {
+  return std::any_of(replace.begin(), replace.end(),
+                     [](const ReplaceRecord& record) { return record.Kind == kKindWindow; });
+}
+
+// Whether the names of `kind` are those of the previous run, in the same order.
+bool KeepsEveryName(const SourceModel& model, int kind) {
+  const NameList& old_names = OldNamesOf(model, kind);
+  if (kind != kKindGadget) return old_names == NewNamesOf(model, kind);
+  const std::vector<GadgetRecord>& gadgets = model.ListGadgetID;
+  return old_names.size() == gadgets.size() &&
+         std::equal(
+             old_names.begin(), old_names.end(), gadgets.begin(),
+             [](const Text& name, const GadgetRecord& gadget) { return name == gadget.Name; });
+}
+
 // Appends to `out` every name of `names` that equals none of `others` (exact comparison).
 void AppendMissing(const NameList& names, const NameList& others, NameList& out) {
   if (names == others) return;  // the usual case of a run without renames
@@ -135,6 +154,13 @@ void PrepareLists(SourceModel& model, int kind) {
     model.ListReplace.clear();
     AppendMissing(model.ListOldWindowID, model.ListWindowID, model.ListVanishedConst);
     AppendMissing(model.ListWindowID, model.ListOldWindowID, model.ListAddedConst);
+    return;
+  }
+  // The usual run renamed no window and kept every name: nothing vanished and nothing was added,
+  // and the lists, a name for each object of the project, are not copied for it.
+  if (!RenamesAWindow(model.ListReplace) && KeepsEveryName(model, kind)) {
+    model.ListOldConst.clear();
+    model.ListNewConst.clear();
     return;
   }
   model.ListOldConst = OldNamesOf(model, kind);

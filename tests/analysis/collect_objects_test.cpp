@@ -160,6 +160,12 @@ TEST(CollectObjectsTest, RepeatedIdentifiers) {
        true,
        {},
        "G[B:BUTTONGADGET,C:TEXTGADGET]"},
+      {"an empty gadget name and one past the ASCII letters, each once",
+       {"ButtonGadget(#", "StringGadget(#  , 1)", "TextGadget(#Grüße, 1)", "TextGadget(#GRüSSE, 1)",
+        "TextGadget(#GRüßE, 1)"},
+       true,
+       {},
+       "G[:BUTTONGADGET,Grüße:TEXTGADGET,GRüSSE:TEXTGADGET]"},
   };
   for (const RunCase& c : cases) {
     SourceModel model = ModelWithLines(c.lines);

@@ -190,6 +190,9 @@ TEST(CompileCheckTest, ConstantsBeforeTheirUse) {
            "ButtonGadget(#Button_0, 0, 0, 1, 1, \"\")\n"
            "Enumeration : #Window_0 : EndEnumeration",
            {"/p/Main.pb:1: #Button_0 is named but never declared"}},
+          {"a required constant named in another letter case",
+           "x = #WINDOW_0 + #Unknown",
+           {"/p/Main.pb:1: #WINDOW_0 is named but never declared"}},
       },
       options);
 }

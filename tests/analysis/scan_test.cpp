@@ -40,6 +40,8 @@ TEST(FindNoCaseTest, Table) {
       {"0123456789", "9", 3, 10},
       {"@@@@@@@@@`@", "`", 1, 10},  // "@" and "`" differ in the case bit but are no letters
       {"```````````@", "@", 1, 12},
+      {"axAxAB", "ab", 1, 5},         // candidates in both cases, in turn, before the match
+      {"abc", "\xe2\x82\xac", 1, 0},  // a character above 255 is in no one-byte line
   };
   for (const FindCase& c : cases) {
     EXPECT_EQ(FindNoCase(T(c.text), T(c.search), c.start), c.expected)

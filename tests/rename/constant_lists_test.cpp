@@ -77,6 +77,9 @@ TEST(CheckConstantsTest, NoDialogWhenNothingVanished) {
   } cases[] = {
       {"first run", {}, {U"Window_0_Button_0"}},
       {"same names", {U"Window_0_A", U"Window_0_B"}, {U"Window_0_B", U"Window_0_A"}},
+      {"same names in the same order",
+       {U"Window_0_A", U"Window_0_B"},
+       {U"Window_0_A", U"Window_0_B"}},
       {"a gadget added", {U"Window_0_A"}, {U"Window_0_A", U"Window_0_New"}},
   };
   for (const Case& c : cases) {

@@ -59,7 +59,13 @@ class LineSink {
 
 // A guess at the number of lines, so the line vector grows at most once or twice.
 size_t CountLineFeeds(std::string_view bytes, size_t unit) {
-  return static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) / unit + 1;
+  size_t count = 0;
+  const char* const end = bytes.data() + bytes.size();
+  for (const char* at = bytes.data(); at != end; ++count, ++at) {
+    at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+    if (at == nullptr) break;
+  }
+  return count / unit + 1;
 }
 
 // For single-byte-based formats CR and LF bytes never occur inside a multi-byte sequence, so the
@@ -69,10 +75,21 @@ LineList SplitThenDecode(std::string_view bytes, Decoder decode) {
   LineList lines;
   lines.reserve(CountLineFeeds(bytes, 1));
   const size_t n = bytes.size();
+  // The next line feed and the next carriage return, each looked for again only once the line
+  // ends have passed it, so a file with one kind of line end is read once for each kind.
+  const auto next = [bytes](size_t from, char c) {
+    if (from >= bytes.size()) return bytes.size();
+    const void* at = std::memchr(bytes.data() + from, c, bytes.size() - from);
+    return at == nullptr ? bytes.size()
+                         : static_cast<size_t>(static_cast<const char*>(at) - bytes.data());
+  };
+  size_t line_feed = next(0, '\n');
+  size_t carriage_return = next(0, '\r');
   size_t start = 0;
   while (start < n) {
-    size_t end = start;
-    while (end < n && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+    if (line_feed < start) line_feed = next(start, '\n');
+    if (carriage_return < start) carriage_return = next(start, '\r');
+    const size_t end = std::min(line_feed, carriage_return);
     lines.push_back(decode(bytes.substr(start, end - start)));
     if (end == n) break;
     start = end + ((bytes[end] == '\r' && end + 1 < n && bytes[end + 1] == '\n') ? 2 : 1);
