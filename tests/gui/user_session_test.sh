@@ -21,7 +21,12 @@ trap cleanup EXIT
 mkdir -p "$work/shots" "$work/tmp" "$work/config" "$screenshots"
 
 run_as=()
-if [ "$(id -u)" = 0 ]; then
+as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+# A checkout in a folder private to root (as a CI runner may have it) is out of nobody's reach:
+# then root runs the tests, still under the window manager, and says so.
+if [ "$(id -u)" = 0 ] && ! "${as_nobody[@]}" test -x "$gui_test"; then
+  echo "user_session_test: the user nobody cannot reach $gui_test; running as root" >&2
+elif [ "$(id -u)" = 0 ]; then
   # The display's cookie, readable by the user the tests run as.
   if [ -n "${XAUTHORITY:-}" ] && [ -r "$XAUTHORITY" ]; then
     cp "$XAUTHORITY" "$work/Xauthority"
@@ -29,7 +34,7 @@ if [ "$(id -u)" = 0 ]; then
   fi
   chown -R nobody:nogroup "$work"
   chmod 755 "$work"
-  run_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+  run_as=("${as_nobody[@]}")
 fi
 
 if command -v openbox >/dev/null 2>&1; then
