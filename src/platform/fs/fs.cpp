@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -494,6 +495,32 @@ std::string ExtensionPart(std::string_view path) {
   return dot == std::string::npos ? std::string() : file.substr(dot + 1);
 }
 
+// The pieces that read the same on every system.
+
+bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
+                   std::vector<FsFailure>* failures) {
+  CopyReport report;
+  const bool ok = CopyDirectory(from, to, pattern, report);
+  if (failures != nullptr)
+    failures->insert(failures->end(), report.failed.begin(), report.failed.end());
+  return ok;
+}
+
+bool FsError::missing() const { return code == ENOENT || code == ENOTDIR; }
+
+std::string UtcTimestamp() {
+  const std::time_t now = std::time(nullptr);
+  struct tm utc {};
+#ifdef _WIN32
+  ::gmtime_s(&utc, &now);
+#else
+  ::gmtime_r(&now, &utc);
+#endif
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
+  return text;
+}
+
 #ifndef _WIN32
 int64_t FileSize(const std::string& path) {
   struct stat st;
@@ -519,15 +546,6 @@ bool MakeOwnDirectory(const std::string& path) {
 
 // Greedy matching with backtracking to the last "*" only: linear in practice, never exponential.
 #ifndef _WIN32
-bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
-                   std::vector<FsFailure>* failures) {
-  CopyReport report;
-  const bool ok = CopyDirectory(from, to, pattern, report);
-  if (failures != nullptr)
-    failures->insert(failures->end(), report.failed.begin(), report.failed.end());
-  return ok;
-}
-
 bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
                    CopyReport& report) {
   if (ActiveWriteRecorder() != nullptr) return true;  // copies are never compared
@@ -653,15 +671,6 @@ bool RenamePath(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 || FailWithErrno();
 }
 
-std::string UtcTimestamp() {
-  const std::time_t now = std::time(nullptr);
-  struct tm utc {};
-  ::gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
-  return text;
-}
-
 bool ReadFileBytes(const std::string& path, std::string& out, size_t limit) {
   if (const WriteRecorder* recorder = ActiveWriteRecorder();
       recorder != nullptr && recorder->Read(path, out)) {
@@ -753,8 +762,6 @@ bool WriteFileAtomicStream(const std::string& path,
       },
       produce);
 }
-
-bool FsError::missing() const { return code == ENOENT || code == ENOTDIR; }
 
 std::string FsError::Reason() const {
   if (code == kNotRegularFile) return "not a regular file";

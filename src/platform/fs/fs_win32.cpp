@@ -553,15 +553,6 @@ bool MakeOwnDirectory(const std::string& path) {
 }
 
 bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
-                   std::vector<FsFailure>* failures) {
-  CopyReport report;
-  const bool ok = CopyDirectory(from, to, pattern, report);
-  if (failures != nullptr)
-    failures->insert(failures->end(), report.failed.begin(), report.failed.end());
-  return ok;
-}
-
-bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
                    CopyReport& report) {
   if (ActiveWriteRecorder() != nullptr) return true;  // copies are never compared
   const auto failed = [&report](const std::string& path) {
@@ -656,15 +647,6 @@ bool RenamePath(const std::string& from, const std::string& to) {
          FailWithLastError();
 }
 
-std::string UtcTimestamp() {
-  const std::time_t now = std::time(nullptr);
-  struct tm utc {};
-  ::gmtime_s(&utc, &now);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
-  return text;
-}
-
 bool ReadFileBytes(const std::string& path, std::string& out, size_t limit) {
   if (const WriteRecorder* recorder = ActiveWriteRecorder();
       recorder != nullptr && recorder->Read(path, out)) {
@@ -751,8 +733,6 @@ bool WriteFileAtomicStream(const std::string& path,
       },
       produce);
 }
-
-bool FsError::missing() const { return code == ENOENT || code == ENOTDIR; }
 
 std::string FsError::Reason() const {
   if (code == kNotRegularFile) return "not a regular file";
