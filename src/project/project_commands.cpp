@@ -134,14 +134,19 @@ int ProjectSaveAs(App& app) {
 }
 
 int CommonAdd(App& app) {
-  const std::vector<Text> chosen = app.tk.OpenFileRequester(U"Commonfile", app.state.LastPath,
-                                                            U"Common|*.pb*|Alle Dateien|*.*", true);
+  // A file the run writes would be replaced by generated code: the requester does not list it,
+  // and one typed in is not added. Without a project file there is no project directory yet; the
+  // run checks again when it starts.
+  const std::string dir = app.state.ProjectHasFile == 1 ? ProjectDirectory(app.state) : "";
+  FileOffer offered;
+  if (!dir.empty()) {
+    offered = [dir](const Text& path) { return GeneratedFileAt(ToUtf8(path), dir).empty(); };
+  }
+  const std::vector<Text> chosen = app.tk.OpenFileRequester(
+      U"Commonfile", app.state.LastPath, U"Common|*.pb*|Alle Dateien|*.*", true, offered);
   if (chosen.empty()) return 0;
   app.state.LastPath = DirectoryOf(chosen.front());
   ClearStartHint(app);
-  // A file the run writes would be replaced by generated code: it is not added. Without a project
-  // file there is no project directory yet; the run checks again when it starts.
-  const std::string dir = app.state.ProjectHasFile == 1 ? ProjectDirectory(app.state) : "";
   Text refused;
   for (const Text& path : chosen) {
     const std::string name = dir.empty() ? "" : GeneratedFileAt(ToUtf8(path), dir);

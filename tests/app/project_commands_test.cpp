@@ -338,6 +338,13 @@ TEST_F(ProjectCommandsTest, CommonAddRefusesTheFilesARunWrites) {
     f.tk.QueueOpenAnswer({Path("CommonFile.pb"), Path("Form.pbf"), Path("forms/EventMain.pb")});
     CommonAdd(f.app);
   });
+  // The requester lists none of them; a name typed into it is still refused.
+  const FileOffer& offered = f.tk.Requesters().back().offered;
+  ASSERT_TRUE(offered);
+  EXPECT_FALSE(offered(Path("CommonFile.pb")));
+  EXPECT_FALSE(offered(Path("EventMain.pb")));
+  EXPECT_TRUE(offered(Path("Form.pbf")));
+  EXPECT_TRUE(offered(Path("forms/EventMain.pb")));
   EXPECT_EQ(f.Items(kGadgetCommonFiles),
             (std::vector<Text>{Path("Form.pbf"), Path("forms/EventMain.pb")}));
   ASSERT_EQ(f.tk.Messages().size(), 1u);

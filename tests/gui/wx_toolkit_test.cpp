@@ -17,6 +17,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
@@ -46,6 +47,15 @@
 #include "project/project_state.h"
 #include "test_util.h"
 
+#ifdef __WXGTK__
+#include "platform/toolkit/wx/gtk_file_chooser.h"
+#endif
+// Last: X11 defines short macros (None, Status, Bool).
+#ifdef CORVANE_X11_SCREEN
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
 namespace corvane {
 namespace {
 
@@ -57,6 +67,10 @@ class WxEnvironment : public ::testing::Environment {
   void SetUp() override {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') return;
+#ifndef _WIN32
+    // GTK's file chooser keeps its settings; a test machine's session has no store for them.
+    setenv("GSETTINGS_BACKEND", "memory", 0);
+#endif
     static char name[] = "gui_test";
     static char* argv[] = {name, nullptr};
     static int argc = 1;
@@ -83,6 +97,42 @@ std::string ScreenshotPath(const std::string& name) {
 }
 
 // The whole screen as a PNG: native message boxes and other processes' windows included.
+#ifdef CORVANE_X11_SCREEN
+// Read from the X server each time: a screen DC of wx on GTK keeps showing its first picture.
+bool SaveScreenScreenshot(const std::string& name) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  const Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, root, &attributes);
+  XImage* picture =
+      XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  bool saved = false;
+  if (picture != nullptr) {
+    // A colour's bits are spread by its mask; each is scaled to 8 bits.
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+      if (mask == 0) return static_cast<unsigned char>(0);
+      const int shift = __builtin_ctzl(mask);
+      const unsigned long top = mask >> shift;
+      return static_cast<unsigned char>(((pixel & mask) >> shift) * 255 / top);
+    };
+    wxImage image(attributes.width, attributes.height);
+    unsigned char* rgb = image.GetData();
+    for (int y = 0; y < attributes.height; ++y) {
+      for (int x = 0; x < attributes.width; ++x) {
+        const unsigned long pixel = XGetPixel(picture, x, y);
+        *rgb++ = channel(pixel, picture->red_mask);
+        *rgb++ = channel(pixel, picture->green_mask);
+        *rgb++ = channel(pixel, picture->blue_mask);
+      }
+    }
+    XDestroyImage(picture);
+    saved = image.SaveFile(wxString::FromUTF8(ScreenshotPath(name)), wxBITMAP_TYPE_PNG);
+  }
+  XCloseDisplay(display);
+  return saved;
+}
+#else
 bool SaveScreenScreenshot(const std::string& name) {
   wxScreenDC screen;
   const wxSize size = screen.GetSize();
@@ -94,6 +144,7 @@ bool SaveScreenScreenshot(const std::string& name) {
   return bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(ScreenshotPath(name)),
                                           wxBITMAP_TYPE_PNG);
 }
+#endif
 
 constexpr int kTimeoutEvent = 0x7ffe;
 
@@ -938,6 +989,53 @@ TEST_F(AppOnWxTest, ReplaceDialogWithLongNamesStaysReadable) {
   EXPECT_GT(testing::ReadBytes(ScreenshotPath("replace_dialog_long_names.png")).size(), 1000u);
 }
 
+#ifdef __WXGTK__
+// The add dialog lists the project's forms but none of the files a run writes: GTK's chooser asks
+// the program about each file.
+TEST_F(AppOnWxTest, AddDialogLeavesOutTheFilesARunWrites) {
+  for (const char* name : {"CommonFile.pb", "EventMain.pb", "Second.pbf"})
+    testing::WriteBytes(dir_ / name, "; a form\n");
+  // wx's file dialog on GTK is not among its top-level windows: the hook sees it open.
+  struct OpenDialog : wxModalDialogHook {
+    wxFileDialog* dialog = nullptr;
+    int Enter(wxDialog* opened) override {
+      dialog = dynamic_cast<wxFileDialog*>(opened);
+      return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { dialog = nullptr; }
+  } open;
+  open.Register();
+  std::vector<std::pair<std::string, bool>> listed;
+  auto* timer = new wxTimer;
+  auto ticks = std::make_shared<int>(0);
+  timer->Bind(wxEVT_TIMER, [&, timer, ticks](wxTimerEvent&) {
+    wxFileDialog* dialog = open.dialog;
+    if (dialog == nullptr || ++*ticks < 20) return;  // a second for GTK to read the folder
+    timer->Stop();
+    for (const char* name : {"Form.pb", "Second.pbf", "CommonFile.pb", "EventMain.pb"})
+      listed.emplace_back(name, ChooserLists(dialog->GetHandle(), dir_ / name));
+    EXPECT_TRUE(SaveScreenScreenshot("add_dialog.png"));
+    dialog->EndModal(wxID_CANCEL);
+    wxTheApp->CallAfter([timer] { delete timer; });
+  });
+  RunProgram({
+      MainWindowReady(),
+      Do([this, timer] {
+        state_.LastPath = FromUtf8(dir_ / "");
+        timer->Start(50);
+      }),
+      Post({EventKind::kMenu, kWindowMain, kMenuCommonAdd, 0, 0}),
+      SettleThen(std::chrono::milliseconds(300), [] {}),
+  });
+  open.Unregister();
+  EXPECT_EQ(listed, (std::vector<std::pair<std::string, bool>>{{"Form.pb", true},
+                                                               {"Second.pbf", true},
+                                                               {"CommonFile.pb", false},
+                                                               {"EventMain.pb", false}}));
+  EXPECT_EQ(tk().CountListItems(kGadgetCommonFiles), 1);  // cancelled: nothing added
+}
+#endif
+
 // --- As a person meets the program: real keys through the X server, screenshots of the whole
 // screen, and (started by tests/gui/user_session_test.sh) a window manager and a user that is not
 // root. CORVANE_WINDOW_MANAGER says a window manager runs, so Alt+F4 closes the active window.
@@ -1028,6 +1126,7 @@ TEST_F(AppOnWxTest, UserSessionSaveQuestionEscCancelsAndDontSaveQuits) {
       MainWindowReady(), Do([this, close_main] {
         app_->state.switches.SwitchMultilang = 1;
         app_->state.ProjectSaved = 0;  // as a switch clicked in the start dialog leaves it
+        ShowProjectModified(*app_);
         PressInNextRequester(
             tk(), [](wxUIActionSimulator& keys) { keys.Char(WXK_ESCAPE); },
             "user_save_question.png");

@@ -84,6 +84,10 @@ struct ButtonLabels {
   Text no;
 };
 
+// Whether a file requester lists the file at a full path; called on the GUI thread while the
+// requester is open.
+using FileOffer = std::function<bool(const Text& path)>;
+
 struct Rect {
   int x = 0;
   int y = 0;
@@ -210,9 +214,12 @@ class Toolkit {
   // The text entered; empty when cancelled.
   virtual Text InputRequester(const Text& title, const Text& message, const Text& default_text) = 0;
   // `pattern` is "Label|*.ext|Label|*.ext..."; its first pair is selected. Returns the chosen
-  // paths (one unless `multiple`), empty when cancelled.
+  // paths (one unless `multiple`), empty when cancelled. Files whose full path `offered` turns
+  // down are not listed where the platform's dialog lets a program filter its files; a typed
+  // name still reaches the caller, who checks the choice again.
   virtual std::vector<Text> OpenFileRequester(const Text& title, const Text& default_path,
-                                              const Text& pattern, bool multiple) = 0;
+                                              const Text& pattern, bool multiple,
+                                              const FileOffer& offered = {}) = 0;
   // The chosen path; empty when cancelled.
   virtual Text SaveFileRequester(const Text& title, const Text& default_path,
                                  const Text& pattern) = 0;

@@ -489,14 +489,16 @@ MessageResult HeadlessToolkit::MessageRequester(const Text& title, const Text& t
 Text HeadlessToolkit::InputRequester(const Text& title, const Text& message,
                                      const Text& default_text) {
   KeepRequesterOpen();
-  requesters_.push_back({RequesterKind::kInput, title, message, default_text, Text(), false});
+  requesters_.push_back({RequesterKind::kInput, title, message, default_text, Text(), false, {}});
   return TakeAnswer(input_answers_);
 }
 
 std::vector<Text> HeadlessToolkit::OpenFileRequester(const Text& title, const Text& default_path,
-                                                     const Text& pattern, bool multiple) {
+                                                     const Text& pattern, bool multiple,
+                                                     const FileOffer& offered) {
   KeepRequesterOpen();
-  requesters_.push_back({RequesterKind::kOpenFile, title, Text(), default_path, pattern, multiple});
+  requesters_.push_back(
+      {RequesterKind::kOpenFile, title, Text(), default_path, pattern, multiple, offered});
   std::vector<Text> paths = TakeAnswer(open_answers_);
   if (!multiple && paths.size() > 1) paths.resize(1);
   return paths;
@@ -505,7 +507,8 @@ std::vector<Text> HeadlessToolkit::OpenFileRequester(const Text& title, const Te
 Text HeadlessToolkit::SaveFileRequester(const Text& title, const Text& default_path,
                                         const Text& pattern) {
   KeepRequesterOpen();
-  requesters_.push_back({RequesterKind::kSaveFile, title, Text(), default_path, pattern, false});
+  requesters_.push_back(
+      {RequesterKind::kSaveFile, title, Text(), default_path, pattern, false, {}});
   return TakeAnswer(save_answers_);
 }
 

@@ -56,6 +56,7 @@ struct RequesterRecord {
   Text default_text;  // default text or default path
   Text pattern;       // file requesters only
   bool multiple = false;
+  FileOffer offered;  // open file requester only: the files it lists
 };
 
 // The screen a centred window is placed on.
@@ -157,7 +158,8 @@ class HeadlessToolkit : public Toolkit {
                                  const ButtonLabels& labels = {}) override;
   Text InputRequester(const Text& title, const Text& message, const Text& default_text) override;
   std::vector<Text> OpenFileRequester(const Text& title, const Text& default_path,
-                                      const Text& pattern, bool multiple) override;
+                                      const Text& pattern, bool multiple,
+                                      const FileOffer& offered = {}) override;
   Text SaveFileRequester(const Text& title, const Text& default_path, const Text& pattern) override;
 
   Event WaitEvent() override;

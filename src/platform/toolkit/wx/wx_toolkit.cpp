@@ -27,13 +27,17 @@
 #include <wx/toolbar.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+
+#ifdef __WXGTK__
+#include "platform/toolkit/wx/gtk_file_chooser.h"
+#endif
 
 namespace corvane {
 
@@ -1278,14 +1282,23 @@ Text WxToolkit::InputRequester(const Text& title, const Text& message, const Tex
   return dialog.ShowModal() == wxID_OK ? FromWx(dialog.GetValue()) : Text();
 }
 
+// Only GTK's chooser lets a program leave files out of its list; elsewhere every file of the
+// pattern is listed.
 std::vector<Text> WxToolkit::OpenFileRequester(const Text& title, const Text& default_path,
-                                               const Text& pattern, bool multiple) {
+                                               const Text& pattern, bool multiple,
+                                               const FileOffer& offered) {
   wxString directory, file;
   SplitDefaultPath(default_path, directory, file);
   long style = wxFD_OPEN | wxFD_FILE_MUST_EXIST | (multiple ? wxFD_MULTIPLE : 0);
   wxFileDialog dialog(nullptr, ToWx(title), directory, file, Wildcard(pattern), style);
   ModalScope open(*s_);
   dialog.SetFilterIndex(0);
+#ifdef __WXGTK__
+  if (offered) {
+    OfferOnlyInChooser(dialog.GetHandle(),
+                       [offered](const std::string& path) { return offered(FromUtf8(path)); });
+  }
+#endif
   std::vector<Text> chosen;
   if (dialog.ShowModal() != wxID_OK) return chosen;
   wxArrayString paths;

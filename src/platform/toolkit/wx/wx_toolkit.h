@@ -108,7 +108,8 @@ class WxToolkit : public Toolkit {
                                  const ButtonLabels& labels = {}) override;
   Text InputRequester(const Text& title, const Text& message, const Text& default_text) override;
   std::vector<Text> OpenFileRequester(const Text& title, const Text& default_path,
-                                      const Text& pattern, bool multiple) override;
+                                      const Text& pattern, bool multiple,
+                                      const FileOffer& offered = {}) override;
   Text SaveFileRequester(const Text& title, const Text& default_path, const Text& pattern) override;
 
   Event WaitEvent() override;
