@@ -45,6 +45,9 @@ struct App {
   // The log list holds the hint of a start without a project, which goes with the first command
   // that fills the list or the log.
   bool start_hint_shown = false;
+  // The remembered project while none is open after a start that named a missing one: it stays
+  // the last project in the settings, as that start did not replace it.
+  Text kept_project;
   Text InfoText;
   // The record of the most recent request; `pending_answered` says whether it has had its reply,
   // so that a late "Continue" or close box never replies twice.

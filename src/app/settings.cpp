@@ -108,6 +108,8 @@ int LoadSettings(App& app) {
   if (named == NamedProject::kNone) {
     app.state.ProjectFile = ReadSetting(kPathGroup, kProjectKey, app.SettingsFile, U"");
     if (OpenProjectIfPresent(app)) return 1;
+  } else {
+    app.kept_project = ReadSetting(kPathGroup, kProjectKey, app.SettingsFile, U"");
   }
 
   app.state.ProjectFile = U"project.pbm";
@@ -121,7 +123,9 @@ int LoadSettings(App& app) {
 
 int SaveSettings(App& app) {
   WriteSetting(kPathGroup, kLastKey, app.state.LastPath, app.SettingsFile);
-  WriteSetting(kPathGroup, kProjectKey, app.state.ProjectFile, app.SettingsFile);
+  const bool keep = app.state.ProjectHasFile == 0 && !app.kept_project.empty();
+  WriteSetting(kPathGroup, kProjectKey, keep ? app.kept_project : app.state.ProjectFile,
+               app.SettingsFile);
   for (const SwitchInfo& info : kSwitchTable) {
     WriteSetting(kDefaultGroup, info.key, Decimal(app.state.switches.*info.member),
                  app.SettingsFile);

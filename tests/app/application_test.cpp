@@ -126,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A project named on the command line that is not there was passed over for the last project,
-// which the user then took for the one named.
+// which the user then took for the one named. The last project stays remembered for the next
+// start.
 TEST(StartUpTest, MissingCommandLineProjectIsSaidAndNoOtherIsOpened) {
   for (const char* name : {"nothing.pbm", "folder"}) {
     AppFixture f;
@@ -149,6 +150,9 @@ TEST(StartUpTest, MissingCommandLineProjectIsSaidAndNoOtherIsOpened) {
         f.tk.Messages()[0].text,
         U"Cannot open the project " + FromUtf8(f.dir / name) + U": " +
             (name == std::string("folder") ? U"Is a directory" : U"No such file or directory"));
+    EXPECT_NE(ReadBytes(f.app.SettingsFile).find("Project = " + (f.dir / "last.pbm") + "\n"),
+              std::string::npos)
+        << name;
   }
 }
 
