@@ -153,11 +153,14 @@ MigrationWrite WriteMigration(const std::string& project_dir, const ProjectMigra
 }
 
 std::vector<std::string> UserFiles(const std::string& project_dir,
-                                   const std::vector<std::string>& common_files) {
+                                   const std::vector<std::string>& common_files,
+                                   std::string& error) {
   std::vector<std::string> files;
   for (const char* name : kUserFileNames) files.push_back(project_dir + name);
   SourceModel model;
-  ScanIncludeFiles(model, project_dir, U"Main.pb");
+  if (!ScanIncludeFiles(model, project_dir, U"Main.pb")) {
+    error = "cannot read " + project_dir + "Main.pb: " + LastFsError().Reason();
+  }
   for (const Text& include : model.ListIncludeFile) files.push_back(ToUtf8(include));
   std::vector<std::string> out;
   for (const std::string& file : files) {
@@ -173,7 +176,8 @@ ProjectMigration MigrateProject(const std::string& project_dir,
                                 const std::vector<std::string>& common_files) {
   ProjectMigration result;
   std::vector<std::string> paths = common_files;
-  const std::vector<std::string> user = UserFiles(project_dir, common_files);
+  const std::vector<std::string> user = UserFiles(project_dir, common_files, result.error);
+  if (!result.error.empty()) return result;
   paths.insert(paths.end(), user.begin(), user.end());
 
   std::vector<MigrationSource> sources(paths.size());
@@ -182,8 +186,13 @@ ProjectMigration MigrateProject(const std::string& project_dir,
   for (size_t i = 0; i < paths.size(); ++i) {
     sources[i].path = FromUtf8(paths[i]);
     sources[i].common = i < common_files.size();
-    if (!ReadSource(paths[i], old_bytes[i], sources[i].lines, forms[i]) && sources[i].common) {
+    if (ReadSource(paths[i], old_bytes[i], sources[i].lines, forms[i])) continue;
+    if (sources[i].common) {
       result.error = "cannot read the common file " + paths[i] + ": " + LastFsError().Reason();
+      return result;
+    }
+    if (!LastFsError().missing()) {
+      result.error = "cannot read " + paths[i] + ": " + LastFsError().Reason();
       return result;
     }
   }

@@ -35,8 +35,9 @@ struct ProjectMigration {
 };
 
 // Migrates the project in `project_dir` (ending in "/") whose common files are `common_files`
-// (absolute paths). Nothing is written. A common file that cannot be read is an error; a missing
-// user file is skipped.
+// (absolute paths). Nothing is written. A common file or a user file that is there but cannot be
+// read is an error (the forms would lose variables that file still uses); a missing user file is
+// skipped.
 ProjectMigration MigrateProject(const std::string& project_dir,
                                 const std::vector<std::string>& common_files);
 
@@ -74,8 +75,10 @@ MigrationWrite WriteMigration(const std::string& project_dir, const ProjectMigra
                               const std::vector<std::string>& common_files);
 
 // The user's files of the project: Main.pb, the three handler files and the include files Main.pb
-// names, those that exist, without the common files.
+// names, those that exist, without the common files. `error` says why Main.pb could not be read
+// for its include files (it is left alone when it could, or is missing).
 std::vector<std::string> UserFiles(const std::string& project_dir,
-                                   const std::vector<std::string>& common_files);
+                                   const std::vector<std::string>& common_files,
+                                   std::string& error);
 
 }  // namespace corvane

@@ -1,6 +1,9 @@
 #include "cli/migrate_command.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <sstream>
@@ -163,6 +166,27 @@ TEST_F(MigrateCommandTest, ReadOnlyFileStopsBeforeAnythingChanges) {
   EXPECT_EQ(ReadBytes(dir_ / "Main.pb"), kMain);
   EXPECT_FALSE(Exists(dir_ / "Backup"));
 }
+
+#ifndef _WIN32
+// A user file that is there but cannot be read (a FIFO here, which is refused for everyone) stops
+// the migration: the forms would lose variables that file still uses. Main.pb is also where the
+// include files are found.
+TEST_F(MigrateCommandTest, UnreadableUserFileStopsBeforeAnythingChanges) {
+  for (const char* name : {"Main.pb", "Tools.pbi"}) {
+    const std::string path = dir_ / name;
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const Result r = RunCli({"migrate", dir_ / "project.pbm"});
+    EXPECT_EQ(r.status, kExitUsage) << name;
+    EXPECT_EQ(r.err.rfind("corvane-cli: cannot read " + path + ": ", 0), 0u) << r.err;
+    EXPECT_EQ(CountLines(r.err), 1u) << r.err;
+    EXPECT_EQ(ReadBytes(dir_ / "Form.pbf"), kForm) << name;
+    EXPECT_FALSE(Exists(dir_ / "Backup")) << name;
+    std::filesystem::remove(path);
+    WriteBytes(path, name == std::string("Main.pb") ? kMain : kTools);
+  }
+}
+#endif
 
 TEST(MigrateCommandErrorsTest, UnconvertibleFormsAndBadArgumentsSayWhyInOneLineAndWriteNothing) {
   TempDir dir;

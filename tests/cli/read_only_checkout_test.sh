@@ -63,4 +63,15 @@ if unshare -m true 2>/dev/null; then
 else
   echo "no mount namespace here: the read-only file system is not tried"
 fi
+# A generated file the other user may not read is not a new file: --check names it with the
+# reason and ends with failures (it said "would create" and showed a diff from /dev/null).
+"$cli" generate -q "$project" || fail "the third run failed"
+chmod 600 "$project/CommonFile.pb"
+status=0
+as_nobody generate --diff "$project" >"$tmp/out" 2>"$tmp/err" || status=$?
+chmod 644 "$project/CommonFile.pb"
+[ "$status" -eq 3 ] || fail "--diff of an unreadable file: exit status $status: $(cat "$tmp/err")"
+expected="corvane-cli: cannot read $project/CommonFile.pb to compare: Permission denied"
+[ "$(cat "$tmp/err")" = "$expected" ] || fail "--diff of an unreadable file said: $(cat "$tmp/err")"
+! grep -q 'CommonFile.pb' "$tmp/out" || fail "--diff showed a diff of an unreadable file"
 echo "read_only_checkout_test: ok"
