@@ -69,16 +69,30 @@ void LoadHandlerFile(const std::string& path, TextList& lines, TextList& tail,
 
 Text StripQuotes(TextView field) { return Trim(field, U"\""); }
 
-// One catalog line: key before the first ";", value up to the second ";"; an empty value maps
-// the key to itself, an empty key is ignored.
+// Where the catalog field that begins at `start` ends: at the next ";", or, for a field in
+// quotes, at the quote followed by ";" or the line's end, so that a text holding ";" is read back
+// whole as it was written. npos when the field runs to the end without a ";".
+size_t CatalogFieldEnd(TextView line, size_t start) {
+  if (start < line.size() && line[start] == U'"') {
+    for (size_t q = line.find(U'"', start + 1); q != TextView::npos; q = line.find(U'"', q + 1)) {
+      if (q + 1 == line.size()) return TextView::npos;
+      if (line[q + 1] == U';') return q + 1;
+    }
+  }
+  return line.find(U';', start);
+}
+
+// One catalog line: the key, then its value; an empty value maps the key to itself, an empty key
+// is ignored. A third field is not used.
 void AddCatalogEntry(TextView line, TextMap& language) {
-  const size_t first = line.find(U';');
+  const size_t first = CatalogFieldEnd(line, 0);
   const Text key = StripQuotes(line.substr(0, first));
   if (key.empty()) return;
   Text value;
   if (first != TextView::npos) {
-    const TextView rest = line.substr(first + 1);
-    value = StripQuotes(rest.substr(0, rest.find(U';')));
+    const size_t start = first + 1;
+    const size_t end = CatalogFieldEnd(line, start);
+    value = StripQuotes(line.substr(start, end == TextView::npos ? end : end - start));
   }
   language.Set(key, value.empty() ? key : value);
 }

@@ -211,14 +211,15 @@ TEST(LoadSourcesTest, CatalogEntries) {
       "\"\"\"Quoted\"\"\";a;b\n"  // every leading and trailing quote goes; third field unused
       "\"Odd;\"Half\n"            // odd quotes: stripped where they stand at an end
       "\"Open\";\"Auf\"\n"        // a later line overwrites
-      "\"\";value\n");            // key of quotes only: empty, ignored
+      "\"\";value\n"              // key of quotes only: empty, ignored
+      "\"Name; first\";\"Name; Vorname\"\n"  // texts in quotes may hold ";"
+      "\"A;B\";\"\";c\n");
   SourceModel model;
   LoadSources(model, Switches{}, dir.path());
-  const std::vector<std::pair<Text, Text>> expected = {{U"Open", U"Auf"},
-                                                       {U"Save", U"Save"},
-                                                       {U"Plain", U"Plain"},
-                                                       {U"Quoted", U"a"},
-                                                       {U"Odd", U"Half"}};
+  const std::vector<std::pair<Text, Text>> expected = {
+      {U"Open", U"Auf"}, {U"Save", U"Save"}, {U"Plain", U"Plain"},
+      {U"Quoted", U"a"}, {U"Odd", U"Half"},  {U"Name; first", U"Name; Vorname"},
+      {U"A;B", U"A;B"}};
   EXPECT_EQ(model.MapLanguage.Entries(), expected);
 }
 
