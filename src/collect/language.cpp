@@ -83,6 +83,9 @@ void WrapLanguageTexts(SourceModel& model) {
       size_t q1 = 0;
       size_t q2 = 0;
       if (IsNeverWrapped(line) || !FirstQuotedText(line, q1, q2)) return;
+      // An escaped string (~"...") may hold \" , where its text would be cut in the middle: the
+      // line stays as it is, its text untranslated.
+      if (q1 > 0 && line[q1 - 1] == U'~') return;
       line = WrapFirstText(line, q1, q2);
     });
   }

@@ -74,6 +74,9 @@ TEST(WrapLanguageTextsTest, Lines) {
       // No quote, or a quote that is never closed: unchanged.
       {"ListIconGadget(#L, 0, 0, 1, 1)", "ListIconGadget(#L, 0, 0, 1, 1)"},
       {"TextGadget(#T, 0, 0, 1, 1, \"open", "TextGadget(#T, 0, 0, 1, 1, \"open"},
+      // An escaped string would be cut at its \": left as it is.
+      {"ButtonGadget(#B, 0, 0, 1, 1, ~\"Say \\\"hi\\\"\")",
+       "ButtonGadget(#B, 0, 0, 1, 1, ~\"Say \\\"hi\\\"\")"},
   };
   for (const auto& [before, after] : cases) {
     EXPECT_EQ(RunOnLine(WrapLanguageTexts, before), after) << before;
