@@ -47,23 +47,24 @@ class HeadSet {
   FlatIndex index_;
 };
 
-// A handler line list together with the head lines its lines contain. Every head line begins with
-// "Procedure " and, for names without ")", ends at its first ")"; a line contains such a head
-// line exactly when one of the line's occurrences of "Procedure " starts it, i.e. when the text
-// from that occurrence up to and including the next ")" equals it. Those texts are indexed. A head
-// with a return type or calling convention ("Procedure.i ", "ProcedureC ") defines the procedure
-// just as well, so it is indexed as the plain head it stands for.
+// A handler line list together with the names of the procedures its lines define. A procedure of
+// a handler's name defines the handler however its head is written: in any letter case (as
+// PureBasic reads names), with a return type or calling convention ("Procedure.i ",
+// "ProcedureC "), with typed or spaced parameters ("(EventType.i)", "( EventType )"); a second one
+// would not compile. The names are indexed in capitals.
 class HandlerList {
  public:
   explicit HandlerList(TextList& lines) : lines_(lines) {}
 
   TextList& lines() { return lines_; }
 
-  // True when some line contains `head` as an exact substring.
+  // True when some line defines the procedure that `head` ("Procedure " + name + parameters)
+  // names.
   bool ContainsHead(const Text& head) {
     if (head.find(U')') + 1 != head.size()) return ScanForHead(head);
     IndexNewLines();
-    return heads_.Contains(head);
+    const size_t name = kProcedureKeyword.size();
+    return heads_.Contains(UpperCase(TextView(head).substr(name, head.find(U'(') - name)));
   }
 
   // The file header, written only into an empty list.
@@ -89,35 +90,19 @@ class HandlerList {
   }
 
   void IndexLine(const Text& line) {
-    for (size_t at = line.find(kProcedureWord); at != Text::npos;
-         at = line.find(kProcedureWord, at + 1)) {
-      const size_t name = HeadNameAt(line, at);
-      if (name == Text::npos) continue;
-      const size_t close = line.find(U')', name);
-      if (close == Text::npos) return;  // no head line can start here or further on
-      if (name == at + kProcedureKeyword.size()) {
-        heads_.Insert(TextView(line).substr(at, close - at + 1));
-      } else {
-        heads_.Insert(Text(kProcedureKeyword) + line.substr(name, close - name + 1));
+    for (size_t found = FindNoCase(line, kProcedureWord, 1); found != 0;
+         found = FindNoCase(line, kProcedureWord, found + 1)) {
+      const size_t at = found - 1;
+      if (at > 0 && IsWordChar(line[at - 1])) continue;
+      const size_t word_end = pb::WordEnd(line, at, line.size());
+      if (pb::HeadKindOf(TextView(line).substr(at, word_end - at)) != pb::HeadKind::kProcedure) {
+        continue;  // ProcedureReturn, EndProcedure
+      }
+      const pb::Span name = pb::HeadNameAt(line, word_end, line.size());
+      if (name.end > name.begin) {
+        heads_.Insert(UpperCase(TextView(line).substr(name.begin, name.end - name.begin)));
       }
     }
-  }
-
-  // Where the name of a head starting at `at` begins: after "Procedure " exactly as the generated
-  // heads write it, or after a head the reader takes for a procedure's with a return type or a
-  // calling convention ("Procedure.i ", "ProcedureC "). npos for anything else (ProcedureReturn,
-  // EndProcedure).
-  static size_t HeadNameAt(const Text& line, size_t at) {
-    if (line.compare(at, kProcedureKeyword.size(), kProcedureKeyword) == 0) {
-      return at + kProcedureKeyword.size();
-    }
-    if (at > 0 && IsWordChar(line[at - 1])) return Text::npos;
-    const size_t word_end = pb::WordEnd(line, at, line.size());
-    if (pb::HeadKindOf(TextView(line).substr(at, word_end - at)) != pb::HeadKind::kProcedure) {
-      return Text::npos;
-    }
-    const pb::Span name = pb::HeadNameAt(line, word_end, line.size());
-    return name.end > name.begin ? name.begin : Text::npos;
   }
 
   // A name holding ")" cannot be looked up by its first ")"; such heads are searched plainly.

@@ -138,8 +138,9 @@ TEST(HandlersTest, ExistingFileKeepsItsContentAndSecondRunAddsNothing) {
   EXPECT_EQ(model.LinesEventGadget, gadget);
 }
 
-// Which existing line makes "Procedure EventMenu_Open()" count as present.
-TEST(HandlersTest, PresenceIsAnExactSubstringOfSomeLine) {
+// Which existing line makes "Procedure EventMenu_Open()" count as present: a head of a procedure
+// of that name, however written, since a second one would not compile.
+TEST(HandlersTest, PresenceIsAProcedureOfTheName) {
   struct Case {
     const char* line;
     bool present;
@@ -150,20 +151,25 @@ TEST(HandlersTest, PresenceIsAnExactSubstringOfSomeLine) {
       {"  Procedure EventMenu_Open() ; note", true},
       {"Procedure X() : Procedure EventMenu_Open()", true},  // second occurrence on the line
       {"Procedure Procedure EventMenu_Open()", true},
-      {"procedure EventMenu_Open()", false},  // keyword in lower case
-      {"Procedure EventMenu_open()", false},
-      {"Procedure EventMenu_Open ()", false},
-      {"Procedure EventMenu_Open(x)", false},
-      {"Procedure EventMenu_Open", false},  // no closing parenthesis at all
-      {"Procedure  EventMenu_Open()", false},
+      // PureBasic reads names and keywords in any letter case, and the parameters do not make
+      // another procedure.
+      {"procedure EventMenu_Open()", true},
+      {"Procedure EventMenu_open()", true},
+      {"Procedure EventMenu_Open ()", true},
+      {"Procedure EventMenu_Open(x)", true},
+      {"Procedure EventMenu_Open( EventType.i )", true},
+      {"Procedure EventMenu_Open", true},
+      {"Procedure  EventMenu_Open()", true},
       {"Procedure EventMenu_Open_2()", false},
+      {"Procedure XEventMenu_Open()", false},
+      {"Declare EventMenu_Open()", false},
       // A head with a return type or calling convention defines the procedure too.
       {"Procedure.i EventMenu_Open()", true},
       {"ProcedureC EventMenu_Open()", true},
       {"ProcedureCDLL.l EventMenu_Open() ; exported", true},
       {"ProcedureReturn EventMenu_Open()", false},
       {"EndProcedure.i EventMenu_Open()", false},
-      {"procedure.i EventMenu_Open()", false},  // keyword in lower case
+      {"procedure.i EventMenu_Open()", true},
       {"Procedure.i  EventMenu_Open()", true},
   };
   for (const Case& c : cases) {
