@@ -277,8 +277,9 @@ void GenerateStep4(RunContext& run) {
     run.host.RecordFailure(
         {ToUtf8(run.state.ProjectFile), FileAction::kWrite, run.state.LastWriteError});
   }
-  if (!keep_names) CopyCurrentListsToOld(m);
+  // Before the old names become the current ones: the check asks for the old names too.
   NoteProjectProblems(run);
+  if (!keep_names) CopyCurrentListsToOld(m);
   run.host.WriteLog(Text(kLogReady));
   run.host.WriteLog(Text());
   run.host.EnableMainWindow();

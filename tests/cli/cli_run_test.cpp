@@ -237,6 +237,23 @@ TEST(CliRunTest, BindingsThatBindNothingAreNamedAndChangeNoStatus) {
   }
 }
 
+// A run that goes on without binding a vanished name leaves the user's uses of its constant
+// behind, which nothing declares now: the program will not compile, and the run says so.
+TEST(CliRunTest, UnboundNameStillUsedWillNotCompile) {
+  TempDir dir;
+  CopyProject(dir);
+  ASSERT_EQ(RunCli({"generate", dir / "project.pbm"}).status, kExitReady);
+  ReplaceIn(dir / "EventGadget.pb", "    Case #PB_EventType_LeftClick\n",
+            "    Case #PB_EventType_LeftClick\n      DisableGadget(#Window_0_Button_0, 1)\n");
+  ReplaceIn(dir / "Form.pb", "#Button_0", "#Button_Ok");
+  const Result r = RunCli({"generate", dir / "project.pbm", "--unbound", "continue"});
+  EXPECT_EQ(r.status, kExitFailures) << r.err;
+  EXPECT_NE(r.out.find(" -> Note: will not compile: EventGadget.pb:11: #Window_0_Button_0 is "
+                       "named but never declared"),
+            std::string::npos)
+      << r.out;
+}
+
 // Every "Cancel." has its reason on standard error, with --quiet too: a project file that names
 // no common file said it only in the log before.
 TEST(CliRunTest, ACancelledRunSaysWhyOnStandardError) {
