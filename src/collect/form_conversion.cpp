@@ -46,11 +46,34 @@ bool ReadTypedHead(TextView line, pb::ProcedureHead& head) {
   return head.keyword.end - head.keyword.begin > 9 || head.type.end > head.type.begin;
 }
 
-// Whether the line starts a procedure for the form-code copy: it holds "Procedure " (its blank
-// keeps ProcedureReturn out), or a head with a return type or calling convention.
+// Whether the line starts a procedure for the form-code copy: one of its statements is a
+// procedure head, plain or with a return type or calling convention. The word in a string or a
+// comment ("; Images of the procedure above") starts nothing.
 bool StartsProcedure(const Text& line) {
-  pb::ProcedureHead head;
-  return FindNoCase(line, U"PROCEDURE ", 1) != 0 || ReadTypedHead(line, head);
+  bool starts = false;
+  pb::ForEachStatement(line, [&](pb::Span span) {
+    pb::ProcedureHead head;
+    if (!starts && pb::ReadProcedureHead(line, span, head) &&
+        head.kind == pb::HeadKind::kProcedure) {
+      starts = true;
+    }
+  });
+  return starts;
+}
+
+// Whether one of the line's statements is EndProcedure; the word in a string or a comment
+// ("Call EndProcedure" as a button's text) ends nothing.
+bool EndsProcedure(const Text& line) {
+  constexpr TextView kEnd = U"ENDPROCEDURE";
+  bool ends = false;
+  pb::ForEachStatement(line, [&](pb::Span span) {
+    const pb::Span code = pb::TrimSpan(line, span);
+    const size_t word_end = pb::WordEnd(line, code.begin, code.end);
+    if (word_end - code.begin == kEnd.size() && HasNoCaseAt(line, kEnd, code.begin + 1)) {
+      ends = true;
+    }
+  });
+  return ends;
 }
 
 // What a line of a form file holds of the texts the conversions look for; most lines hold neither.
@@ -253,7 +276,7 @@ class FileConverter {
         model_.LinesSource.emplace_back(form_file_ ? converted_ : line);
         images_.ReadInside(line);
       }
-      if (words.procedure && FindNoCase(line, U"ENDPROCEDURE", 1) != 0) EndProcedure();
+      if (words.procedure && EndsProcedure(line)) EndProcedure();
       if (!in_procedure_) {
         // `Global Img = LoadImage(#PB_Any, ...)` is a loading line first: it must follow the
         // decoder lines, so it goes to the image section alone, its Global kept.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/pb_reader.h"
 #include "analysis/scan.h"
 #include "collect/inline_images.h"
 #include "test_util.h"
@@ -134,6 +135,30 @@ TEST_F(ConvertFormFilesTest, OnlyProcedureLinesAreTakenEachFollowedByASeparator)
                     {U"ProcedureDLL Exported()", U"EndProcedure"},
                     Separator()}));
   EXPECT_TRUE(log_.lines.empty());
+}
+
+// The words in a string or a comment start and end nothing: a button's text ended the procedure
+// and lost the rest of the form code, a comment outside began one and took top-level lines in.
+TEST_F(ConvertFormFilesTest, WordsInStringsAndCommentsStartAndEndNothing) {
+  Add("Form.pb",
+      "; Images of the procedure above\n"
+      "Global x\n"
+      "Procedure Open_Main()\n"
+      "  ButtonGadget(#B, 0, 0, 90, 22, \"Call EndProcedure\")\n"
+      "  ; EndProcedure comes later\n"
+      "  TextGadget(#T, 0, 30, 90, 22, \"x\") : x = 1\n"
+      "EndProcedure ; Procedure Next()\n"
+      "Debug \"Procedure Y()\"\n"
+      "Procedure A() : EndProcedure\n");
+  Convert();
+  EXPECT_EQ(
+      model_.LinesSource,
+      Concat({{U"Procedure Open_Main()", U"  ButtonGadget(#B, 0, 0, 90, 22, \"Call EndProcedure\")",
+               U"  ; EndProcedure comes later", U"  TextGadget(#T, 0, 30, 90, 22, \"x\") : x = 1",
+               U"EndProcedure ; Procedure Next()"},
+              Separator(),
+              {U"Procedure A() : EndProcedure"},
+              Separator()}));
 }
 
 TEST_F(ConvertFormFilesTest, FilesAreTakenInListOrderAndTheFlagStartsClearInEach) {
@@ -435,7 +460,10 @@ TEST(ConvertFormFilesCorpusTest, RealFormFiles) {
     TextFile file;
     ASSERT_TRUE(ReadTextFile(entry.path().string(), file));
     size_t ends = 0;
-    for (const Text& line : ToTexts(file.lines)) ends += FindNoCase(line, U"ENDPROCEDURE", 1) != 0;
+    // A commented-out EndProcedure ends nothing.
+    for (const Text& line : ToTexts(file.lines)) {
+      ends += FindNoCase(TextView(line).substr(0, pb::CodeEnd(line)), U"ENDPROCEDURE", 1) != 0;
+    }
     size_t separators = 0;
     for (const Text& line : ToTexts(model.LinesSource)) {
       separators += line == kSeparatorLine;
