@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "analysis/generated_files.h"
+#include "analysis/run_outcome.h"
 #include "analysis/version.h"
 #include "cli/generate_command.h"
 #include "cli/help_texts.h"
@@ -71,6 +73,11 @@ int InitCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream& er
     if (size < 0) {
       err << "corvane-cli: " << UserPath(file) << ": "
           << (size == kPathIsDirectory ? "is a directory" : LastSystemErrorText()) << "\n";
+      return kExitUsage;
+    }
+    // A form saved under the name of a file the run writes would be replaced by generated code.
+    if (!GeneratedFileAt(file, DirectoryPart(project)).empty()) {
+      err << "corvane-cli: " << CommonFileIsGeneratedMessage(UserPath(file)) << "\n";
       return kExitUsage;
     }
     host.files.push_back(FromUtf8(file));

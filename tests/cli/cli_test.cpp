@@ -143,6 +143,14 @@ TEST(CliTest, InitWritesDefaultsAndNeverOverwrites) {
   EXPECT_EQ(again.status, kExitUsage);
   EXPECT_NE(again.err.find("does not overwrite"), std::string::npos);
   EXPECT_NE(ReadBytes(project).find("Other.pb"), std::string::npos);
+  // A file the run writes in the project's directory is no common file: generate would replace it.
+  testing::WriteBytes(dir / "Main.pb", "");
+  const Result generated = RunCli({"init", dir / "other.pbm", dir / "Form.pbf", dir / "Main.pb"});
+  EXPECT_EQ(generated.status, kExitUsage);
+  EXPECT_EQ(generated.err, "corvane-cli: the common file " + dir / "Main.pb" +
+                               " is one of the files the run writes; save the form under "
+                               "another name\n");
+  EXPECT_FALSE(testing::Exists(dir / "other.pbm"));
 }
 
 // Relative arguments were taken from the working directory but stored as full paths, and a
