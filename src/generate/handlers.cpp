@@ -24,8 +24,8 @@ constexpr TextView kEventMenuTitle = U"; Corvane Event Menu";
 constexpr TextView kEventWindowTitle = U"; Corvane Event Window";
 constexpr TextView kNoParameters = U"()";
 
-// A set of head lines, held as lines (one byte per character) in the order they were found and
-// indexed by their hashes: a project with a million handlers has a million heads.
+// A set of procedure names, held as lines (one byte per character) in the order they were found
+// and indexed by their hashes: a project with a million handlers has a million of them.
 class HeadSet {
  public:
   bool Contains(TextView head) const { return Find(FlatIndex::HashOf(head), head); }
