@@ -27,6 +27,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "platform/fs/fs_native.h"
 #include "platform/fs/path.h"
 #include "platform/fs/write_recorder.h"
 
@@ -464,6 +465,23 @@ bool CopyFile(const std::string& from, const std::string& to) {
 }
 
 }  // namespace
+
+bool fs_native::CheckWriteTarget(const std::string& path, WriteTarget target) {
+  std::string checked;
+  return WriteTargetOf(path, target, checked);
+}
+
+bool fs_native::ReplaceWithProduced(const std::string& path, const Producer& produce,
+                                    WriteTarget target) {
+  return ReplaceFile(
+      path,
+      [&produce](int fd) {
+        return produce([fd](std::string_view piece) { return WriteAll(fd, piece); });
+      },
+      produce, target);
+}
+
+bool fs_native::FailWithErrno() { return corvane::FailWithErrno(); }
 #endif  // _WIN32
 
 namespace {
@@ -507,6 +525,48 @@ bool CopyDirectory(const std::string& from, const std::string& to, std::string_v
 }
 
 bool FsError::missing() const { return code == ENOENT || code == ENOTDIR; }
+
+// Reads and writes go to the dry run's recorder while one is active, else to the disk.
+
+bool ReadFileBytes(const std::string& path, std::string& out, size_t limit) {
+  if (const WriteRecorder* recorder = ActiveWriteRecorder();
+      recorder != nullptr && recorder->Read(path, out)) {
+    if (out.size() > limit) out.resize(limit);
+    return true;
+  }
+  return fs_native::ReadFileFromDisk(path, out, limit);
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
+  if (WriteRecorder* recorder = ActiveWriteRecorder()) {
+    return recorder->Write(path, std::string(bytes)) || fs_native::FailWithErrno();
+  }
+  return fs_native::ReplaceWithProduced(
+      path, [bytes](const ByteSink& sink) { return sink(bytes); }, WriteTarget::kFollowLink);
+}
+
+bool WriteFileAtomicStream(const std::string& path,
+                           const std::function<bool(const ByteSink&)>& produce) {
+  if (WriteRecorder* recorder = ActiveWriteRecorder()) {
+    std::string bytes;
+    const bool produced = produce([&bytes](std::string_view piece) {
+      bytes.append(piece);
+      return true;
+    });
+    return produced && (recorder->Write(path, std::move(bytes)) || fs_native::FailWithErrno());
+  }
+  return fs_native::ReplaceWithProduced(path, produce, WriteTarget::kFollowLink);
+}
+
+bool WriteFileAtomicStream(const std::string& path,
+                           const std::function<bool(const ByteSink&)>& produce,
+                           WriteTarget target) {
+  if (target == WriteTarget::kFollowLink) return WriteFileAtomicStream(path, produce);
+  // A dry run refuses what the real write would refuse.
+  if (!fs_native::CheckWriteTarget(path, target)) return false;
+  if (ActiveWriteRecorder() != nullptr) return WriteFileAtomicStream(path, produce);
+  return fs_native::ReplaceWithProduced(path, produce, target);
+}
 
 std::string UtcTimestamp() {
   const std::time_t now = std::time(nullptr);
@@ -671,12 +731,7 @@ bool RenamePath(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 || FailWithErrno();
 }
 
-bool ReadFileBytes(const std::string& path, std::string& out, size_t limit) {
-  if (const WriteRecorder* recorder = ActiveWriteRecorder();
-      recorder != nullptr && recorder->Read(path, out)) {
-    if (out.size() > limit) out.resize(limit);
-    return true;
-  }
+bool fs_native::ReadFileFromDisk(const std::string& path, std::string& out, size_t limit) {
   struct stat st;
   FileDescriptor fd(OpenRegularFile(path, O_RDONLY, st));
   if (!fd.valid()) return false;
@@ -719,49 +774,6 @@ bool OpenOrCreate(const std::string& path) {
 }
 
 bool IsReadOnly(const std::string& path) { return ReadOnlyReason(path) != 0; }
-
-bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
-  if (WriteRecorder* recorder = ActiveWriteRecorder()) {
-    return recorder->Write(path, std::string(bytes)) || FailWithErrno();
-  }
-  return ReplaceFile(
-      path, [bytes](int fd) { return WriteAll(fd, bytes); },
-      [bytes](const ByteSink& sink) { return sink(bytes); });
-}
-
-bool WriteFileAtomicStream(const std::string& path,
-                           const std::function<bool(const ByteSink&)>& produce,
-                           WriteTarget target) {
-  if (target == WriteTarget::kFollowLink) return WriteFileAtomicStream(path, produce);
-  // A dry run refuses what the real write would refuse.
-  std::string checked;
-  if (!WriteTargetOf(path, target, checked)) return false;
-  if (ActiveWriteRecorder() != nullptr) return WriteFileAtomicStream(path, produce);
-  return ReplaceFile(
-      path,
-      [&produce](int fd) {
-        return produce([fd](std::string_view piece) { return WriteAll(fd, piece); });
-      },
-      produce, target);
-}
-
-bool WriteFileAtomicStream(const std::string& path,
-                           const std::function<bool(const ByteSink&)>& produce) {
-  if (WriteRecorder* recorder = ActiveWriteRecorder()) {
-    std::string bytes;
-    const bool produced = produce([&bytes](std::string_view piece) {
-      bytes.append(piece);
-      return true;
-    });
-    return produced && (recorder->Write(path, std::move(bytes)) || FailWithErrno());
-  }
-  return ReplaceFile(
-      path,
-      [&produce](int fd) {
-        return produce([fd](std::string_view piece) { return WriteAll(fd, piece); });
-      },
-      produce);
-}
 
 std::string FsError::Reason() const {
   if (code == kNotRegularFile) return "not a regular file";

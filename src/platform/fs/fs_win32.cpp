@@ -23,6 +23,7 @@
 #include <unordered_set>
 
 #include "platform/fs/fs.h"
+#include "platform/fs/fs_native.h"
 #include "platform/fs/path.h"
 #include "platform/fs/win32_text.h"
 #include "platform/fs/write_recorder.h"
@@ -527,6 +528,23 @@ std::string SystemText(DWORD code) {
 
 }  // namespace
 
+bool fs_native::CheckWriteTarget(const std::string& path, WriteTarget target) {
+  std::string checked;
+  return WriteTargetOf(path, target, checked);
+}
+
+bool fs_native::ReplaceWithProduced(const std::string& path, const Producer& produce,
+                                    WriteTarget target) {
+  return ReplaceFile(
+      path,
+      [&produce](HANDLE file) {
+        return produce([file](std::string_view piece) { return WriteAll(file, piece); });
+      },
+      produce, target);
+}
+
+bool fs_native::FailWithErrno() { return Fail(errno); }
+
 int64_t FileSize(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!Attributes(path, data)) return kPathMissing;
@@ -647,12 +665,7 @@ bool RenamePath(const std::string& from, const std::string& to) {
          FailWithLastError();
 }
 
-bool ReadFileBytes(const std::string& path, std::string& out, size_t limit) {
-  if (const WriteRecorder* recorder = ActiveWriteRecorder();
-      recorder != nullptr && recorder->Read(path, out)) {
-    if (out.size() > limit) out.resize(limit);
-    return true;
-  }
+bool fs_native::ReadFileFromDisk(const std::string& path, std::string& out, size_t limit) {
   int64_t size = 0;
   Handle file(OpenRegularFile(path, GENERIC_READ, OPEN_EXISTING, size));
   if (!file.valid()) return false;
@@ -690,49 +703,6 @@ bool OpenOrCreate(const std::string& path) {
 }
 
 bool IsReadOnly(const std::string& path) { return ReadOnlyReason(path) != 0; }
-
-bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
-  if (WriteRecorder* recorder = ActiveWriteRecorder()) {
-    return recorder->Write(path, std::string(bytes)) || Fail(errno);
-  }
-  return ReplaceFile(
-      path, [bytes](HANDLE file) { return WriteAll(file, bytes); },
-      [bytes](const ByteSink& sink) { return sink(bytes); });
-}
-
-bool WriteFileAtomicStream(const std::string& path,
-                           const std::function<bool(const ByteSink&)>& produce,
-                           WriteTarget target) {
-  if (target == WriteTarget::kFollowLink) return WriteFileAtomicStream(path, produce);
-  // A dry run refuses what the real write would refuse.
-  std::string checked;
-  if (!WriteTargetOf(path, target, checked)) return false;
-  if (ActiveWriteRecorder() != nullptr) return WriteFileAtomicStream(path, produce);
-  return ReplaceFile(
-      path,
-      [&produce](HANDLE file) {
-        return produce([file](std::string_view piece) { return WriteAll(file, piece); });
-      },
-      produce, target);
-}
-
-bool WriteFileAtomicStream(const std::string& path,
-                           const std::function<bool(const ByteSink&)>& produce) {
-  if (WriteRecorder* recorder = ActiveWriteRecorder()) {
-    std::string bytes;
-    const bool produced = produce([&bytes](std::string_view piece) {
-      bytes.append(piece);
-      return true;
-    });
-    return produced && (recorder->Write(path, std::move(bytes)) || Fail(errno));
-  }
-  return ReplaceFile(
-      path,
-      [&produce](HANDLE file) {
-        return produce([file](std::string_view piece) { return WriteAll(file, piece); });
-      },
-      produce);
-}
 
 std::string FsError::Reason() const {
   if (code == kNotRegularFile) return "not a regular file";
