@@ -39,8 +39,8 @@ bool BackUpFiles(const std::string& backup_dir, const std::vector<std::string>& 
 // The file name under Backup/Includes/ of the file at `absolute_path`: the path, its "." and ".."
 // steps resolved, each step led by "_", with "%", "_" and ":" inside a step written as "%25",
 // "%5F" and "%3A", so two paths never share a name and every name suits every file system
-// ("/home/me/my_lib/x.pbi" gives "_home_me_my%5Flib_x.pbi", "C:/lib/x.pbi" "_C%3A_lib_x.pbi"). A name too long for the file system keeps its end, after a hash
-// of the whole.
+// ("/home/me/my_lib/x.pbi" gives "_home_me_my%5Flib_x.pbi", "C:/lib/x.pbi" "_C%3A_lib_x.pbi").
+// A name too long for the file system keeps its end, after a hash of the whole.
 std::string IncludeBackupName(const std::string& absolute_path);
 
 // Copies the file at `path` (made absolute first) to `backup_dir`/Includes/ under its
