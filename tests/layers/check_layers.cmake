@@ -13,7 +13,11 @@
 #    beside it too: it includes analysis/, generate/, platform/ and itself, and none of the
 #    generation's folders includes it;
 #  - each library of src/CMakeLists.txt holds only files of its own side;
-#  - nothing outside platform/toolkit/wx/ includes a wx header.
+#  - nothing outside platform/toolkit/wx/ includes a wx header, and only the desktop program's start
+#    (app/main_gui.cpp) includes the wx toolkit;
+#  - outside platform/, a header in angle brackets is one of the C++ standard library's: the OS's
+#    headers (<unistd.h>, <windows.h>, <sys/...>) and third-party ones (<gtk/...>, <png.h>) stay
+#    below the platform's interfaces.
 # Usage: cmake -DSOURCE_DIR=<repository>/src -P check_layers.cmake
 cmake_minimum_required(VERSION 3.20)
 if(NOT SOURCE_DIR)
@@ -32,6 +36,20 @@ set(READER_PATTERN "^analysis/(scan|pb_reader)\\.h$")
 set(GENERATION_PATTERN "^(analysis/|collect/|generate/|rename/|project/)")
 set(MIGRATE_MAY_INCLUDE "^(analysis/|project/|platform/|migrate/|generate/backup\\.h$)")
 set(REPORT_MAY_INCLUDE "^(analysis/|generate/|platform/|report/)")
+
+# The one file outside platform/ that may create the wx toolkit.
+set(WX_TOOLKIT_USER "^app/main_gui\\.cpp$")
+# The headers of the C++ standard library (C++20), the only angle-bracket includes above platform/.
+set(STANDARD_HEADERS
+    algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv chrono
+    cinttypes climits clocale cmath codecvt compare complex concepts condition_variable coroutine
+    csetjmp csignal cstdarg cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype deque
+    exception execution filesystem format forward_list fstream functional future initializer_list
+    iomanip ios iosfwd iostream istream iterator latch limits list locale map memory memory_resource
+    mutex new numbers numeric optional ostream queue random ranges ratio regex scoped_allocator
+    semaphore set shared_mutex source_location span sstream stack stdexcept stop_token streambuf
+    string string_view syncstream system_error thread tuple type_traits typeindex typeinfo
+    unordered_map unordered_set utility valarray variant vector version)
 
 set(FAULTS "")
 macro(fault text)
@@ -60,6 +78,21 @@ foreach(file IN LISTS FILES)
     if(wx_lines)
       fault("${file} includes a wx header")
     endif()
+  endif()
+  if(NOT file MATCHES "^platform/")
+    file(STRINGS "${SOURCE_DIR}/${file}" angle_lines REGEX "^[ \t]*#[ \t]*include[ \t]*<")
+    foreach(line IN LISTS angle_lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<([^>]*)>.*$" "\\1" header "${line}")
+      if(NOT header IN_LIST STANDARD_HEADERS AND NOT header MATCHES "^wx/")
+        fault("${file} includes <${header}>; the OS and other libraries are reached through platform/")
+      endif()
+    endforeach()
+    quoted_includes("${file}" toolkit_includes)
+    foreach(target IN LISTS toolkit_includes)
+      if(target MATCHES "^platform/toolkit/wx/" AND NOT file MATCHES "${WX_TOOLKIT_USER}")
+        fault("${file} includes the wx toolkit ${target}; only the desktop program's start does")
+      endif()
+    endforeach()
   endif()
   if(file MATCHES "${DESKTOP_PATTERN}")
     continue()
