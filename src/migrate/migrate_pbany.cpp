@@ -175,6 +175,14 @@ void ConvertCreations(const MigrationState& state, size_t first, size_t next, Te
 
 bool IsGlobalLine(TextView line) { return IsGlobalDeclaration(FirstWord(line, {0, line.size()})); }
 
+// The uses left in line `i` of file `f`: the line is noted for the user, and the variables stay.
+void NoteLeftUses(MigrationState& state, size_t f, size_t i, const std::vector<LeftInLine>& left) {
+  state.result.left.push_back({f, i + 1, left.front().reason});
+  for (const LeftInLine& use : left) {
+    if (use.reason != LeftReason::kShadowed) state.still_needed.insert(use.variable);
+  }
+}
+
 void RewriteFile(MigrationState& state, size_t f) {
   const MigrationSource& file = state.files[f];
   const std::vector<PbAnyObject>& objects = state.result.objects;
@@ -197,11 +205,7 @@ void RewriteFile(MigrationState& state, size_t f) {
     std::vector<LeftInLine> left;
     out.push_back(rewriter.Rewrite(line, left));
     // A form's Global lines are settled when the form is finished.
-    if (left.empty() || (file.common && IsGlobalLine(line))) continue;
-    state.result.left.push_back({f, i + 1, left.front().reason});
-    for (const LeftInLine& use : left) {
-      if (use.reason != LeftReason::kShadowed) state.still_needed.insert(use.variable);
-    }
+    if (!left.empty() && !(file.common && IsGlobalLine(line))) NoteLeftUses(state, f, i, left);
   }
 }
 

@@ -219,20 +219,25 @@ size_t DropGlobals(const MigrationState& state, size_t f, FileEdits& edits) {
   return have_globals ? after_globals : first_code;
 }
 
-// The existing enumeration with the new constants among its members, all in the order of
-// creation; members the file does not create keep their place after them.
-std::vector<Text> MergedBlock(const std::vector<Text>& lines, const FormEnumeration& block,
-                              PbAnyKind kind, const std::vector<Text>& added) {
-  std::vector<std::pair<Text, Text>> members;  // upper name, line
-  std::unordered_map<Text, Text> member_lines;
+// The members of an enumeration: each line's constant (upper case) and the line.
+struct Members {
+  std::vector<std::pair<Text, Text>> lines;  // in order
+  std::unordered_map<Text, Text> by_name;
+};
+
+Members ReadMembers(const std::vector<Text>& lines, const FormEnumeration& block) {
+  Members members;
   for (size_t i = block.head + 1; i < block.end; ++i) {
-    members.emplace_back(UpperCase(MemberName(lines[i])), lines[i]);
-    member_lines.emplace(members.back().first, lines[i]);
+    members.lines.emplace_back(UpperCase(MemberName(lines[i])), lines[i]);
+    members.by_name.emplace(members.lines.back().first, lines[i]);
   }
-  UpperNameSet added_upper;
-  for (const Text& name : added) added_upper.insert(UpperCase(name));
-  std::vector<Text> out = {lines[block.head]};
-  UpperNameSet placed;
+  return members;
+}
+
+// Appends to `out` the member line of each constant of `kind` the file creates, in the order of
+// creation: a new constant's, or an existing member's; `placed` gets their names.
+void PlaceCreated(const std::vector<Text>& lines, PbAnyKind kind, const UpperNameSet& added,
+                  const Members& members, std::vector<Text>& out, UpperNameSet& placed) {
   for (const Text& line : lines) {
     for (const Span& span : pb::Statements(line)) {
       PbAnyKind created;
@@ -240,16 +245,28 @@ std::vector<Text> MergedBlock(const std::vector<Text>& lines, const FormEnumerat
       if (!FindConstantCreation(line, span, created, name) || created != kind) continue;
       const Text upper = UpperCase(name);
       if (placed.count(upper) != 0) continue;
-      if (added_upper.count(upper) != 0) {
+      if (added.count(upper) != 0) {
         out.push_back(U"  #" + name);
         placed.insert(upper);
-      } else if (const auto member = member_lines.find(upper); member != member_lines.end()) {
+      } else if (const auto member = members.by_name.find(upper); member != members.by_name.end()) {
         out.push_back(member->second);
         placed.insert(upper);
       }
     }
   }
-  for (const auto& [member, text] : members) {
+}
+
+// The existing enumeration with the new constants among its members, all in the order of
+// creation; members the file does not create keep their place after them.
+std::vector<Text> MergedBlock(const std::vector<Text>& lines, const FormEnumeration& block,
+                              PbAnyKind kind, const std::vector<Text>& added) {
+  const Members members = ReadMembers(lines, block);
+  UpperNameSet added_upper;
+  for (const Text& name : added) added_upper.insert(UpperCase(name));
+  std::vector<Text> out = {lines[block.head]};
+  UpperNameSet placed;
+  PlaceCreated(lines, kind, added_upper, members, out, placed);
+  for (const auto& [member, text] : members.lines) {
     if (member.empty() || placed.count(member) == 0) out.push_back(text);
   }
   out.push_back(lines[block.end]);
@@ -292,6 +309,14 @@ std::vector<Text> ConstantsOfKind(const MigrationState& state, size_t f, PbAnyKi
   return constants;
 }
 
+const FormEnumeration* LastOfRank(const std::vector<FormEnumeration>& blocks, size_t rank) {
+  const FormEnumeration* last = nullptr;
+  for (const FormEnumeration& block : blocks) {
+    if (block.rank == rank) last = &block;
+  }
+  return last;
+}
+
 void DeclareConstants(const MigrationState& state, size_t f, size_t anchor, FileEdits& edits) {
   const std::vector<Text>& lines = state.result.lines[f];
   const std::vector<FormEnumeration> blocks = FindEnumerations(lines);
@@ -300,11 +325,7 @@ void DeclareConstants(const MigrationState& state, size_t f, size_t anchor, File
     const std::vector<Text> added = ConstantsOfKind(state, f, *enumeration.kind);
     if (added.empty()) continue;
     const size_t rank = EnumerationRank(*enumeration.kind);
-    const FormEnumeration* own = nullptr;
-    for (const FormEnumeration& block : blocks) {
-      if (block.rank == rank) own = &block;
-    }
-    if (own != nullptr) {
+    if (const FormEnumeration* own = LastOfRank(blocks, rank)) {
       edits.replaced[own->head] = MergedBlock(lines, *own, *enumeration.kind, added);
       for (size_t i = own->head + 1; i <= own->end; ++i) edits.dropped[i] = true;
       continue;
