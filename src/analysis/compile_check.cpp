@@ -18,20 +18,12 @@ namespace corvane {
 namespace {
 
 using Kind = CompileProblemKind;
-using pb::Block;
 using pb::BlockKeyword;
+using pb::Context;
 using pb::HeadKind;
 using pb::Role;
 using pb::Span;
-
-// `word` equals `upper` (in upper case) without regard to case.
-bool EqualsUpper(TextView word, TextView upper) {
-  if (word.size() != upper.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i) {
-    if (UpperChar(word[i]) != upper[i]) return false;
-  }
-  return true;
-}
+using pb::Statement;
 
 // A line that is blank or only a comment holds no statement; read in place, as such lines are
 // many and need no copy.
@@ -150,55 +142,6 @@ constexpr uint8_t kBody = 0x08;      // defined with a body outside compiler blo
 constexpr uint8_t kReported = 0x10;  // each missing name is reported once
 constexpr uint8_t kSeen = 0x20;      // listed already
 
-// Where a statement stands, which decides what its words mean.
-enum class Context : uint8_t {
-  kCode,
-  kMembers,      // Structure or Interface body: fields and methods, no calls
-  kImports,      // Import body: each statement declares a library function
-  kEnumeration,  // Enumeration body: each statement declares constants
-};
-
-struct Statement {
-  TextView code;  // without blanks around it
-  TextView word;  // its first word
-  Context context;
-  // Inside a CompilerIf or CompilerSelect, or a Module (of its file or an includer): a procedure
-  // defined here may share its name with another one.
-  bool scoped;
-};
-
-struct OpenBlock {
-  Block block;
-  TextView word;
-  size_t line;
-};
-
-bool SameBlocks(const std::vector<OpenBlock>& a, const std::vector<OpenBlock>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i].block != b[i].block) return false;
-  }
-  return true;
-}
-
-// A CompilerIf or CompilerSelect: only one branch is compiled, so each branch starts from the
-// blocks open before it, and a branch may close a block opened outside it (a Repeat ended by
-// ForEver on one system and by Until on another).
-struct CompilerBlock {
-  Block block;
-  TextView word;
-  size_t line;
-  std::vector<OpenBlock> before;                // the blocks open at its start
-  std::optional<std::vector<OpenBlock>> after;  // those the first branch leaves open
-  bool in_branch = false;  // CompilerSelect: false until its first CompilerCase
-  bool has_else = false;   // a CompilerElse or CompilerDefault branch: no empty branch implied
-};
-
-struct Blocks {
-  std::vector<OpenBlock> open;
-  std::vector<CompilerBlock> compiler;
-};
-
 // The path of an IncludeFile-like statement when it is one string literal, else nothing (a path
 // built from constants is not followed).
 Text LiteralArgument(TextView statement) {
@@ -213,10 +156,10 @@ Text LiteralArgument(TextView statement) {
   return Text(path);
 }
 
-// The name a head statement defines (it may be empty): the statement starts with its keyword,
-// `word`.
+// The name a head statement defines (it may be empty), in its code.
 Span HeadName(const Statement& statement) {
-  return pb::HeadNameAt(statement.code, statement.word.size(), statement.code.size());
+  const Span name = statement.head.name;
+  return {name.begin - statement.span.begin, name.end - statement.span.begin};
 }
 
 // The constant a statement declares ("#Name = ...", or "#Name" in an enumeration), or nothing;
@@ -245,7 +188,9 @@ void ForEachUse(TextView code, bool calls, OnConstant constant, OnCall call) {
 
 // One walk over a program in compile order: from its main file through its include files where
 // they stand, the blocks of each file balanced on the way. Hands every statement, with where it
-// stands, to `visitor.Visit(statement, file, line)`, and notes the problems of blocks and include
+// stands, to `visitor.Visit(statement, scoped, file, line)` (scoped: inside a CompilerIf,
+// CompilerSelect or Module, of its file or an includer, where a procedure may share its name with
+// another), and notes the problems of blocks and include
 // files.
 template <typename Visitor>
 class ProgramWalk {
@@ -280,7 +225,7 @@ class ProgramWalk {
     Text text;                     // that line
     std::vector<Span> statements;  // those of its statements still to read after an include
     size_t statement = 0;          // the next of them to read
-    Blocks blocks;
+    pb::BlockWalk blocks;
   };
 
   // The lines of `path`, or nullptr when it cannot be read; each path is asked for once (a file
@@ -317,8 +262,7 @@ class ProgramWalk {
       Frame& frame = frames_.back();
       if (frame.statement < frame.statements.size()) {
         const Span span = frame.statements[frame.statement++];
-        const TextView code = TextView(frame.text).substr(span.begin, span.end - span.begin);
-        ReadStatement(frame.path, frame.line, code, frame.blocks);  // may open a file
+        ReadStatement(frame, span);  // may open a file
         continue;
       }
       const LineList& all = *frame.lines;
@@ -341,169 +285,62 @@ class ProgramWalk {
         if (frames_.size() != depth) {
           frame.statements.push_back(span);
         } else {
-          ReadStatement(frame.path, frame.line, text.substr(span.begin, span.end - span.begin),
-                        frame.blocks);
+          ReadStatement(frame, span);
         }
       });
     }
   }
 
   // Ends reading the innermost file: what is still open in it is reported.
-  void Close(const Frame& frame) {
-    for (const OpenBlock& open : frame.blocks.open) {
-      Report(frame.path, open.line, Kind::kWithout, open.word);
-    }
-    for (const CompilerBlock& open : frame.blocks.compiler) {
-      Report(frame.path, open.line, Kind::kWithout, open.word);
-    }
+  void Close(Frame& frame) {
+    frame.blocks.Finish();
+    TakeProblems(frame);
     outer_scopes_ -= frame.scopes;
     open_files_.erase(frame.path);
     frames_.pop_back();
   }
 
-  void ReadStatement(const std::string& path, size_t line, TextView code, Blocks& blocks) {
-    std::vector<OpenBlock>& stack = blocks.open;
-    const TextView word = code.substr(0, pb::WordEnd(code, 0, code.size()));
-    const BlockKeyword* keyword = pb::FindBlockKeyword(word);
-    if (!stack.empty() && stack.back().block == Block::kMacro) {
-      // A macro body is text for later expansion; only its end counts here.
-      if (keyword != nullptr && keyword->block == Block::kMacro && keyword->role == Role::kClose) {
-        stack.pop_back();
-      }
+  void ReadStatement(Frame& frame, Span span) {
+    const Statement statement = frame.blocks.Read(frame.text, span, frame.line);
+    TakeProblems(frame);
+    if (statement.context == Context::kMacroBody) return;
+    const pb::Directive directive = pb::DirectiveOf(statement.word);
+    if (directive == pb::Directive::kIncludePath) {
+      include_dir_ = CompletePath(main_dir_, ToUtf8(LiteralArgument(statement.code)));
+      if (!include_dir_.empty() && include_dir_.back() != '/') include_dir_ += '/';
       return;
     }
-    using namespace std::string_view_literals;
-    const bool include = EqualsUpper(word, U"INCLUDEFILE"sv);
-    const bool xinclude = !include && EqualsUpper(word, U"XINCLUDEFILE"sv);
-    if (include || xinclude || EqualsUpper(word, U"INCLUDEPATH"sv)) {
-      const Text argument = LiteralArgument(code);
-      if (include || xinclude) {
-        Include(path, line, argument, xinclude, ScopesOf(blocks));
-      } else {
-        const std::string dir = ToUtf8(argument);
-        include_dir_ = CompletePath(main_dir_, dir);
-        if (!include_dir_.empty() && include_dir_.back() != '/') include_dir_ += '/';
-      }
+    if (directive != pb::Directive::kNone) {
+      Include(frame.path, frame.line, LiteralArgument(statement.code),
+              directive == pb::Directive::kXIncludeFile, frame.blocks.Scopes());
       return;
     }
-    const Context context = ContextOf(stack);
-    if (keyword != nullptr) {
-      if (keyword->block == Block::kCompilerIf || keyword->block == Block::kCompilerSelect) {
-        BalanceCompiler(*keyword, path, line, blocks);
-      } else {
-        Balance(*keyword, path, line, stack);
-      }
-    }
-    visitor_.Visit(Statement{code, word, context, outer_scopes_ + ScopesOf(blocks) > 0}, path,
-                   line);
+    visitor_.Visit(statement, outer_scopes_ + frame.blocks.Scopes() > 0, frame.path, frame.line);
   }
 
-  // The compiler blocks and modules open in a file.
-  static size_t ScopesOf(const Blocks& blocks) {
-    size_t scopes = blocks.compiler.size();
-    for (const OpenBlock& open : blocks.open) scopes += open.block == Block::kModule ? 1 : 0;
-    return scopes;
+  // Reports the problems the blocks of `frame` have found.
+  void TakeProblems(Frame& frame) {
+    std::vector<pb::BlockProblem>& found = frame.blocks.problems();
+    for (const pb::BlockProblem& problem : found) {
+      Report(frame.path, problem.line, KindOf(problem.kind), problem.keyword);
+    }
+    found.clear();
   }
 
-  static Context ContextOf(const std::vector<OpenBlock>& stack) {
-    if (stack.empty()) return Context::kCode;
-    switch (stack.back().block) {
-      case Block::kStructure:
-      case Block::kStructureUnion:
-      case Block::kInterface:
-        return Context::kMembers;
-      case Block::kImport:
-        return Context::kImports;
-      case Block::kEnumeration:
-        return Context::kEnumeration;
-      default:
-        return Context::kCode;
+  static Kind KindOf(pb::BlockProblemKind kind) {
+    switch (kind) {
+      case pb::BlockProblemKind::kWithout:
+        return Kind::kWithout;
+      case pb::BlockProblemKind::kOutside:
+        return Kind::kOutside;
+      case pb::BlockProblemKind::kOutsideProcedure:
+        return Kind::kOutsideProcedure;
+      case pb::BlockProblemKind::kInsideProcedure:
+        return Kind::kInsideProcedure;
+      case pb::BlockProblemKind::kBranchesDiffer:
+        return Kind::kBranchesDiffer;
     }
-  }
-
-  void Balance(const BlockKeyword& keyword, const std::string& file, size_t line,
-               std::vector<OpenBlock>& stack) {
-    switch (keyword.role) {
-      case Role::kOpen:
-        if (keyword.block == Block::kProcedure && InProcedure(stack)) {
-          Report(file, line, Kind::kInsideProcedure, keyword.name);
-        }
-        stack.push_back({keyword.block, keyword.name, line});
-        return;
-      case Role::kMiddle:
-        if (stack.empty() || stack.back().block != keyword.block) {
-          Report(file, line, Kind::kOutside, keyword.name);
-        }
-        return;
-      case Role::kProcedureReturn:
-        if (!InProcedure(stack)) Report(file, line, Kind::kOutsideProcedure, keyword.name);
-        return;
-      case Role::kClose:
-        Close(keyword, file, line, stack);
-        return;
-    }
-  }
-
-  void BalanceCompiler(const BlockKeyword& keyword, const std::string& file, size_t line,
-                       Blocks& blocks) {
-    std::vector<CompilerBlock>& compiler = blocks.compiler;
-    if (keyword.role == Role::kOpen) {
-      compiler.push_back({keyword.block, keyword.name, line, blocks.open, std::nullopt,
-                          keyword.block == Block::kCompilerIf, false});
-      return;
-    }
-    if (compiler.empty() || compiler.back().block != keyword.block) {
-      Report(file, line, keyword.role == Role::kClose ? Kind::kWithout : Kind::kOutside,
-             keyword.name);
-      return;
-    }
-    CompilerBlock& open = compiler.back();
-    if (open.in_branch) EndBranch(open, file, line, blocks.open);
-    open.in_branch = true;
-    blocks.open = open.before;
-    if (keyword.upper == U"COMPILERELSE" || keyword.upper == U"COMPILERDEFAULT") {
-      open.has_else = true;
-    }
-    if (keyword.role != Role::kClose) return;
-    // Without an else branch, compiling none of the branches is one of the possibilities.
-    if (!open.has_else && open.after && !SameBlocks(*open.after, open.before)) {
-      Report(file, line, Kind::kBranchesDiffer, open.word);
-    }
-    if (open.after) blocks.open = std::move(*open.after);
-    compiler.pop_back();
-  }
-
-  // Compares what a branch leaves open with the first branch; every branch must agree.
-  void EndBranch(CompilerBlock& open, const std::string& file, size_t line,
-                 const std::vector<OpenBlock>& left) {
-    if (!open.after) {
-      open.after = left;
-    } else if (!SameBlocks(*open.after, left)) {
-      Report(file, line, Kind::kBranchesDiffer, open.word);
-    }
-  }
-
-  static bool InProcedure(const std::vector<OpenBlock>& stack) {
-    for (const OpenBlock& open : stack) {
-      if (open.block == Block::kProcedure) return true;
-    }
-    return false;
-  }
-
-  // An end closes the innermost block of its kind; blocks opened inside that one and still open
-  // are reported. An end with no such block open is reported and otherwise ignored.
-  void Close(const BlockKeyword& keyword, const std::string& file, size_t line,
-             std::vector<OpenBlock>& stack) {
-    size_t at = stack.size();
-    while (at > 0 && stack[at - 1].block != keyword.block) --at;
-    if (at == 0) {
-      Report(file, line, Kind::kWithout, keyword.name);
-      return;
-    }
-    for (size_t i = at; i < stack.size(); ++i) {
-      Report(file, stack[i].line, Kind::kWithout, stack[i].word);
-    }
-    stack.resize(at - 1);
+    return Kind::kWithout;
   }
 
   // Opens the file an include names, to be read before the rest of the including file; `scopes`
@@ -556,13 +393,13 @@ class NameCheck {
   }
 
   // Notes the definitions and declarations of a statement and the uses of names in it.
-  void Visit(const Statement& statement, const std::string& file, size_t line) {
+  void Visit(const Statement& statement, bool scoped, const std::string& file, size_t line) {
     const TextView code = statement.code;
     if (statement.context == Context::kImports) {
       Mark(procedures_.Add(statement.word), kProgram | kDefined);
       return;
     }
-    const HeadKind head = pb::HeadKindOf(statement.word);
+    const HeadKind head = statement.head.kind;
     if (head == HeadKind::kPrototype) {
       CheckUses(code, file, line, /*calls=*/false);
       return;
@@ -574,7 +411,7 @@ class NameCheck {
       if (flags != nullptr) {
         // Only one branch of a compiler block is compiled (a procedure defined in each of them,
         // one per operating system, is defined once), and each module has names of its own.
-        if (head == HeadKind::kProcedure && !statement.scoped) {
+        if (head == HeadKind::kProcedure && !scoped) {
           if ((*flags & kBody) != 0)
             events_.push_back({Kind::kDefinedTwice, Text(name), file, line});
           *flags |= kBody;
@@ -677,9 +514,9 @@ class NameCheck {
 // The names one file declares or defines itself, each once.
 class DeclarationList {
  public:
-  void Visit(const Statement& statement, const std::string&, size_t) {
+  void Visit(const Statement& statement, bool, const std::string&, size_t) {
     if (statement.context == Context::kImports) return Add(statement.word, false);
-    const HeadKind head = pb::HeadKindOf(statement.word);
+    const HeadKind head = statement.head.kind;
     if (head != HeadKind::kNone && head != HeadKind::kPrototype) {
       const Span at = HeadName(statement);
       if (at.end > at.begin) Add(statement.code.substr(at.begin, at.end - at.begin), false);
@@ -708,11 +545,10 @@ class DeclarationList {
 // The procedures one file calls, in the order of the first call.
 class CallList {
  public:
-  void Visit(const Statement& statement, const std::string&, size_t) {
+  void Visit(const Statement& statement, bool, const std::string&, size_t) {
     if (statement.context == Context::kImports || statement.context == Context::kMembers) return;
     TextView code = statement.code;
-    if (pb::HeadKindOf(statement.word) != HeadKind::kNone)
-      code = code.substr(HeadName(statement).end);
+    if (statement.head.kind != HeadKind::kNone) code = code.substr(HeadName(statement).end);
     ForEachUse(
         code, true, [](TextView) {},
         [&](TextView name) {

@@ -76,6 +76,14 @@ size_t DeclaredNameAt(TextView line, size_t item, size_t end) {
   return StartsIdentifier(line, at, end) ? at : TextView::npos;
 }
 
+bool EqualsUpper(TextView word, TextView upper) {
+  if (word.size() != upper.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (UpperChar(word[i]) != upper[i]) return false;
+  }
+  return true;
+}
+
 bool OneOf(const Text& word, std::initializer_list<TextView> words) {
   return std::find(words.begin(), words.end(), TextView(word)) != words.end();
 }
@@ -95,6 +103,8 @@ bool IsDeclaration(const Text& first) {
   return IsLocalDeclaration(first) ||
          OneOf(first, {U"GLOBAL", U"SHARED", U"THREADED", U"DIM", U"REDIM", U"NEWLIST", U"NEWMAP"});
 }
+
+bool IsGlobalDeclaration(const Text& first) { return first == U"GLOBAL"; }
 
 bool IsKeyword(const Text& upper) {
   return IsDeclaration(upper) || IsProcedureHead(upper) || IsDeclareOrPrototype(upper) ||
@@ -171,19 +181,6 @@ bool IsLanguageConstant(TextView name) {
   return false;
 }
 
-namespace {
-
-// `word` equals `upper` (in upper case) without regard to case.
-bool EqualsUpper(TextView word, TextView upper) {
-  if (word.size() != upper.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i) {
-    if (UpperChar(word[i]) != upper[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 HeadKind HeadKindOf(TextView word) {
   using namespace std::string_view_literals;
   static constexpr TextView kProcedures[] = {U"PROCEDURE"sv, U"PROCEDUREC"sv, U"PROCEDUREDLL"sv,
@@ -212,6 +209,22 @@ HeadKind HeadKindOf(TextView word) {
   }
 }
 
+namespace {
+
+// The size of "Procedure", "Declare", "Prototype" and "Macro": the keywords without C or DLL.
+size_t PlainKeywordSize(HeadKind kind) {
+  switch (kind) {
+    case HeadKind::kDeclare:
+      return 7;
+    case HeadKind::kMacro:
+      return 5;
+    default:
+      return 9;
+  }
+}
+
+}  // namespace
+
 Span HeadNameAt(TextView line, size_t keyword_end, size_t end) {
   size_t at = keyword_end;
   if (at < end && line[at] == U'.') at = WordEnd(line, at + 1, end);
@@ -227,6 +240,7 @@ bool ReadProcedureHead(TextView line, Span span, ProcedureHead& head) {
   head = ProcedureHead{};
   head.kind = kind;
   head.keyword = {at, next};
+  head.plain = next - at == PlainKeywordSize(kind);
   head.type = {next, next};
   if (next < span.end && line[next] == U'.')
     head.type = {next + 1, WordEnd(line, next + 1, span.end)};
@@ -364,8 +378,181 @@ const BlockKeyword* FindBlockKeyword(TextView word) {
   return nullptr;
 }
 
+Directive DirectiveOf(TextView word) {
+  using namespace std::string_view_literals;
+  if (EqualsUpper(word, U"INCLUDEFILE"sv)) return Directive::kIncludeFile;
+  if (EqualsUpper(word, U"XINCLUDEFILE"sv)) return Directive::kXIncludeFile;
+  if (EqualsUpper(word, U"INCLUDEPATH"sv)) return Directive::kIncludePath;
+  return Directive::kNone;
+}
+
 TextView OpenerOf(Block block) { return kBlockNames[static_cast<size_t>(block)].open; }
 
 TextView CloserOf(Block block) { return kBlockNames[static_cast<size_t>(block)].close; }
+
+Statement ReadStatement(TextView line, Span span) {
+  Statement statement;
+  statement.line = line;
+  statement.span = TrimSpan(line, span);
+  const size_t begin = statement.span.begin;
+  statement.code = line.substr(begin, statement.span.end - begin);
+  statement.word = line.substr(begin, WordEnd(line, begin, statement.span.end) - begin);
+  statement.keyword = FindBlockKeyword(statement.word);
+  if (HeadKindOf(statement.word) != HeadKind::kNone) {
+    ReadProcedureHead(line, statement.span, statement.head);
+  }
+  return statement;
+}
+
+ProcedureBounds ProcedureBoundsOf(TextView line) {
+  ProcedureBounds bounds;
+  ForEachCodeStatement(line, [&bounds](const Statement& statement) {
+    if (statement.head.kind == HeadKind::kProcedure) bounds.starts = true;
+    if (statement.Closes(Block::kProcedure)) bounds.ends = true;
+  });
+  return bounds;
+}
+
+// ---- The block walk ----
+
+Statement BlockWalk::Read(TextView line, Span span, size_t number) {
+  Statement statement = ReadStatement(line, span);
+  const BlockKeyword* keyword = statement.keyword;
+  if (!open_.empty() && open_.back().block == Block::kMacro) {
+    statement.context = Context::kMacroBody;
+    if (statement.Closes(Block::kMacro)) open_.pop_back();
+    return statement;
+  }
+  statement.context = ContextHere();
+  if (keyword == nullptr) return statement;
+  if (keyword->block == Block::kCompilerIf || keyword->block == Block::kCompilerSelect) {
+    BalanceCompiler(*keyword, number);
+  } else {
+    Balance(*keyword, number);
+  }
+  return statement;
+}
+
+void BlockWalk::Finish() {
+  for (const OpenBlock& open : open_) {
+    problems_.push_back({BlockProblemKind::kWithout, open.line, open.word});
+  }
+  for (const CompilerBlock& open : compiler_) {
+    problems_.push_back({BlockProblemKind::kWithout, open.line, open.word});
+  }
+  open_.clear();
+  compiler_.clear();
+}
+
+bool BlockWalk::InProcedure() const {
+  for (const OpenBlock& open : open_) {
+    if (open.block == Block::kProcedure) return true;
+  }
+  return false;
+}
+
+size_t BlockWalk::Scopes() const {
+  size_t scopes = compiler_.size();
+  for (const OpenBlock& open : open_) scopes += open.block == Block::kModule ? 1 : 0;
+  return scopes;
+}
+
+Context BlockWalk::ContextHere() const {
+  if (open_.empty()) return Context::kCode;
+  switch (open_.back().block) {
+    case Block::kStructure:
+    case Block::kStructureUnion:
+    case Block::kInterface:
+      return Context::kMembers;
+    case Block::kImport:
+      return Context::kImports;
+    case Block::kEnumeration:
+      return Context::kEnumeration;
+    default:
+      return Context::kCode;
+  }
+}
+
+void BlockWalk::Balance(const BlockKeyword& keyword, size_t line) {
+  switch (keyword.role) {
+    case Role::kOpen:
+      if (keyword.block == Block::kProcedure && InProcedure()) {
+        problems_.push_back({BlockProblemKind::kInsideProcedure, line, keyword.name});
+      }
+      open_.push_back({keyword.block, keyword.name, line});
+      return;
+    case Role::kMiddle:
+      if (open_.empty() || open_.back().block != keyword.block) {
+        problems_.push_back({BlockProblemKind::kOutside, line, keyword.name});
+      }
+      return;
+    case Role::kProcedureReturn:
+      if (!InProcedure()) {
+        problems_.push_back({BlockProblemKind::kOutsideProcedure, line, keyword.name});
+      }
+      return;
+    case Role::kClose:
+      Close(keyword, line);
+      return;
+  }
+}
+
+void BlockWalk::BalanceCompiler(const BlockKeyword& keyword, size_t line) {
+  if (keyword.role == Role::kOpen) {
+    compiler_.push_back({keyword.block, keyword.name, line, open_, std::nullopt,
+                         keyword.block == Block::kCompilerIf, false});
+    return;
+  }
+  if (compiler_.empty() || compiler_.back().block != keyword.block) {
+    const BlockProblemKind kind =
+        keyword.role == Role::kClose ? BlockProblemKind::kWithout : BlockProblemKind::kOutside;
+    problems_.push_back({kind, line, keyword.name});
+    return;
+  }
+  CompilerBlock& open = compiler_.back();
+  if (open.in_branch) EndBranch(open, line);
+  open.in_branch = true;
+  open_ = open.before;
+  if (keyword.upper == U"COMPILERELSE" || keyword.upper == U"COMPILERDEFAULT") {
+    open.has_else = true;
+  }
+  if (keyword.role != Role::kClose) return;
+  // Without an else branch, compiling none of the branches is one of the possibilities.
+  if (!open.has_else && open.after && !SameBlocks(*open.after, open.before)) {
+    problems_.push_back({BlockProblemKind::kBranchesDiffer, line, open.word});
+  }
+  if (open.after) open_ = std::move(*open.after);
+  compiler_.pop_back();
+}
+
+// Compares what a branch leaves open with the first branch; every branch must agree.
+void BlockWalk::EndBranch(CompilerBlock& open, size_t line) {
+  if (!open.after) {
+    open.after = open_;
+  } else if (!SameBlocks(*open.after, open_)) {
+    problems_.push_back({BlockProblemKind::kBranchesDiffer, line, open.word});
+  }
+}
+
+void BlockWalk::Close(const BlockKeyword& keyword, size_t line) {
+  size_t at = open_.size();
+  while (at > 0 && open_[at - 1].block != keyword.block) --at;
+  if (at == 0) {
+    problems_.push_back({BlockProblemKind::kWithout, line, keyword.name});
+    return;
+  }
+  for (size_t i = at; i < open_.size(); ++i) {
+    problems_.push_back({BlockProblemKind::kWithout, open_[i].line, open_[i].word});
+  }
+  open_.resize(at - 1);
+}
+
+bool BlockWalk::SameBlocks(const std::vector<OpenBlock>& a, const std::vector<OpenBlock>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].block != b[i].block) return false;
+  }
+  return true;
+}
 
 }  // namespace corvane::pb

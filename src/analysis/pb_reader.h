@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "analysis/scan.h"
@@ -22,10 +23,15 @@ struct Span {
   size_t end = 0;
 };
 
+// Whether a string literal with backslash escapes (~"...") starts at `i`.
+inline bool StartsEscapedString(TextView line, size_t i) {
+  return line[i] == U'~' && i + 1 < line.size() && line[i + 1] == U'"';
+}
+
 // Whether a string literal ("...", '...' or ~"...") starts at `i`.
 inline bool StartsString(TextView line, size_t i) {
   const char32_t c = line[i];
-  return c == U'"' || c == U'\'' || (c == U'~' && i + 1 < line.size() && line[i + 1] == U'"');
+  return c == U'"' || c == U'\'' || StartsEscapedString(line, i);
 }
 
 // Index just past the string literal that starts at `i`; "~" strings know backslash escapes.
@@ -98,6 +104,9 @@ std::vector<size_t> ListItems(TextView line, size_t begin, size_t end);
 // pointer is another name, and so gives none); npos when there is none.
 size_t DeclaredNameAt(TextView line, size_t item, size_t end);
 
+// Whether `word` equals `upper` (in upper case) without regard to case.
+bool EqualsUpper(TextView word, TextView upper);
+
 // Whether `word` is one of `words`.
 bool OneOf(const Text& word, std::initializer_list<TextView> words);
 
@@ -111,6 +120,8 @@ bool IsDeclareOrPrototype(const Text& first);
 bool IsLocalDeclaration(const Text& first);
 
 bool IsDeclaration(const Text& first);
+
+bool IsGlobalDeclaration(const Text& first);
 
 // Words of the language that can stand where a statement's variable would.
 bool IsKeyword(const Text& upper);
@@ -171,6 +182,10 @@ enum class HeadKind : uint8_t {
   kMacro,
 };
 
+// A word every procedure head and EndProcedure holds (any case): a line without it neither starts
+// nor ends a procedure.
+inline constexpr TextView kProcedureWord = U"PROCEDURE";
+
 // What `word` (any case) begins: ProcedureReturn and every other word give kNone. Runs for every
 // statement, so it turns most words away by their length and first letter.
 HeadKind HeadKindOf(TextView word);
@@ -183,6 +198,7 @@ struct ProcedureHead {
   Span name;                    // empty when the head names nothing
   Span parameters;              // inside the "(" and its ")"; empty when there is no closed list
   bool has_parameters = false;  // the name is followed by "(" ... ")"
+  bool plain = false;           // the keyword has no C or DLL: "Procedure", "Declare" ...
 };
 
 // The name of the head statement `span` whose keyword ends at `keyword_end` (its ".type" is
@@ -236,6 +252,128 @@ const BlockKeyword* FindBlockKeyword(TextView word);
 // How a message names the keyword that opens `block` ("If") and the one that closes it ("EndIf").
 TextView OpenerOf(Block block);
 TextView CloserOf(Block block);
+
+// The statements that bring in other files.
+enum class Directive : uint8_t { kNone, kIncludeFile, kXIncludeFile, kIncludePath };
+
+// What `word` (any case) is of them.
+Directive DirectiveOf(TextView word);
+
+// ---- Statements and the block walk ----
+
+// Where a statement stands, which decides what its words mean.
+enum class Context : uint8_t {
+  kCode,
+  kMembers,      // Structure or Interface body: fields and methods, no calls
+  kImports,      // Import body: each statement declares a library function
+  kEnumeration,  // Enumeration body: each statement declares constants
+  kMacroBody,    // Macro body: text for later expansion, where only its EndMacro counts
+};
+
+// One statement of a line, read.
+struct Statement {
+  TextView line;
+  Span span;                              // without the blanks around it
+  TextView code;                          // the text of `span`
+  TextView word;                          // its first word (word characters), any case
+  const BlockKeyword* keyword = nullptr;  // the block keyword `word` is, or nullptr
+  ProcedureHead head;                     // head.kind is kNone when it is no head
+  Context context = Context::kCode;       // where it stands, before its own keyword acts
+
+  TextView Piece(Span piece) const { return line.substr(piece.begin, piece.end - piece.begin); }
+  // Whether its keyword opens (or closes) `block`.
+  bool Opens(Block block) const { return Is(block, Role::kOpen); }
+  bool Closes(Block block) const { return Is(block, Role::kClose); }
+  bool Is(Block block, Role role) const {
+    return keyword != nullptr && keyword->block == block && keyword->role == role;
+  }
+};
+
+// Reads statement `span` of `line` (blanks around it allowed) on its own: its context is kCode.
+Statement ReadStatement(TextView line, Span span);
+
+// Calls `visit(const Statement&)` for every statement of `line` that holds code, read on its own.
+template <typename Visit>
+void ForEachCodeStatement(TextView line, Visit visit);
+
+// What the statements of a line do to procedures, whatever blocks stand around them: one of them
+// is a procedure head (Procedure, ProcedureC ...), one of them is EndProcedure.
+struct ProcedureBounds {
+  bool starts = false;
+  bool ends = false;
+};
+ProcedureBounds ProcedureBoundsOf(TextView line);
+
+// What is wrong with the blocks of a file.
+enum class BlockProblemKind : uint8_t {
+  kWithout,           // an opener without its end, or an end without its opener
+  kOutside,           // a middle (Else, Case, CompilerElse ...) outside its block
+  kOutsideProcedure,  // ProcedureReturn outside a procedure
+  kInsideProcedure,   // a procedure head inside a procedure
+  kBranchesDiffer,    // the branches of a CompilerIf or CompilerSelect leave different blocks open
+};
+
+struct BlockProblem {
+  BlockProblemKind kind;
+  size_t line;       // as the caller numbers its lines
+  TextView keyword;  // as the table of block keywords spells it ("If", "EndIf")
+};
+
+// Reads the statements of one file in order and keeps its blocks: which are open, where each
+// statement stands, what does not balance. An end closes the innermost block of its kind (the
+// blocks opened inside it and still open are problems); an end with nothing to close is a problem
+// and otherwise ignored. Only one branch of a CompilerIf or CompilerSelect is compiled, so each
+// branch starts from the blocks open before it and every branch must leave the same ones open. A
+// macro body is text: only its EndMacro counts.
+class BlockWalk {
+ public:
+  // Reads statement `span` of `line`, which holds code and has no blanks around it; `number`
+  // names the line in the problems.
+  Statement Read(TextView line, Span span, size_t number);
+
+  // Reads every statement of `line` that holds code, calling `visit(const Statement&)` after each
+  // has acted on the blocks.
+  template <typename Visit>
+  void ReadLine(TextView line, size_t number, Visit visit);
+
+  // Ends the file: every block still open is a problem.
+  void Finish();
+
+  // Whether a procedure is open.
+  bool InProcedure() const;
+  // The CompilerIf and CompilerSelect blocks and the modules open.
+  size_t Scopes() const;
+
+  // The problems found so far, in the order of the lines; the caller may clear them.
+  std::vector<BlockProblem>& problems() { return problems_; }
+
+ private:
+  struct OpenBlock {
+    Block block;
+    TextView word;
+    size_t line;
+  };
+  struct CompilerBlock {
+    Block block;
+    TextView word;
+    size_t line;
+    std::vector<OpenBlock> before;                // the blocks open at its start
+    std::optional<std::vector<OpenBlock>> after;  // those the first branch leaves open
+    bool in_branch = false;  // CompilerSelect: false until its first CompilerCase
+    bool has_else = false;   // a CompilerElse or CompilerDefault branch: no empty branch implied
+  };
+
+  Context ContextHere() const;
+  void Balance(const BlockKeyword& keyword, size_t line);
+  void BalanceCompiler(const BlockKeyword& keyword, size_t line);
+  void EndBranch(CompilerBlock& open, size_t line);
+  void Close(const BlockKeyword& keyword, size_t line);
+  static bool SameBlocks(const std::vector<OpenBlock>& a, const std::vector<OpenBlock>& b);
+
+  std::vector<OpenBlock> open_;
+  std::vector<CompilerBlock> compiler_;
+  std::vector<BlockProblem> problems_;
+};
 
 // ---- Templates ----
 
@@ -297,6 +435,22 @@ void ForEachUse(TextView line, size_t begin, size_t end, OnConstant constant, On
       ++i;
     }
   }
+}
+
+template <typename Visit>
+void ForEachCodeStatement(TextView line, Visit visit) {
+  ForEachStatement(line, [&](Span span) {
+    span = TrimSpan(line, span);
+    if (span.begin != span.end) visit(ReadStatement(line, span));
+  });
+}
+
+template <typename Visit>
+void BlockWalk::ReadLine(TextView line, size_t number, Visit visit) {
+  ForEachStatement(line, [&](Span span) {
+    span = TrimSpan(line, span);
+    if (span.begin != span.end) visit(Read(line, span, number));
+  });
 }
 
 }  // namespace corvane::pb

@@ -40,40 +40,8 @@ constexpr std::array<Conversion, 12> kFormConversions = {{
 // "ProcedureC Name(" ...), as the reader reads the line's first statement; false for a plain
 // "Procedure", for ProcedureReturn and for every other line.
 bool ReadTypedHead(TextView line, pb::ProcedureHead& head) {
-  // Most lines hold no head; they are turned away before they are read.
-  if (FindNoCase(line, U"PROCEDURE", 1) == 0) return false;
   if (!pb::ReadProcedureHead(line, head) || head.kind != pb::HeadKind::kProcedure) return false;
-  return head.keyword.end - head.keyword.begin > 9 || head.type.end > head.type.begin;
-}
-
-// Whether the line starts a procedure for the form-code copy: one of its statements is a
-// procedure head, plain or with a return type or calling convention. The word in a string or a
-// comment ("; Images of the procedure above") starts nothing.
-bool StartsProcedure(const Text& line) {
-  bool starts = false;
-  pb::ForEachStatement(line, [&](pb::Span span) {
-    pb::ProcedureHead head;
-    if (!starts && pb::ReadProcedureHead(line, span, head) &&
-        head.kind == pb::HeadKind::kProcedure) {
-      starts = true;
-    }
-  });
-  return starts;
-}
-
-// Whether one of the line's statements is EndProcedure; the word in a string or a comment
-// ("Call EndProcedure" as a button's text) ends nothing.
-bool EndsProcedure(const Text& line) {
-  constexpr TextView kEnd = U"ENDPROCEDURE";
-  bool ends = false;
-  pb::ForEachStatement(line, [&](pb::Span span) {
-    const pb::Span code = pb::TrimSpan(line, span);
-    const size_t word_end = pb::WordEnd(line, code.begin, code.end);
-    if (word_end - code.begin == kEnd.size() && HasNoCaseAt(line, kEnd, code.begin + 1)) {
-      ends = true;
-    }
-  });
-  return ends;
+  return !head.plain || head.type.end > head.type.begin;
 }
 
 // What a line of a form file holds of the texts the conversions look for; most lines hold neither.
@@ -167,11 +135,6 @@ bool RecordResources(const Text& line, SourceModel& model) {
   return recorded;
 }
 
-// Whether the first word of `line` is `upper_word` (in upper case).
-bool StartsWithWord(TextView line, TextView upper_word) {
-  return pb::FirstWord(line, {0, line.size()}) == upper_word;
-}
-
 // A procedure head or declaration: its name and the text between its parentheses.
 struct ProcedureHead {
   TextView name;
@@ -189,7 +152,7 @@ bool ReadProcedureHead(TextView line, ProcedureHead& head) {
   }
   head.name = line.substr(read.name.begin, read.name.end - read.name.begin);
   head.parameters = line.substr(read.parameters.begin, read.parameters.end - read.parameters.begin);
-  head.plain = read.keyword.end - read.keyword.begin == 9;  // "Procedure"
+  head.plain = read.kind == pb::HeadKind::kProcedure && read.plain;
   return true;
 }
 
@@ -261,9 +224,11 @@ class FileConverter {
       ProcedureHead head;
       if (ReadProcedureHead(line, head)) result_.procedures.insert(UpperCase(head.name));
       // Heads and ends of procedures hold "Procedure"; most lines do not.
-      const ConversionWords words{LineHasNoCase(stored, U"PROCEDURE"),
+      const ConversionWords words{LineHasNoCase(stored, pb::kProcedureWord),
                                   LineHasNoCase(stored, U"(0")};
-      if (words.procedure && StartsProcedure(line)) {
+      const pb::ProcedureBounds bounds =
+          words.procedure ? pb::ProcedureBoundsOf(line) : pb::ProcedureBounds{};
+      if (bounds.starts) {
         if (!in_procedure_ && form_file_) {
           skipping_ = IsDesignerEventProcedure(line, facts_, skipped_name_);
         }
@@ -276,12 +241,13 @@ class FileConverter {
         model_.LinesSource.emplace_back(form_file_ ? converted_ : line);
         images_.ReadInside(line);
       }
-      if (words.procedure && EndsProcedure(line)) EndProcedure();
+      if (bounds.ends) EndProcedure();
       if (!in_procedure_) {
         // `Global Img = LoadImage(#PB_Any, ...)` is a loading line first: it must follow the
         // decoder lines, so it goes to the image section alone, its Global kept.
         const bool loads = images_.ReadOutside(line) || RecordResources(line, model_);
-        if (!loads && form_file_ && StartsWithWord(line, U"GLOBAL")) {
+        if (!loads && form_file_ &&
+            pb::IsGlobalDeclaration(pb::FirstWord(line, {0, line.size()}))) {
           model_.LinesGlobals.emplace_back(line);
         }
       }

@@ -119,7 +119,7 @@ bool InlineImages::ReadOutside(const Text& line) {
     return true;
   }
   const std::vector<pb::Span> statements = pb::Statements(line);
-  if (pb::FirstWord(line, statements.front()) == U"DATASECTION") {
+  if (pb::ReadStatement(line, statements.front()).Opens(pb::Block::kDataSection)) {
     in_section_ = true;
     sections_.emplace_back();
     ReadSectionLine(line);
@@ -158,7 +158,7 @@ void InlineImages::ReadSectionLine(const Text& line) {
       for (size_t i = section.files.size(); i > 0 && section.files[i - 1].empty(); --i) {
         section.files[i - 1] = file;
       }
-    } else if (pb::FirstWord(line, span) == U"ENDDATASECTION") {
+    } else if (pb::ReadStatement(line, span).Closes(pb::Block::kDataSection)) {
       in_section_ = false;
     }
   }

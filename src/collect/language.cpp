@@ -1,6 +1,7 @@
 #include "collect/language.h"
 
 #include "analysis/include_file.h"
+#include "analysis/pb_reader.h"
 #include "analysis/scan.h"
 
 namespace corvane {
@@ -85,7 +86,7 @@ void WrapLanguageTexts(SourceModel& model) {
       if (IsNeverWrapped(line) || !FirstQuotedText(line, q1, q2)) return;
       // An escaped string (~"...") may hold \" , where its text would be cut in the middle: the
       // line stays as it is, its text untranslated.
-      if (q1 > 0 && line[q1 - 1] == U'~') return;
+      if (q1 > 0 && pb::StartsEscapedString(line, q1 - 1)) return;
       line = WrapFirstText(line, q1, q2);
     });
   }

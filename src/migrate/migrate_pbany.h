@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "analysis/pb_any.h"
+#include "analysis/pb_reader.h"
 #include "platform/text/text.h"
 
 namespace corvane {
@@ -44,7 +46,7 @@ struct LeftInLine {
 using PbAnyNames = std::unordered_map<Text, Text>;
 using UpperNameSet = std::unordered_set<Text>;
 
-// Rewrites uses of migrated variables, line by line, keeping track of the procedure it is in.
+// Rewrites uses of migrated variables, line by line, keeping track of the blocks it is in.
 class UseRewriter {
  public:
   // `repeated`: variables whose uses are left (kRepeated) instead of converted.
@@ -57,15 +59,27 @@ class UseRewriter {
   Text Rewrite(TextView line, std::vector<LeftInLine>& left);
 
  private:
-  void RewriteStatement(TextView line, size_t begin, size_t end, Text& out,
-                        std::vector<LeftInLine>& left);
-  void RewriteWords(TextView line, size_t begin, size_t end, const std::vector<size_t>& declared,
-                    bool local_declaration, Text& out, std::vector<LeftInLine>& left);
+  // The names a statement declares: their positions, and whether they are locals.
+  struct Declared {
+    std::vector<size_t> at;  // in line order
+    bool local = false;
+  };
+
+  void RewriteStatement(const pb::Statement& statement, Text& out, std::vector<LeftInLine>& left);
+  Declared ReadParameters(const pb::Statement& statement);
+  Declared ReadDeclaration(const pb::Statement& statement, const Text& first, size_t word_end);
+  void RewriteWords(const pb::Statement& statement, const Declared& declared, Text& out,
+                    std::vector<LeftInLine>& left);
+  // Why the use of `upper` at line[b, e) is left, or nothing when it becomes the constant;
+  // `before` is the block keyword of the word before it.
+  std::optional<LeftReason> LeftBecause(const pb::Statement& statement, size_t b, size_t e,
+                                        const Text& upper, const Declared& declared,
+                                        const pb::BlockKeyword* before) const;
 
   PbAnyNames names_;
   UpperNameSet repeated_;
   UpperNameSet locals_;  // of the current procedure
-  bool in_procedure_ = false;
+  pb::BlockWalk blocks_;
 };
 
 // One file given to the migration.

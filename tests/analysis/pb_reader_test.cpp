@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace corvane::pb {
 namespace {
@@ -143,6 +144,99 @@ TEST(PbReaderTest, LineInPiecesOut) {
   for (const Case& c : cases) {
     EXPECT_EQ(Read(FromUtf8(c.line)), c.pieces) << c.line;
   }
+}
+
+// What the block walk makes of a program: each statement's first word, with where it stands
+// ("m" members, "i" imports, "e" enumeration, "x" macro body, nothing for code) and "P" when a
+// procedure is open after it; then each problem as "line:kind:keyword".
+std::string Walk(const std::vector<const char*>& lines) {
+  static const char* const kContexts[] = {"", "m", "i", "e", "x"};
+  static const char* const kProblems[] = {"without", "outside", "outside-procedure",
+                                          "inside-procedure", "branches-differ"};
+  BlockWalk walk;
+  std::string trace;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Text line = FromUtf8(lines[i]);
+    walk.ReadLine(line, i + 1, [&](const Statement& statement) {
+      std::string piece = ToUtf8(statement.word);
+      piece += kContexts[static_cast<size_t>(statement.context)];
+      if (walk.InProcedure()) piece += "P";
+      Append(trace, piece);
+    });
+  }
+  walk.Finish();
+  for (const BlockProblem& problem : walk.problems()) {
+    Append(trace,
+           std::to_string(problem.line) + ":" + kProblems[static_cast<size_t>(problem.kind)] + ":" +
+               ToUtf8(problem.keyword),
+           " / ");
+  }
+  return trace;
+}
+
+TEST(PbReaderTest, BlockWalk) {
+  const struct {
+    std::vector<const char*> lines;
+    const char* trace;
+  } cases[] = {
+      // A procedure is open from its head through its EndProcedure; its blocks balance inside.
+      {{"Procedure A(x)", "  If x : ProcedureReturn 1 : EndIf", "EndProcedure", "B()"},
+       "ProcedureP IfP ProcedureReturnP EndIfP EndProcedure B"},
+      // Bodies whose statements mean something else; a macro body is text until its EndMacro.
+      {{"Structure S : a.i : EndStructure", "ImportC \"lib\" : F(x) : EndImport",
+        "Enumeration : #A : EndEnumeration", "Macro M() : If : Procedure P() : EndMacro"},
+       "Structure am EndStructurem ImportC Fi EndImporti Enumeration e EndEnumeratione "
+       "Macro Ifx Procedurex EndMacrox"},
+      // An end closes the innermost block of its kind; what it skips, and what stays open at the
+      // end, lacks its end.
+      {{"Procedure A()", "  If x : Repeat", "EndProcedure", "EndIf : Else", "While 1"},
+       "ProcedureP IfP RepeatP EndProcedure EndIf Else While / 2:without:If / "
+       "2:without:Repeat / 4:without:EndIf / 4:outside:Else / 5:without:While"},
+      {{"ProcedureReturn", "Procedure A()", "Procedure B()", "EndProcedure", "EndProcedure"},
+       "ProcedureReturn ProcedureP ProcedureP EndProcedureP EndProcedure / "
+       "1:outside-procedure:ProcedureReturn / 3:inside-procedure:Procedure"},
+      // Each compiler branch starts from the blocks open before it, and all must leave the same.
+      {{"Repeat", "CompilerIf #A : ForEver : CompilerElse : Until x : CompilerEndIf"},
+       "Repeat CompilerIf ForEver CompilerElse Until CompilerEndIf"},
+      {{"CompilerIf #A : If x : CompilerEndIf", "EndIf"},
+       "CompilerIf If CompilerEndIf EndIf / 1:branches-differ:CompilerIf"},
+      {{"CompilerSelect #OS : CompilerCase 1 : Procedure A() : CompilerDefault",
+        "Procedure A() : CompilerEndSelect", "EndProcedure"},
+       "CompilerSelect CompilerCase ProcedureP CompilerDefault ProcedureP CompilerEndSelectP "
+       "EndProcedure"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Walk(c.lines), c.trace) << c.lines.front();
+  }
+}
+
+TEST(PbReaderTest, ProcedureBoundsHeadsAndDirectives) {
+  const struct {
+    const char* line;
+    bool starts, ends;
+  } bounds[] = {
+      {"Procedure.i A() : EndProcedure", true, true},
+      {"x = 1 : ProcedureC B()", true, false},
+      {"  EndProcedure ; Procedure C()", false, true},
+      {"Debug \"Procedure D() : EndProcedure\" : ProcedureReturn", false, false},
+      {"Declare E() : Macro F()", false, false},
+  };
+  for (const auto& c : bounds) {
+    const ProcedureBounds read = ProcedureBoundsOf(FromUtf8(c.line));
+    EXPECT_EQ(read.starts, c.starts) << c.line;
+    EXPECT_EQ(read.ends, c.ends) << c.line;
+  }
+  for (const char* plain : {"Procedure.i A()", "Declare A()", "Prototype A()", "Macro A()"}) {
+    ProcedureHead head;
+    EXPECT_TRUE(ReadProcedureHead(FromUtf8(plain), head) && head.plain) << plain;
+  }
+  for (const char* decorated : {"ProcedureC A()", "ProcedureDLL A()", "DeclareCDLL A()"}) {
+    ProcedureHead head;
+    EXPECT_TRUE(ReadProcedureHead(FromUtf8(decorated), head) && !head.plain) << decorated;
+  }
+  EXPECT_EQ(DirectiveOf(U"xincludefile"), Directive::kXIncludeFile);
+  EXPECT_EQ(DirectiveOf(U"IncludePath"), Directive::kIncludePath);
+  EXPECT_EQ(DirectiveOf(U"IncludeBinary"), Directive::kNone);
 }
 
 TEST(PbReaderTest, LanguageConstants) {
