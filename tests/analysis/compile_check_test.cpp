@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 
+#include "run/corpus_util.h"
 #include "test_util.h"
 
 namespace corvane {
@@ -279,19 +280,19 @@ TEST(CompileCheckTest, NamesDeclaredAndProceduresCalled) {
             (Lines{"Len", "CreateGadget", "NewGame", "OpenMain"}));
 }
 
-// The form files of the shared corpus are real programs: each must hold together on its own, but
-// for the broken ones known here.
+// The real form files (bundled, and the shared corpus's when it is there) are real programs: each
+// must hold together on its own, but for the broken ones known here.
 TEST(CompileCheckTest, CorpusFormsHoldTogether) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::path(CORVANE_CORPUS) / "forms";
-  if (!fs::exists(root)) GTEST_SKIP() << "no corpus at " << root;
+  const std::vector<fs::path> files = testing::CorpusFiles();
+  FAIL_WITHOUT_CORPUS(files);
   const std::map<std::string, Lines> broken = {
       {"Rodrymza__Purebasic__visual_porMesa.pbf", {":25: EndProcedure without Procedure"}},
   };
-  for (const auto& entry : fs::directory_iterator(root)) {
-    const std::string name = entry.path().filename().string();
+  for (const fs::path& file : files) {
+    const std::string name = file.filename().string();
     Lines texts;
-    for (const CompileProblem& problem : CheckCompileOnDisk(entry.path().string(), {})) {
+    for (const CompileProblem& problem : CheckCompileOnDisk(file.string(), {})) {
       // Their include files are not in the corpus.
       if (AreaOf(problem.kind) == CompileArea::kInclude) continue;
       texts.push_back(":" + std::to_string(problem.line) + ": " + CompileProblemText(problem));

@@ -9,6 +9,7 @@
 #include "analysis/pb_reader.h"
 #include "analysis/scan.h"
 #include "collect/inline_images.h"
+#include "run/corpus_util.h"
 #include "test_util.h"
 
 namespace corvane {
@@ -443,22 +444,23 @@ TEST_F(ConvertFormFilesTest, MarkedFileIsDecoded) {
 // designer's event procedures, which are left out with a note; the log holds notes only; no line
 // of a form file's procedures keeps a numbered menu, toolbar or status bar.
 TEST(ConvertFormFilesCorpusTest, RealFormFiles) {
-  const std::filesystem::path corpus = std::filesystem::path(CORVANE_CORPUS) / "forms";
-  if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus";
-  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    const std::string ext = entry.path().extension().string();
+  const std::vector<std::filesystem::path> files = testing::CorpusFiles();
+  FAIL_WITHOUT_CORPUS(files);
+  for (const std::filesystem::path& path : files) {
+    const std::string ext = path.extension().string();
     if (ext != ".pbf" && ext != ".pb" && ext != ".pbi") continue;
     SourceModel model;
     RecordingLog log;
-    model.ListCommonFile.push_back(FromUtf8(entry.path().string()));
-    NoteLeftOutProcedures(ConvertFormFiles(model, corpus.string() + "/", log), model, log);
+    model.ListCommonFile.push_back(FromUtf8(path.string()));
+    NoteLeftOutProcedures(ConvertFormFiles(model, path.parent_path().string() + "/", log), model,
+                          log);
     size_t left_out = 0;
     for (const Text& line : log.lines) {
       EXPECT_EQ(line.rfind(U" -> Note: ", 0), 0u) << ToUtf8(line);
       left_out += line.find(U"left out of the form code") != Text::npos;
     }
     TextFile file;
-    ASSERT_TRUE(ReadTextFile(entry.path().string(), file));
+    ASSERT_TRUE(ReadTextFile(path.string(), file));
     size_t ends = 0;
     // A commented-out EndProcedure ends nothing.
     for (const Text& line : ToTexts(file.lines)) {
@@ -468,11 +470,11 @@ TEST(ConvertFormFilesCorpusTest, RealFormFiles) {
     for (const Text& line : ToTexts(model.LinesSource)) {
       separators += line == kSeparatorLine;
       if (ext == ".pbf") {
-        EXPECT_EQ(FindNoCase(line, U"CreateMenu(0", 1), 0u) << entry.path();
-        EXPECT_EQ(FindNoCase(line, U"CreateStatusBar(0", 1), 0u) << entry.path();
+        EXPECT_EQ(FindNoCase(line, U"CreateMenu(0", 1), 0u) << path;
+        EXPECT_EQ(FindNoCase(line, U"CreateStatusBar(0", 1), 0u) << path;
       }
     }
-    EXPECT_EQ(separators + left_out, ends) << entry.path();
+    EXPECT_EQ(separators + left_out, ends) << path;
   }
 }
 

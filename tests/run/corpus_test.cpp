@@ -1,10 +1,11 @@
-// Real form files of the shared corpus through whole runs: every form file runs to an end, and
-// every designer-made form file gives a project that generates cleanly and stays put on a second
-// run, under the switch sets that change the most.
+// Real form files (the bundled ones, and the shared corpus's when it is there) through whole runs:
+// every form file runs to an end, and every designer-made form file gives a project that generates
+// cleanly and stays put on a second run, under the switch sets that change the most.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "cli/cli.h"
@@ -103,7 +104,7 @@ const std::map<std::string, std::string> kUnknownGadgetFunctions = {};
 
 TEST(CorpusTest, EveryFormFileRunsToAnEnd) {
   const std::vector<fs::path> files = CorpusFiles();
-  SKIP_OR_FAIL_WITHOUT_CORPUS(files);
+  FAIL_WITHOUT_CORPUS(files);
   const std::vector<std::vector<std::string>> variants = {
       {},
       {"--switch", "Multilang=1", "--switch", "Image_Include=1", "--switch", "UseCallFast=0",
@@ -128,6 +129,31 @@ TEST(CorpusTest, EveryFormFileRunsToAnEnd) {
   }
 }
 
+// Every bundled form is named in its folder's SOURCES.tsv, which names no file that is not there,
+// and has its licence beside it.
+TEST(CorpusTest, BundledFormsSayWhereTheyComeFromAndCarryTheirLicence) {
+  for (const auto& project : fs::directory_iterator(testing::BundledFormsRoot())) {
+    SCOPED_TRACE(project.path().filename().string());
+    bool licence = false;
+    for (const auto& entry : fs::directory_iterator(project.path())) {
+      licence |= entry.path().filename().string().rfind("LICENSE", 0) == 0;
+    }
+    EXPECT_TRUE(licence);
+    std::set<std::string> named;
+    std::istringstream rows(testing::ReadBytes((project.path() / "SOURCES.tsv").string()));
+    std::string row;
+    std::getline(rows, row);  // the column names
+    while (std::getline(rows, row)) {
+      const std::string file = row.substr(0, row.find('\t'));
+      named.insert(file);
+      EXPECT_TRUE(fs::exists(project.path() / file)) << row;
+    }
+    for (const fs::path& form : testing::PureBasicFilesIn(project.path())) {
+      EXPECT_EQ(named.count(form.filename().string()), 1u) << form;
+    }
+  }
+}
+
 // Every switch of a set is given, so the project file's defaults play no part.
 std::vector<std::string> SwitchArgs(const std::map<std::string, int>& on) {
   static const char* const kKeys[] = {"Parend",     "PB_Ignore",   "Multilang", "Image_Include",
@@ -145,7 +171,7 @@ TEST(CorpusTest, DesignerFormsGenerateAndASecondRunChangesNothing) {
   for (const fs::path& file : CorpusFiles()) {
     if (IsDesignerForm(file)) forms.push_back(file);
   }
-  SKIP_OR_FAIL_WITHOUT_CORPUS(forms);
+  FAIL_WITHOUT_CORPUS(forms);
   const std::vector<std::pair<std::string, std::vector<std::string>>> switch_sets = {
       {"Select style, Multilang", SwitchArgs({{"Multilang", 1}})},
       {"table style, Image_Null", SwitchArgs({{"UseCallFast", 1}, {"Image_Null", 1}})},

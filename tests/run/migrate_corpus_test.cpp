@@ -1,6 +1,6 @@
-// Every corpus form goes through "migrate": the forms whose windows are opened with #PB_Any come
-// out as constants forms that generate without a stop; any other form ends with one line that
-// says why.
+// Every real form (bundled, and the shared corpus's when it is there) goes through "migrate": the
+// forms whose windows are opened with #PB_Any come out as constants forms that generate without a
+// stop; any other form ends with one line that says why.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,8 +53,9 @@ CompileCheckOptions FormExpectations(const std::string& form) {
 
 TEST(MigrateCorpusTest, PbAnyFormsMigrateAndGenerateOthersSayWhy) {
   const std::vector<fs::path> files = testing::CorpusFiles();
-  SKIP_OR_FAIL_WITHOUT_CORPUS(files);
+  FAIL_WITHOUT_CORPUS(files);
   std::set<std::string> stopped, migrated;
+  size_t bundled_stops = 0;
   for (const fs::path& file : files) {
     const std::string name = file.filename().string();
     SCOPED_TRACE(name);
@@ -64,7 +65,10 @@ TEST(MigrateCorpusTest, PbAnyFormsMigrateAndGenerateOthersSayWhy) {
     ASSERT_EQ(RunCli({"init", dir / "project.pbm", dir / name}).status, kExitReady);
     const Result before = RunCli({"generate", dir / "project.pbm", "--unbound", "continue"});
     const bool stops = before.out.find("#PB_Any', Not supported. Stop!") != std::string::npos;
-    if (stops) stopped.insert(name);
+    if (stops) {
+      stopped.insert(name);
+      bundled_stops += testing::IsBundledForm(file);
+    }
 
     const Result r = RunCli({"migrate", dir / "project.pbm"});
     if (r.status == kExitUsage) {
@@ -103,7 +107,12 @@ TEST(MigrateCorpusTest, PbAnyFormsMigrateAndGenerateOthersSayWhy) {
       EXPECT_EQ(migrated.count(name), 1u) << name;
     }
   }
-  EXPECT_GE(stopped.size(), 15u);
+  // The bundled forms hold two that open their windows with #PB_Any; with the shared corpus there
+  // are at least 15 in all.
+  EXPECT_GE(bundled_stops, 2u);
+  if (testing::SharedCorpusPresent()) {
+    EXPECT_GE(stopped.size(), 15u);
+  }
 }
 
 }  // namespace
