@@ -69,29 +69,6 @@ class FsTest : public ::testing::Test {
   std::string dir_;
 };
 
-TEST(PathPartsTest, SplitsDirectoryFileAndExtension) {
-  const struct {
-    const char* path;
-    const char* directory;
-    const char* file;
-    const char* extension;
-  } cases[] = {
-      {"/a/b/c.pb", "/a/b/", "c.pb", "pb"},
-      {"a/b.tar.gz", "a/", "b.tar.gz", "gz"},
-      {"a.dir/file", "a.dir/", "file", ""},
-      {"file", "", "file", ""},
-      {"/a/b/", "/a/b/", "", ""},
-      {"/", "/", "", ""},
-      {"", "", "", ""},
-      {"x/name.", "x/", "name.", ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(DirectoryPart(c.path), c.directory) << c.path;
-    EXPECT_EQ(FilePart(c.path), c.file) << c.path;
-    EXPECT_EQ(ExtensionPart(c.path), c.extension) << c.path;
-  }
-}
-
 TEST_F(FsTest, FileSizeReportsMissingDirectoryAndBytes) {
   Write("five", "12345");
   Write("empty", "");
@@ -476,12 +453,6 @@ TEST(ExecutableDirectoryTest, NamesDirectoryOfThisTest) {
   EXPECT_EQ(dir.front(), '/');
   EXPECT_EQ(dir.back(), '/');
   EXPECT_EQ(FileSize(dir), kPathIsDirectory);
-}
-
-TEST(AbsolutePathTest, PrependsWorkingDirectoryToRelativePaths) {
-  const std::string cwd = std::filesystem::current_path().string();
-  EXPECT_EQ(AbsolutePath("/x/y"), "/x/y");
-  EXPECT_EQ(AbsolutePath("not/there.pb"), cwd + "/not/there.pb");
 }
 
 }  // namespace

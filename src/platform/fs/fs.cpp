@@ -484,35 +484,6 @@ bool fs_native::ReplaceWithProduced(const std::string& path, const Producer& pro
 bool fs_native::FailWithErrno() { return corvane::FailWithErrno(); }
 #endif  // _WIN32
 
-namespace {
-
-// The last separator of a path: "/", and on Windows "\" too.
-size_t LastSeparator(std::string_view path) {
-#ifdef _WIN32
-  return path.find_last_of("/\\");
-#else
-  return path.rfind('/');
-#endif
-}
-
-}  // namespace
-
-std::string DirectoryPart(std::string_view path) {
-  const size_t slash = LastSeparator(path);
-  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
-}
-
-std::string FilePart(std::string_view path) {
-  const size_t slash = LastSeparator(path);
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string ExtensionPart(std::string_view path) {
-  const std::string file = FilePart(path);
-  const size_t dot = file.rfind('.');
-  return dot == std::string::npos ? std::string() : file.substr(dot + 1);
-}
-
 // The pieces that read the same on every system.
 
 bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
@@ -827,17 +798,6 @@ std::string ExecutableDirectory() {
   path.resize(static_cast<size_t>(len));
 #endif
   return DirectoryPart(path);
-}
-
-std::string AbsolutePath(const std::string& path) {
-  if (!path.empty() && path.front() == '/') return path;
-  std::string cwd(PATH_MAX, '\0');
-  while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
-    if (errno != ERANGE) return path;
-    cwd.resize(cwd.size() * 2);
-  }
-  cwd.resize(cwd.find('\0'));
-  return JoinPath(cwd, path);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -10,14 +10,10 @@
 #include <string_view>
 #include <vector>
 
-namespace corvane {
+// The parts of a path and the absolute path are there; every user of files needs them.
+#include "platform/fs/path.h"
 
-// "/a/b/c.pb" gives "/a/b/"; a path without "/" gives "".
-std::string DirectoryPart(std::string_view path);
-// "/a/b/c.pb" gives "c.pb".
-std::string FilePart(std::string_view path);
-// The text after the last "." of the file part, without the dot; "" when there is none.
-std::string ExtensionPart(std::string_view path);
+namespace corvane {
 
 // Why the last failed call of this file's functions failed, on the calling thread: an errno value
 // or one of the two refusals below. Each function that fails sets it; a success leaves it alone.
@@ -191,9 +187,6 @@ void IgnoreBrokenPipe();
 
 // Directory of the running executable, with trailing "/".
 std::string ExecutableDirectory();
-
-// Absolute form of `path` (relative to the working directory); the path itself need not exist.
-std::string AbsolutePath(const std::string& path);
 
 // True when both paths name one existing file (the same file reached through another name, a link
 // or a folder of another spelling counts too).

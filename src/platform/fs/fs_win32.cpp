@@ -99,17 +99,6 @@ std::wstring WinPath(const std::string& path) {
   return L"\\\\?\\" + full;
 }
 
-// A UTF-8 path with "/" as separator, without a "\\?\" prefix.
-std::string FromWinPath(std::wstring wide) {
-  if (wide.starts_with(L"\\\\?\\UNC\\")) {
-    wide = L"\\\\" + wide.substr(8);
-  } else if (wide.starts_with(L"\\\\?\\")) {
-    wide = wide.substr(4);
-  }
-  std::replace(wide.begin(), wide.end(), L'\\', L'/');
-  return Narrow(wide);
-}
-
 std::string JoinPath(const std::string& dir, const std::string& name) {
   if (dir.empty() || dir.back() == '/' || dir.back() == '\\') return dir + name;
   return dir + "/" + name;
@@ -818,34 +807,6 @@ std::string ExecutableDirectory() {
   return DirectoryPart(FromWinPath(path));
 }
 
-// As on the other systems the path is completed, never tidied: "a/../b" keeps its "..", which
-// may follow a link. Separators become "/".
-std::string AbsolutePath(const std::string& path) {
-  std::string slashed = path;
-  std::replace(slashed.begin(), slashed.end(), '\\', '/');
-  // "C:/x" and "//server/share/x" are complete.
-  if (slashed.starts_with("//") || (slashed.size() > 2 && slashed[1] == ':' && slashed[2] == '/')) {
-    return slashed;
-  }
-  const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
-  std::wstring cwd(size, L'\0');
-  cwd.resize(::GetCurrentDirectoryW(size, cwd.data()));
-  if (cwd.empty()) return slashed;
-  const std::string current = FromWinPath(cwd);
-  // "/x" is rooted on the current drive; "C:x" is relative to that drive's own current folder,
-  // which only the system knows.
-  if (slashed.starts_with("/")) {
-    return current.size() >= 2 && current[1] == ':' ? current.substr(0, 2) + slashed : slashed;
-  }
-  if (slashed.size() >= 2 && slashed[1] == ':') {
-    std::wstring full(32768, L'\0');
-    full.resize(::GetFullPathNameW(WinPath(slashed.substr(0, 2)).c_str(),
-                                   static_cast<DWORD>(full.size()), full.data(), nullptr));
-    return full.empty() ? slashed : JoinPath(FromWinPath(full), slashed.substr(2));
-  }
-  return JoinPath(current, slashed);
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
   const auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
     Handle file(::CreateFileW(WinPath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
@@ -890,13 +851,7 @@ bool IsWritableDirectory(const std::string& path) {
 bool CreateDirectories(const std::string& path) {
   if (path.empty()) return false;
   // The root ("C:/", "//server/share/") is never created.
-  size_t start = 1;
-  if (path.size() >= 2 && path[1] == ':') start = 3;
-  if (path.size() >= 2 && (path[0] == '/' || path[0] == '\\') &&
-      (path[1] == '/' || path[1] == '\\')) {
-    start = path.find_first_of("/\\", 2);
-    start = start == std::string::npos ? path.size() : path.find_first_of("/\\", start + 1);
-  }
+  const size_t start = WindowsRoot(path).size() + 1;
   for (size_t end = path.find_first_of("/\\", start);; end = path.find_first_of("/\\", end + 1)) {
     const std::string prefix = path.substr(0, end);
     if (!prefix.empty() && FileSize(prefix) == kPathMissing &&
