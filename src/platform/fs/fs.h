@@ -44,7 +44,7 @@ bool CreateDirectory(const std::string& path);
 // Creates the directory `path`, or accepts one that exists and is a directory itself, not a
 // symlink to one, so that nothing written below it lands elsewhere. False (LastFsError says why:
 // kSymlinkRefused, ENOTDIR, or why it could not be created) otherwise. While a WriteRecorder is
-// installed nothing is created: true only for a directory that exists.
+// in use (write_sink.h) nothing is created: true only for a directory that exists.
 bool MakeOwnDirectory(const std::string& path);
 
 // A file operation that failed: the path and why.
@@ -98,12 +98,12 @@ struct DirectoryEntry {
 bool ListDirectory(const std::string& dir, std::vector<DirectoryEntry>& out);
 
 // Removes a file, or a directory with everything below it (symlinks are removed, not followed);
-// nothing while a WriteRecorder is installed.
+// nothing while a WriteRecorder is in use.
 // False when anything could not be removed.
 bool RemoveTree(const std::string& path);
 
-// Renames a file or directory (in the same file system); nothing while a WriteRecorder is
-// installed. False when it cannot.
+// Renames a file or directory (in the same file system); nothing while a WriteRecorder is in
+// use. False when it cannot.
 bool RenamePath(const std::string& from, const std::string& to);
 
 // The current time in UTC as "yyyymmdd-hhmmss".

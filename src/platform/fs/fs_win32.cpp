@@ -26,7 +26,6 @@
 #include "platform/fs/fs_native.h"
 #include "platform/fs/path.h"
 #include "platform/fs/win32_text.h"
-#include "platform/fs/write_recorder.h"
 
 namespace corvane {
 
@@ -541,16 +540,13 @@ int64_t FileSize(const std::string& path) {
   return (int64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
-bool CreateDirectory(const std::string& path) {
-  if (ActiveWriteRecorder() != nullptr) return Fail(EEXIST);
+bool fs_native::CreateDirectory(const std::string& path) {
   return ::CreateDirectoryW(WinPath(path).c_str(), nullptr) != 0 || FailWithLastError();
 }
 
-bool MakeOwnDirectory(const std::string& path) {
-  if (ActiveWriteRecorder() == nullptr && ::CreateDirectoryW(WinPath(path).c_str(), nullptr)) {
-    return true;
-  }
-  const int made = ActiveWriteRecorder() == nullptr ? ErrnoFor(::GetLastError()) : ENOENT;
+bool fs_native::MakeOwnDirectory(const std::string& path, bool create) {
+  if (create && ::CreateDirectoryW(WinPath(path).c_str(), nullptr)) return true;
+  const int made = create ? ErrnoFor(::GetLastError()) : ENOENT;
   const DWORD attributes = ::GetFileAttributesW(WinPath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return made == EEXIST ? FailWithLastError() : Fail(made);
@@ -559,9 +555,8 @@ bool MakeOwnDirectory(const std::string& path) {
   return IsDirectoryAttribute(attributes) || Fail(ENOTDIR);
 }
 
-bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
-                   CopyReport& report) {
-  if (ActiveWriteRecorder() != nullptr) return true;  // copies are never compared
+bool fs_native::CopyDirectory(const std::string& from, const std::string& to,
+                              std::string_view pattern, CopyReport& report) {
   const auto failed = [&report](const std::string& path) {
     report.failed.push_back({path, LastFsError()});
     return false;
@@ -610,7 +605,7 @@ bool ListFiles(const std::string& dir, std::vector<std::string>& names) {
   return true;
 }
 
-bool CopyRegularFile(const std::string& from, const std::string& to) {
+bool fs_native::CopyRegularFile(const std::string& from, const std::string& to) {
   return CopyFileContent(from, to);
 }
 
@@ -628,8 +623,7 @@ bool ListDirectory(const std::string& dir, std::vector<DirectoryEntry>& out) {
   });
 }
 
-bool RemoveTree(const std::string& path) {
-  if (ActiveWriteRecorder() != nullptr) return true;  // a dry run leaves the disk alone
+bool fs_native::RemoveTree(const std::string& path) {
   const std::wstring wide = WinPath(path);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return FailWithLastError();
@@ -643,13 +637,12 @@ bool RemoveTree(const std::string& path) {
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
     std::vector<std::string> names;
     ok = ForEachEntry(path, [&](const std::string& name, DWORD, DWORD) { names.push_back(name); });
-    for (const std::string& name : names) ok = RemoveTree(JoinPath(path, name)) && ok;
+    for (const std::string& name : names) ok = fs_native::RemoveTree(JoinPath(path, name)) && ok;
   }
   return (::RemoveDirectoryW(wide.c_str()) || FailWithLastError()) && ok;
 }
 
-bool RenamePath(const std::string& from, const std::string& to) {
-  if (ActiveWriteRecorder() != nullptr) return true;  // a dry run leaves the disk alone
+bool fs_native::RenamePath(const std::string& from, const std::string& to) {
   return ::MoveFileExW(WinPath(from).c_str(), WinPath(to).c_str(), MOVEFILE_REPLACE_EXISTING) ||
          FailWithLastError();
 }
@@ -679,10 +672,7 @@ bool fs_native::ReadFileFromDisk(const std::string& path, std::string& out, size
   return true;
 }
 
-bool OpenOrCreate(const std::string& path) {
-  if (WriteRecorder* recorder = ActiveWriteRecorder()) {
-    return recorder->CreateOrKeep(path) || Fail(errno);
-  }
+bool fs_native::OpenOrCreate(const std::string& path) {
   if (const int reason = ReadOnlyReason(path); reason != 0) return Fail(reason);
   DWORD attributes = 0;
   if (IsLinkAt(path) && !FollowedAttributes(path, attributes)) return Fail(kSymlinkRefused);
