@@ -231,7 +231,7 @@ void GenerateStep3(RunContext& run) {
   SourceModel& m = run.model;
   run.host.WriteLog(U"Generate Code Step 3 ...");
   run.host.WriteLog(U"- Make Backup...");
-  run.backup = MakeBackup(ProjectDirectory(run.state), run.host, run.dry_run);
+  run.backup = MakeBackup(ProjectDirectory(run.state), run.host);
   run.host.WriteLog(U"- Update Prefix");
   UpdatePrefixes(m);
   run.host.WriteLog(U"- Update Procedure");

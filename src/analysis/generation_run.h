@@ -32,9 +32,6 @@ struct RunContext {
   StopReason stop = StopReason::kNone;
   // The common file that stopped the run, for the two common-file reasons.
   std::string stop_file = {};
-  // A dry run (corvane-cli --check, --diff): writes are recorded, not made, and no backup is
-  // taken or needed.
-  bool dry_run = false;
   // Files of the project that exist but could not be read in step 1 (full paths): the run holds a
   // template or nothing for them, so step 4 leaves them as they are.
   std::vector<std::string> kept_files = {};

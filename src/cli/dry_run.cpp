@@ -5,22 +5,9 @@
 #include "cli/user_path.h"
 #include "generate/backup.h"
 #include "platform/fs/fs.h"
+#include "platform/fs/path.h"
 
 namespace corvane {
-
-std::string RelativePath(const std::string& path, const std::string& dir) {
-  if (path.starts_with(dir)) return path.substr(dir.size());
-  // The common leading directories, then one "../" for each directory of `dir` left over.
-  size_t common = 0;
-  for (size_t i = 0; i < path.size() && i < dir.size() && path[i] == dir[i]; ++i) {
-    if (path[i] == '/') common = i + 1;
-  }
-  std::string up;
-  for (size_t i = common; i < dir.size(); ++i) {
-    if (dir[i] == '/') up += "../";
-  }
-  return up + path.substr(common);
-}
 
 std::vector<PendingChange> PendingChanges(const std::vector<RecordedFile>& recorded,
                                           const std::string& project_dir) {

@@ -23,9 +23,6 @@ struct PendingChange {
   std::string unreadable;
 };
 
-// `path` relative to the directory `dir` (absolute, ending in "/").
-std::string RelativePath(const std::string& path, const std::string& dir);
-
 // The recorded files whose bytes differ from those on disk, and those that could not be read to
 // compare, in the order they were written; Backup/ is never compared. Call it once the recorder
 // is gone, so the disk is read.

@@ -12,6 +12,7 @@
 #include "cli/user_path.h"
 #include "platform/fs/fs.h"
 #include "platform/fs/write_recorder.h"
+#include "platform/fs/write_sink.h"
 #include "project/find_project.h"
 #include "project/project_lock.h"
 #include "project/settings_location.h"
@@ -136,9 +137,9 @@ class RunOutput {
 
 // A dry run records every write in memory; `recorded` gets what it would have written.
 RunResult RunGeneration(RunContext& run, bool dry_run, std::vector<RecordedFile>& recorded) {
-  run.dry_run = dry_run;
   if (!dry_run) return GenerateThread(run);
   WriteRecorder recorder;
+  const UseWriteSink recording(recorder);
   RunResult result = GenerateThread(run);
   recorded = recorder.Files();
   return result;
@@ -204,9 +205,9 @@ int CommonFileStop(const RunContext& run, std::ostream& err) {
   return stopped ? RunExitStatus(run, RunResult{}) : 0;
 }
 
-int OpenProject(const std::string& argument, const std::optional<std::string>& user_gadgets,
-                SourceModel& model, ProjectState& state, PlainProjectHost& project_host,
-                std::ostream& err, DirectoryLock* lock, int wait_seconds) {
+int ReadProjectFile(const std::string& argument, SourceModel& model, ProjectState& state,
+                    PlainProjectHost& project_host, std::ostream& err, DirectoryLock* lock,
+                    int wait_seconds) {
   const FoundProject found = FindProject(argument);
   if (found.path.empty()) {
     err << "corvane-cli: " << found.error << "\n";
@@ -217,19 +218,24 @@ int OpenProject(const std::string& argument, const std::optional<std::string>& u
       !LockProject(dir, wait_seconds, *lock, err, "corvane-cli", UserPath(dir))) {
     return kExitUsage;
   }
-  std::string bytes;
-  if (!ReadFileBytes(found.path, bytes)) {
+  state.ProjectFile = FromUtf8(found.path);
+  if (!ReadProject(project_host, model, state, state.ProjectFile)) {
     err << "corvane-cli: cannot read the project file " << UserPath(found.path) << ": "
         << LastFsError().Reason() << "\n";
     return kExitUsage;
   }
+  return 0;
+}
+
+int OpenProject(const std::string& argument, const std::optional<std::string>& user_gadgets,
+                SourceModel& model, ProjectState& state, PlainProjectHost& project_host,
+                std::ostream& err, DirectoryLock* lock, int wait_seconds) {
+  if (const int status =
+          ReadProjectFile(argument, model, state, project_host, err, lock, wait_seconds)) {
+    return status;
+  }
   if (!LoadUserGadgets(user_gadgets, model, err)) return kExitUsage;
   BuildKeySets(model);
-  state.ProjectFile = FromUtf8(found.path);
-  if (!ReadProject(project_host, model, state, state.ProjectFile)) {
-    err << "corvane-cli: cannot read the project file " << UserPath(found.path) << "\n";
-    return kExitUsage;
-  }
   return 0;
 }
 

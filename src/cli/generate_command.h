@@ -1,5 +1,5 @@
 // corvane-cli generate: one generation run, its log, and what the exit status says; and the
-// project opening it shares with report.
+// project opening it shares with report and migrate.
 #pragma once
 
 #include <optional>
@@ -23,10 +23,17 @@ int GenerateCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream
 // unreadable one is named among the failures); 0 for any other run.
 int CommonFileStop(const RunContext& run, std::ostream& err);
 
-// Finds and reads the project named by `argument` and the user gadget list (`user_gadgets`, else
-// the desktop program's when it exists); 0, or the exit status after telling why not. With
-// `lock`, the project directory's lock is taken first and held by `lock` to the end of the run: a
-// second run on the project waits, and reads the project file only once this one has written it.
+// Finds the project named by `argument` and reads its project file into `state`, `model` and
+// `project_host`; 0, or the exit status after telling why not (the project file named with the
+// system's reason). With `lock`, the project directory's lock is taken first and held by `lock`
+// to the end of the command: a second command on the project waits, and reads the project file
+// only once this one has written it.
+int ReadProjectFile(const std::string& argument, SourceModel& model, ProjectState& state,
+                    PlainProjectHost& project_host, std::ostream& err,
+                    DirectoryLock* lock = nullptr, int wait_seconds = 0);
+
+// Reads the project as ReadProjectFile does, then the user gadget list (`user_gadgets`, else
+// the desktop program's when it exists); 0, or the exit status after telling why not.
 int OpenProject(const std::string& argument, const std::optional<std::string>& user_gadgets,
                 SourceModel& model, ProjectState& state, PlainProjectHost& project_host,
                 std::ostream& err, DirectoryLock* lock = nullptr, int wait_seconds = 0);

@@ -3,31 +3,18 @@
 #include "analysis/exit_status.h"
 #include "analysis/source_model.h"
 #include "cli/dry_run.h"
+#include "cli/generate_command.h"
 #include "cli/unified_diff.h"
 #include "cli/user_path.h"
 #include "generate/backup.h"
 #include "migrate/migrate_project.h"
 #include "platform/fs/fs.h"
-#include "project/find_project.h"
 #include "project/project_file.h"
 #include "project/project_lock.h"
 #include "project/project_state.h"
 
 namespace corvane {
 namespace {
-
-// The project's common files as absolute paths; false when the project file cannot be read.
-bool ReadCommonFiles(const std::string& project, std::vector<std::string>& files) {
-  if (FileSize(project) < 0) return false;
-  PlainProjectHost host;
-  SourceModel model;
-  ProjectState state;
-  if (!ReadProject(host, model, state, FromUtf8(project))) return false;
-  for (const Text& item : host.files) {
-    if (!item.empty()) files.push_back(ToUtf8(item));
-  }
-  return true;
-}
 
 // Backs the changed files up and writes them, saying on standard error what failed. Returns
 // kExitReady, or the exit status of the failure.
@@ -76,24 +63,21 @@ int MigrateCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream&
   const bool diff = parsed.Has("--diff");
   const int wait_seconds =
       parsed.Has("--wait") ? std::stoi(parsed.Value("--wait")) : kDefaultLockWaitSeconds;
-  const FoundProject found = FindProject(parsed.arguments.front());
-  if (found.path.empty()) {
-    err << "corvane-cli: " << found.error << "\n";
-    return kExitUsage;
-  }
-  const std::string& project = found.path;
   // Held to the end: a generation on the project waits until the files are migrated.
   DirectoryLock lock;
-  if (!LockProject(DirectoryPart(project), wait_seconds, lock, err, "corvane-cli",
-                   UserPath(DirectoryPart(project)))) {
-    return kExitUsage;
+  SourceModel model;
+  ProjectState state;
+  PlainProjectHost host;
+  if (const int status =
+          ReadProjectFile(parsed.arguments.front(), model, state, host, err, &lock, wait_seconds)) {
+    return status;
   }
+  // The project's common files as absolute paths.
   std::vector<std::string> common;
-  if (!ReadCommonFiles(project, common)) {
-    err << "corvane-cli: cannot read the project file " << UserPath(project) << "\n";
-    return kExitUsage;
+  for (const Text& item : host.files) {
+    if (!item.empty()) common.push_back(ToUtf8(item));
   }
-  const std::string project_dir = DirectoryPart(project);
+  const std::string project_dir = DirectoryPart(ToUtf8(state.ProjectFile));
   const ProjectMigration migration = MigrateProject(project_dir, common);
   if (!migration.error.empty()) {
     err << "corvane-cli: " << migration.error << "\n";

@@ -30,6 +30,7 @@ int ReportCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream& 
   bool analysed = false;
   {
     WriteRecorder recorder;
+    const UseWriteSink recording(recorder);
     analysed = GenerateStep1(run);
   }
   if (!analysed) {

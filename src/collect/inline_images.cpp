@@ -1,8 +1,10 @@
 #include "collect/inline_images.h"
 
+#include <algorithm>
+
 #include "analysis/pb_reader.h"
 #include "analysis/scan.h"
-#include "platform/fs/fs.h"
+#include "platform/fs/path.h"
 
 namespace corvane {
 namespace {
@@ -10,23 +12,6 @@ namespace {
 constexpr TextView kCatchImageKey = U"CATCHIMAGE(";
 
 bool IsSeparator(char32_t c) { return c == U'/' || c == U'\\'; }
-
-// The parts of a path between its separators, "." left out and ".." taking the part before it
-// away where there is one.
-void AddPathParts(TextView path, std::vector<Text>& parts) {
-  size_t start = 0;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i < path.size() && !IsSeparator(path[i])) continue;
-    const TextView part = path.substr(start, i - start);
-    start = i + 1;
-    if (part.empty() || part == U".") continue;
-    if (part == U".." && !parts.empty() && parts.back() != U"..") {
-      parts.pop_back();
-    } else {
-      parts.emplace_back(part);
-    }
-  }
-}
 
 bool IsAbsoluteName(TextView file) {
   return (!file.empty() && IsSeparator(file[0])) || (file.size() >= 2 && file[1] == U':');
@@ -92,22 +77,15 @@ bool IsUnnamedObject(TextView name) {
 Text RelativeIncludeName(TextView file, const std::string& from_dir, const std::string& to_dir) {
   if (from_dir == to_dir || IsAbsoluteName(file)) return Text(file);
   const bool backslashes = file.find(U'\\') != TextView::npos && file.find(U'/') == TextView::npos;
-  std::vector<Text> target, base;
-  AddPathParts(FromUtf8(from_dir), target);
-  AddPathParts(file, target);
-  AddPathParts(FromUtf8(to_dir), base);
-  size_t common = 0;
-  while (common < base.size() && common + 1 < target.size() && base[common] == target[common]) {
-    ++common;
-  }
-  Text out;
-  const char32_t separator = backslashes ? U'\\' : U'/';
-  for (size_t i = common; i < base.size(); ++i) out += Text(U"..") + separator;
-  for (size_t i = common; i < target.size(); ++i) {
-    out += target[i];
-    if (i + 1 < target.size()) out += separator;
-  }
-  return out;
+  // A name written on Windows reads the same here: "\" separates.
+  const auto slashed = [](std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+  };
+  std::string name =
+      RelativePath(LexicalPath(slashed(from_dir + ToUtf8(file))), LexicalPath(slashed(to_dir)));
+  if (backslashes) std::replace(name.begin(), name.end(), '/', '\\');
+  return FromUtf8(name);
 }
 
 InlineImages::InlineImages(const Text& path, const std::string& project_dir)

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/fs/path.h"
+
 namespace corvane {
 namespace {
 
@@ -220,16 +222,12 @@ bool BackUpFiles(const std::string& backup_dir, const std::vector<std::string>& 
 std::string IncludeBackupName(const std::string& absolute_path) {
   // "." and ".." steps are resolved by the text, so one file gets one name ("/p/../lib/x.pbi"
   // and "/lib/x.pbi" alike).
+  const std::string tidy = LexicalPath(absolute_path);
   std::vector<std::string> steps;
-  for (size_t from = 0; from <= absolute_path.size();) {
-    size_t end = absolute_path.find('/', from);
-    if (end == std::string::npos) end = absolute_path.size();
-    const std::string step = absolute_path.substr(from, end - from);
-    if (step == "..") {
-      if (!steps.empty()) steps.pop_back();
-    } else if (!step.empty() && step != ".") {
-      steps.push_back(step);
-    }
+  for (size_t from = 0; from <= tidy.size();) {
+    size_t end = tidy.find('/', from);
+    if (end == std::string::npos) end = tidy.size();
+    if (end > from) steps.push_back(tidy.substr(from, end - from));
     from = end + 1;
   }
   // "_" leads every step and stands for nothing else, so the name reads back to one path.

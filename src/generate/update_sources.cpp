@@ -10,6 +10,7 @@
 #include "generate/rename_rules.h"
 #include "platform/fs/fs.h"
 #include "platform/fs/path.h"
+#include "platform/fs/write_sink.h"
 #include "rename/constant_lists.h"
 
 namespace corvane {
@@ -171,9 +172,10 @@ void UpdateIncludeFile(SourceModel& model, const Text& path, const std::string& 
 
 }  // namespace
 
-BackupState MakeBackup(const std::string& project_dir, RunLog& log, bool dry_run) {
+BackupState MakeBackup(const std::string& project_dir, RunLog& log) {
   BackupState state;
-  if (dry_run) {
+  // Changes that are only recorded (a dry run) need no backup.
+  if (!CurrentWrites().ReachesDisk()) {
     state.everything = true;
     return state;
   }

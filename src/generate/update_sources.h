@@ -15,8 +15,9 @@ namespace corvane {
 // copies it failed to keep are not overwritten. Logs "- Error CopyDirectory" when anything failed
 // (each failure recorded), and a note for each file left out because no run reads it (not a
 // regular file, too large). Returns the files the backup holds; a file it does not hold must not
-// be changed by the run. A dry run touches nothing and counts every file as held.
-BackupState MakeBackup(const std::string& project_dir, RunLog& log, bool dry_run = false);
+// be changed by the run. While the changes are only recorded (a dry run: write_sink.h) it touches
+// nothing and counts every file as held.
+BackupState MakeBackup(const std::string& project_dir, RunLog& log);
 
 // Each update below reaches Main.pb and the three handler files (their kept comment blocks
 // included); UpdateIncludeFiles gives the include files all four.

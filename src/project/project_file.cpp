@@ -81,10 +81,7 @@ Text StoredCommonFilePath(const Text& path, const Text& project_path) {
   if (!IsAbsolutePath(file)) return path;
   const std::string dir = ProjectDirectory(project_path);
   const std::string normal = NormalPath(file);
-  if (normal.size() > dir.size() && normal.starts_with(dir)) {
-    return FromUtf8(normal.substr(dir.size()));
-  }
-  return FromUtf8(normal);
+  return FromUtf8(IsBelow(normal, dir) ? RelativePath(normal, dir) : normal);
 }
 
 LineList ProjectLines(const std::vector<Text>& common_files, const Switches& switches,

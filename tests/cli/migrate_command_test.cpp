@@ -215,5 +215,20 @@ TEST(MigrateCommandErrorsTest, UnconvertibleFormsAndBadArgumentsSayWhyInOneLineA
   EXPECT_FALSE(Exists(dir / "Backup"));
 }
 
+#ifndef _WIN32
+// A project file that is there but cannot be read is named with the reason, as generate names it.
+TEST(MigrateCommandErrorsTest, UnreadableProjectFileIsNamedWithTheReason) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "p.pbm").c_str(), 0644), 0);
+  for (const char* command : {"migrate", "generate"}) {
+    const Result r = RunCli({command, dir / "p.pbm"});
+    EXPECT_EQ(r.status, kExitUsage) << command;
+    EXPECT_EQ(r.err, "corvane-cli: cannot read the project file " + dir / "p.pbm" +
+                         ": not a regular file\n")
+        << command;
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace corvane

@@ -12,6 +12,7 @@
 #include "analysis/error_text.h"
 #include "analysis/scan.h"
 #include "generate/backup.h"
+#include "platform/fs/write_recorder.h"
 #include "test_util.h"
 
 namespace corvane {
@@ -93,7 +94,9 @@ TEST(MakeBackupTest, HoldsOnlyWhatWasCopied) {
 
   // A dry run touches nothing and needs no backup.
   RecordingLog dry;
-  EXPECT_TRUE(MakeBackup(dir / "nowhere/", dry, true).Holds(dir / "nowhere/Main.pb"));
+  WriteRecorder recorder;
+  const UseWriteSink recording(recorder);
+  EXPECT_TRUE(MakeBackup(dir / "nowhere/", dry).Holds(dir / "nowhere/Main.pb"));
   EXPECT_TRUE(dry.lines.empty());
   EXPECT_FALSE(Exists(dir / "nowhere"));
 }

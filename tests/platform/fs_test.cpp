@@ -69,29 +69,6 @@ class FsTest : public ::testing::Test {
   std::string dir_;
 };
 
-TEST(PathPartsTest, SplitsDirectoryFileAndExtension) {
-  const struct {
-    const char* path;
-    const char* directory;
-    const char* file;
-    const char* extension;
-  } cases[] = {
-      {"/a/b/c.pb", "/a/b/", "c.pb", "pb"},
-      {"a/b.tar.gz", "a/", "b.tar.gz", "gz"},
-      {"a.dir/file", "a.dir/", "file", ""},
-      {"file", "", "file", ""},
-      {"/a/b/", "/a/b/", "", ""},
-      {"/", "/", "", ""},
-      {"", "", "", ""},
-      {"x/name.", "x/", "name.", ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(DirectoryPart(c.path), c.directory) << c.path;
-    EXPECT_EQ(FilePart(c.path), c.file) << c.path;
-    EXPECT_EQ(ExtensionPart(c.path), c.extension) << c.path;
-  }
-}
-
 TEST_F(FsTest, FileSizeReportsMissingDirectoryAndBytes) {
   Write("five", "12345");
   Write("empty", "");
@@ -478,12 +455,6 @@ TEST(ExecutableDirectoryTest, NamesDirectoryOfThisTest) {
   EXPECT_EQ(FileSize(dir), kPathIsDirectory);
 }
 
-TEST(AbsolutePathTest, PrependsWorkingDirectoryToRelativePaths) {
-  const std::string cwd = std::filesystem::current_path().string();
-  EXPECT_EQ(AbsolutePath("/x/y"), "/x/y");
-  EXPECT_EQ(AbsolutePath("not/there.pb"), cwd + "/not/there.pb");
-}
-
 }  // namespace
 }  // namespace corvane
 
@@ -497,12 +468,16 @@ TEST(WriteRecorderTest, RecordsWritesAndLeavesTheDiskAlone) {
   std::filesystem::permissions(dir / "locked.pb", std::filesystem::perms::owner_read);
   {
     WriteRecorder recorder;
+    const UseWriteSink recording(recorder);
     EXPECT_TRUE(WriteFileAtomic(dir / "old.pb", "new\n"));
     EXPECT_TRUE(WriteFileAtomicStream(
         dir / "made.pb", [](const ByteSink& sink) { return sink("a\n") && sink("b\n"); }));
     EXPECT_TRUE(OpenOrCreate(dir / "empty.pb"));
     EXPECT_FALSE(CreateDirectory(dir / "Backup"));
     EXPECT_TRUE(CopyDirectory(dir.path(), dir / "Backup", "*.pb"));
+    EXPECT_TRUE(CopyRegularFile(dir / "locked.pb", dir / "copy.pb"));
+    EXPECT_TRUE(RenamePath(dir / "locked.pb", dir / "moved.pb"));
+    EXPECT_TRUE(RemoveTree(dir / "locked.pb"));
     // What a run wrote, it reads back; the rest comes from the disk.
     std::string bytes;
     ASSERT_TRUE(ReadFileBytes(dir / "old.pb", bytes));
@@ -524,6 +499,8 @@ TEST(WriteRecorderTest, RecordsWritesAndLeavesTheDiskAlone) {
     EXPECT_EQ(files[2].path, dir / "empty.pb");
     EXPECT_EQ(files[3].bytes, "unlocked\n");
   }
+  // Without it, the changes reach the disk again.
+  EXPECT_TRUE(CurrentWrites().ReachesDisk());
   std::vector<std::string> names;
   ASSERT_TRUE(ListFiles(dir.path(), names));
   EXPECT_EQ(names, (std::vector<std::string>{"locked.pb", "old.pb"}));

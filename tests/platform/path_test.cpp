@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "test_util.h"
 
@@ -117,6 +118,91 @@ TEST(PathTest, ResolvePathCompletesAndTidiesRelativePathsOnly) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(ResolvePath(p, c.path), c.resolved) << c.path;
+}
+
+TEST(PathPartsTest, SplitsDirectoryFileAndExtension) {
+  const struct {
+    const char* path;
+    const char* directory;
+    const char* file;
+    const char* extension;
+  } cases[] = {
+      {"/a/b/c.pb", "/a/b/", "c.pb", "pb"},
+      {"a/b.tar.gz", "a/", "b.tar.gz", "gz"},
+      {"a.dir/file", "a.dir/", "file", ""},
+      {"file", "", "file", ""},
+      {"/a/b/", "/a/b/", "", ""},
+      {"/", "/", "", ""},
+      {"", "", "", ""},
+      {"x/name.", "x/", "name.", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DirectoryPart(c.path), c.directory) << c.path;
+    EXPECT_EQ(FilePart(c.path), c.file) << c.path;
+    EXPECT_EQ(ExtensionPart(c.path), c.extension) << c.path;
+  }
+}
+
+TEST(AbsolutePathTest, PrependsWorkingDirectoryToRelativePaths) {
+  const std::string cwd = std::filesystem::current_path().string();
+  EXPECT_EQ(AbsolutePath("/x/y"), "/x/y");
+  EXPECT_EQ(AbsolutePath("not/there.pb"), cwd + "/not/there.pb");
+}
+
+// Every other way of writing a path tidied by its text, and where its Windows root ends.
+TEST(PathTest, LexicalPathAndWindowsRoot) {
+  const struct {
+    const char* path;
+    const char* lexical;
+    const char* root;
+  } cases[] = {
+      {"/p/../lib/./x.pbi", "/lib/x.pbi", ""},
+      {"/p/link/../x.pbi", "/p/x.pbi", ""},  // by the text, whatever link is
+      {"/../x", "/x", ""},
+      {"a/../../b", "../b", ""},
+      {"../../a/./b/", "../../a/b", ""},
+      {"", "", ""},
+      {"C:/lib/x.pbi", "C:/lib/x.pbi", "C:"},
+      {"C:\\lib\\x.pbi", "C:\\lib\\x.pbi", "C:"},
+      {"C:x.pbi", "C:x.pbi", ""},  // relative to the drive's own folder
+      {"//server/share/a/../x", "//server/share/x", "//server/share"},
+      {"\\\\server\\share", "\\\\server\\share", "\\\\server\\share"},
+      {"//server", "/server", "//server"},
+  };
+  for (const auto& c : cases) {
+#ifndef _WIN32
+    // Windows roots are read as such on Windows only; the text of other paths everywhere.
+    if (std::string_view(c.root).empty()) EXPECT_EQ(LexicalPath(c.path), c.lexical) << c.path;
+#endif
+    EXPECT_EQ(WindowsRoot(c.path), c.root) << c.path;
+  }
+}
+
+// One way of making a path relative, for the diff's names, the user's messages, the project
+// file's entries and include names.
+TEST(PathTest, RelativePathAndIsBelow) {
+  const struct {
+    const char* path;
+    const char* dir;
+    const char* relative;
+    bool below;
+  } cases[] = {
+      {"/p/Main.pb", "/p/", "Main.pb", true},
+      {"/p/Main.pb", "/p", "Main.pb", true},  // the base's "/" may be left off
+      {"/p/forms/A.pbf", "/p/", "forms/A.pbf", true},
+      {"/shared/util.pbi", "/p/", "../shared/util.pbi", false},
+      {"/p/a/x", "/p/b/c/", "../../a/x", false},
+      {"/px/Main.pb", "/p/", "../px/Main.pb", false},  // a name that begins the same
+      {"/p", "/p/", "../p", false},                    // the directory itself
+      {"/x", "/", "x", true},
+      {"C:/lib/x.pbi", "/p/", "C:/lib/x.pbi", false},  // another root: as it is
+      {"D:/x", "C:/p/", "D:/x", false},
+      {"C:/p/x", "C:/p/", "x", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RelativePath(c.path, c.dir), c.relative) << c.path << " from " << c.dir;
+    EXPECT_EQ(IsBelow(c.path, c.dir), c.below) << c.path << " below " << c.dir;
+  }
 }
 
 TEST(WildcardMatchTest, MatchesStarAndQuestionMark) {

@@ -29,7 +29,6 @@
 
 #include "platform/fs/fs_native.h"
 #include "platform/fs/path.h"
-#include "platform/fs/write_recorder.h"
 
 #ifdef __APPLE__
 #include <mach-o/dyld.h>
@@ -339,7 +338,7 @@ bool EndHere(int fd) {
 // already have, so the file is never left cut short.
 bool WriteInPlace(const std::string& target, const std::function<bool(int)>& fill) {
   std::string old;
-  if (!ReadFileBytes(target, old)) return false;
+  if (!fs_native::ReadFileFromDisk(target, old, SIZE_MAX)) return false;
   // `target` is the file itself (symlinks already resolved): a link put there meanwhile is refused.
   FileDescriptor fd(OpenRetrying(target.c_str(), O_WRONLY | O_NOFOLLOW));
   if (!fd.valid()) return FailWithErrno();
@@ -484,89 +483,9 @@ bool fs_native::ReplaceWithProduced(const std::string& path, const Producer& pro
 bool fs_native::FailWithErrno() { return corvane::FailWithErrno(); }
 #endif  // _WIN32
 
-namespace {
-
-// The last separator of a path: "/", and on Windows "\" too.
-size_t LastSeparator(std::string_view path) {
-#ifdef _WIN32
-  return path.find_last_of("/\\");
-#else
-  return path.rfind('/');
-#endif
-}
-
-}  // namespace
-
-std::string DirectoryPart(std::string_view path) {
-  const size_t slash = LastSeparator(path);
-  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
-}
-
-std::string FilePart(std::string_view path) {
-  const size_t slash = LastSeparator(path);
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string ExtensionPart(std::string_view path) {
-  const std::string file = FilePart(path);
-  const size_t dot = file.rfind('.');
-  return dot == std::string::npos ? std::string() : file.substr(dot + 1);
-}
-
 // The pieces that read the same on every system.
 
-bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
-                   std::vector<FsFailure>* failures) {
-  CopyReport report;
-  const bool ok = CopyDirectory(from, to, pattern, report);
-  if (failures != nullptr)
-    failures->insert(failures->end(), report.failed.begin(), report.failed.end());
-  return ok;
-}
-
 bool FsError::missing() const { return code == ENOENT || code == ENOTDIR; }
-
-// Reads and writes go to the dry run's recorder while one is active, else to the disk.
-
-bool ReadFileBytes(const std::string& path, std::string& out, size_t limit) {
-  if (const WriteRecorder* recorder = ActiveWriteRecorder();
-      recorder != nullptr && recorder->Read(path, out)) {
-    if (out.size() > limit) out.resize(limit);
-    return true;
-  }
-  return fs_native::ReadFileFromDisk(path, out, limit);
-}
-
-bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
-  if (WriteRecorder* recorder = ActiveWriteRecorder()) {
-    return recorder->Write(path, std::string(bytes)) || fs_native::FailWithErrno();
-  }
-  return fs_native::ReplaceWithProduced(
-      path, [bytes](const ByteSink& sink) { return sink(bytes); }, WriteTarget::kFollowLink);
-}
-
-bool WriteFileAtomicStream(const std::string& path,
-                           const std::function<bool(const ByteSink&)>& produce) {
-  if (WriteRecorder* recorder = ActiveWriteRecorder()) {
-    std::string bytes;
-    const bool produced = produce([&bytes](std::string_view piece) {
-      bytes.append(piece);
-      return true;
-    });
-    return produced && (recorder->Write(path, std::move(bytes)) || fs_native::FailWithErrno());
-  }
-  return fs_native::ReplaceWithProduced(path, produce, WriteTarget::kFollowLink);
-}
-
-bool WriteFileAtomicStream(const std::string& path,
-                           const std::function<bool(const ByteSink&)>& produce,
-                           WriteTarget target) {
-  if (target == WriteTarget::kFollowLink) return WriteFileAtomicStream(path, produce);
-  // A dry run refuses what the real write would refuse.
-  if (!fs_native::CheckWriteTarget(path, target)) return false;
-  if (ActiveWriteRecorder() != nullptr) return WriteFileAtomicStream(path, produce);
-  return fs_native::ReplaceWithProduced(path, produce, target);
-}
 
 std::string UtcTimestamp() {
   const std::time_t now = std::time(nullptr);
@@ -589,14 +508,13 @@ int64_t FileSize(const std::string& path) {
   return static_cast<int64_t>(st.st_size);
 }
 
-bool CreateDirectory(const std::string& path) {
-  if (ActiveWriteRecorder() != nullptr) return Fail(EEXIST);
+bool fs_native::CreateDirectory(const std::string& path) {
   return ::mkdir(path.c_str(), 0777) == 0 || FailWithErrno();
 }
 
-bool MakeOwnDirectory(const std::string& path) {
-  if (ActiveWriteRecorder() == nullptr && ::mkdir(path.c_str(), 0777) == 0) return true;
-  const int made = ActiveWriteRecorder() == nullptr ? errno : ENOENT;
+bool fs_native::MakeOwnDirectory(const std::string& path, bool create) {
+  if (create && ::mkdir(path.c_str(), 0777) == 0) return true;
+  const int made = create ? errno : ENOENT;
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return Fail(made == EEXIST ? errno : made);
   if (S_ISLNK(st.st_mode)) return Fail(kSymlinkRefused);
@@ -606,9 +524,8 @@ bool MakeOwnDirectory(const std::string& path) {
 
 // Greedy matching with backtracking to the last "*" only: linear in practice, never exponential.
 #ifndef _WIN32
-bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
-                   CopyReport& report) {
-  if (ActiveWriteRecorder() != nullptr) return true;  // copies are never compared
+bool fs_native::CopyDirectory(const std::string& from, const std::string& to,
+                              std::string_view pattern, CopyReport& report) {
   const auto failed = [&report](const std::string& path) {
     report.failed.push_back({path, LastFsError()});
     return false;
@@ -687,7 +604,9 @@ bool ListFiles(const std::string& dir, std::vector<std::string>& names) {
   return true;
 }
 
-bool CopyRegularFile(const std::string& from, const std::string& to) { return CopyFile(from, to); }
+bool fs_native::CopyRegularFile(const std::string& from, const std::string& to) {
+  return CopyFile(from, to);
+}
 
 bool ListDirectory(const std::string& dir, std::vector<DirectoryEntry>& out) {
   out.clear();
@@ -715,19 +634,19 @@ bool IsWriterTempName(std::string_view name) {
   return ParseTempName(name, writer);
 }
 
-bool RemoveTree(const std::string& path) {
-  if (ActiveWriteRecorder() != nullptr) return true;  // a dry run leaves the disk alone
+bool fs_native::RemoveTree(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return FailWithErrno();
   if (!S_ISDIR(st.st_mode)) return ::unlink(path.c_str()) == 0 || FailWithErrno();
   std::vector<DirectoryEntry> entries;
   bool ok = ListDirectory(path, entries);
-  for (const DirectoryEntry& entry : entries) ok = RemoveTree(JoinPath(path, entry.name)) && ok;
+  for (const DirectoryEntry& entry : entries) {
+    ok = fs_native::RemoveTree(JoinPath(path, entry.name)) && ok;
+  }
   return (::rmdir(path.c_str()) == 0 || FailWithErrno()) && ok;
 }
 
-bool RenamePath(const std::string& from, const std::string& to) {
-  if (ActiveWriteRecorder() != nullptr) return true;  // a dry run leaves the disk alone
+bool fs_native::RenamePath(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 || FailWithErrno();
 }
 
@@ -755,10 +674,7 @@ bool fs_native::ReadFileFromDisk(const std::string& path, std::string& out, size
   return true;
 }
 
-bool OpenOrCreate(const std::string& path) {
-  if (WriteRecorder* recorder = ActiveWriteRecorder()) {
-    return recorder->CreateOrKeep(path) || FailWithErrno();
-  }
+bool fs_native::OpenOrCreate(const std::string& path) {
   if (const int reason = ReadOnlyReason(path); reason != 0) return Fail(reason);
   struct stat st;
   FileDescriptor fd(OpenRegularFile(path, O_RDWR, st));
@@ -827,17 +743,6 @@ std::string ExecutableDirectory() {
   path.resize(static_cast<size_t>(len));
 #endif
   return DirectoryPart(path);
-}
-
-std::string AbsolutePath(const std::string& path) {
-  if (!path.empty() && path.front() == '/') return path;
-  std::string cwd(PATH_MAX, '\0');
-  while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
-    if (errno != ERANGE) return path;
-    cwd.resize(cwd.size() * 2);
-  }
-  cwd.resize(cwd.find('\0'));
-  return JoinPath(cwd, path);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

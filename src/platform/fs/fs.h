@@ -10,14 +10,10 @@
 #include <string_view>
 #include <vector>
 
-namespace corvane {
+// The parts of a path and the absolute path are there; every user of files needs them.
+#include "platform/fs/path.h"
 
-// "/a/b/c.pb" gives "/a/b/"; a path without "/" gives "".
-std::string DirectoryPart(std::string_view path);
-// "/a/b/c.pb" gives "c.pb".
-std::string FilePart(std::string_view path);
-// The text after the last "." of the file part, without the dot; "" when there is none.
-std::string ExtensionPart(std::string_view path);
+namespace corvane {
 
 // Why the last failed call of this file's functions failed, on the calling thread: an errno value
 // or one of the two refusals below. Each function that fails sets it; a success leaves it alone.
@@ -48,7 +44,7 @@ bool CreateDirectory(const std::string& path);
 // Creates the directory `path`, or accepts one that exists and is a directory itself, not a
 // symlink to one, so that nothing written below it lands elsewhere. False (LastFsError says why:
 // kSymlinkRefused, ENOTDIR, or why it could not be created) otherwise. While a WriteRecorder is
-// installed nothing is created: true only for a directory that exists.
+// in use (write_sink.h) nothing is created: true only for a directory that exists.
 bool MakeOwnDirectory(const std::string& path);
 
 // A file operation that failed: the path and why.
@@ -102,12 +98,12 @@ struct DirectoryEntry {
 bool ListDirectory(const std::string& dir, std::vector<DirectoryEntry>& out);
 
 // Removes a file, or a directory with everything below it (symlinks are removed, not followed);
-// nothing while a WriteRecorder is installed.
+// nothing while a WriteRecorder is in use.
 // False when anything could not be removed.
 bool RemoveTree(const std::string& path);
 
-// Renames a file or directory (in the same file system); nothing while a WriteRecorder is
-// installed. False when it cannot.
+// Renames a file or directory (in the same file system); nothing while a WriteRecorder is in
+// use. False when it cannot.
 bool RenamePath(const std::string& from, const std::string& to);
 
 // The current time in UTC as "yyyymmdd-hhmmss".
@@ -191,9 +187,6 @@ void IgnoreBrokenPipe();
 
 // Directory of the running executable, with trailing "/".
 std::string ExecutableDirectory();
-
-// Absolute form of `path` (relative to the working directory); the path itself need not exist.
-std::string AbsolutePath(const std::string& path);
 
 // True when both paths name one existing file (the same file reached through another name, a link
 // or a folder of another spelling counts too).

@@ -1,11 +1,12 @@
-// What each system's file layer (fs.cpp for POSIX, fs_win32.cpp for Windows) gives the part of
-// fs.cpp that reads the same everywhere: the dry run's recorder is consulted there, once, and
-// these calls reach the disk.
+// What each system's file layer (fs.cpp for POSIX, fs_win32.cpp for Windows) gives the write
+// sinks (write_sink.h): the calls that reach the disk. The public calls of fs.h that change files
+// go through the sink in use, which decides once, for both systems, whether these are made.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/fs/fs.h"
 
@@ -22,6 +23,19 @@ bool ReplaceWithProduced(const std::string& path,
 
 // ReadFileBytes on the disk itself.
 bool ReadFileFromDisk(const std::string& path, std::string& out, size_t limit);
+
+// MakeOwnDirectory; with `create` false nothing is made, and only a directory that is there
+// already is accepted.
+bool MakeOwnDirectory(const std::string& path, bool create);
+
+// The calls of fs.h of the same names, on the disk.
+bool OpenOrCreate(const std::string& path);
+bool CreateDirectory(const std::string& path);
+bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
+                   CopyReport& report);
+bool CopyRegularFile(const std::string& from, const std::string& to);
+bool RemoveTree(const std::string& path);
+bool RenamePath(const std::string& from, const std::string& to);
 
 // Keeps errno as the last failure (LastFsError); returns false.
 bool FailWithErrno();

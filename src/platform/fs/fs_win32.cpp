@@ -26,7 +26,6 @@
 #include "platform/fs/fs_native.h"
 #include "platform/fs/path.h"
 #include "platform/fs/win32_text.h"
-#include "platform/fs/write_recorder.h"
 
 namespace corvane {
 
@@ -97,17 +96,6 @@ std::wstring WinPath(const std::string& path) {
   full.resize(::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr));
   if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
-}
-
-// A UTF-8 path with "/" as separator, without a "\\?\" prefix.
-std::string FromWinPath(std::wstring wide) {
-  if (wide.starts_with(L"\\\\?\\UNC\\")) {
-    wide = L"\\\\" + wide.substr(8);
-  } else if (wide.starts_with(L"\\\\?\\")) {
-    wide = wide.substr(4);
-  }
-  std::replace(wide.begin(), wide.end(), L'\\', L'/');
-  return Narrow(wide);
 }
 
 std::string JoinPath(const std::string& dir, const std::string& name) {
@@ -552,16 +540,13 @@ int64_t FileSize(const std::string& path) {
   return (int64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
-bool CreateDirectory(const std::string& path) {
-  if (ActiveWriteRecorder() != nullptr) return Fail(EEXIST);
+bool fs_native::CreateDirectory(const std::string& path) {
   return ::CreateDirectoryW(WinPath(path).c_str(), nullptr) != 0 || FailWithLastError();
 }
 
-bool MakeOwnDirectory(const std::string& path) {
-  if (ActiveWriteRecorder() == nullptr && ::CreateDirectoryW(WinPath(path).c_str(), nullptr)) {
-    return true;
-  }
-  const int made = ActiveWriteRecorder() == nullptr ? ErrnoFor(::GetLastError()) : ENOENT;
+bool fs_native::MakeOwnDirectory(const std::string& path, bool create) {
+  if (create && ::CreateDirectoryW(WinPath(path).c_str(), nullptr)) return true;
+  const int made = create ? ErrnoFor(::GetLastError()) : ENOENT;
   const DWORD attributes = ::GetFileAttributesW(WinPath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return made == EEXIST ? FailWithLastError() : Fail(made);
@@ -570,9 +555,8 @@ bool MakeOwnDirectory(const std::string& path) {
   return IsDirectoryAttribute(attributes) || Fail(ENOTDIR);
 }
 
-bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
-                   CopyReport& report) {
-  if (ActiveWriteRecorder() != nullptr) return true;  // copies are never compared
+bool fs_native::CopyDirectory(const std::string& from, const std::string& to,
+                              std::string_view pattern, CopyReport& report) {
   const auto failed = [&report](const std::string& path) {
     report.failed.push_back({path, LastFsError()});
     return false;
@@ -621,7 +605,7 @@ bool ListFiles(const std::string& dir, std::vector<std::string>& names) {
   return true;
 }
 
-bool CopyRegularFile(const std::string& from, const std::string& to) {
+bool fs_native::CopyRegularFile(const std::string& from, const std::string& to) {
   return CopyFileContent(from, to);
 }
 
@@ -639,8 +623,7 @@ bool ListDirectory(const std::string& dir, std::vector<DirectoryEntry>& out) {
   });
 }
 
-bool RemoveTree(const std::string& path) {
-  if (ActiveWriteRecorder() != nullptr) return true;  // a dry run leaves the disk alone
+bool fs_native::RemoveTree(const std::string& path) {
   const std::wstring wide = WinPath(path);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return FailWithLastError();
@@ -654,13 +637,12 @@ bool RemoveTree(const std::string& path) {
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
     std::vector<std::string> names;
     ok = ForEachEntry(path, [&](const std::string& name, DWORD, DWORD) { names.push_back(name); });
-    for (const std::string& name : names) ok = RemoveTree(JoinPath(path, name)) && ok;
+    for (const std::string& name : names) ok = fs_native::RemoveTree(JoinPath(path, name)) && ok;
   }
   return (::RemoveDirectoryW(wide.c_str()) || FailWithLastError()) && ok;
 }
 
-bool RenamePath(const std::string& from, const std::string& to) {
-  if (ActiveWriteRecorder() != nullptr) return true;  // a dry run leaves the disk alone
+bool fs_native::RenamePath(const std::string& from, const std::string& to) {
   return ::MoveFileExW(WinPath(from).c_str(), WinPath(to).c_str(), MOVEFILE_REPLACE_EXISTING) ||
          FailWithLastError();
 }
@@ -690,10 +672,7 @@ bool fs_native::ReadFileFromDisk(const std::string& path, std::string& out, size
   return true;
 }
 
-bool OpenOrCreate(const std::string& path) {
-  if (WriteRecorder* recorder = ActiveWriteRecorder()) {
-    return recorder->CreateOrKeep(path) || Fail(errno);
-  }
+bool fs_native::OpenOrCreate(const std::string& path) {
   if (const int reason = ReadOnlyReason(path); reason != 0) return Fail(reason);
   DWORD attributes = 0;
   if (IsLinkAt(path) && !FollowedAttributes(path, attributes)) return Fail(kSymlinkRefused);
@@ -818,34 +797,6 @@ std::string ExecutableDirectory() {
   return DirectoryPart(FromWinPath(path));
 }
 
-// As on the other systems the path is completed, never tidied: "a/../b" keeps its "..", which
-// may follow a link. Separators become "/".
-std::string AbsolutePath(const std::string& path) {
-  std::string slashed = path;
-  std::replace(slashed.begin(), slashed.end(), '\\', '/');
-  // "C:/x" and "//server/share/x" are complete.
-  if (slashed.starts_with("//") || (slashed.size() > 2 && slashed[1] == ':' && slashed[2] == '/')) {
-    return slashed;
-  }
-  const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
-  std::wstring cwd(size, L'\0');
-  cwd.resize(::GetCurrentDirectoryW(size, cwd.data()));
-  if (cwd.empty()) return slashed;
-  const std::string current = FromWinPath(cwd);
-  // "/x" is rooted on the current drive; "C:x" is relative to that drive's own current folder,
-  // which only the system knows.
-  if (slashed.starts_with("/")) {
-    return current.size() >= 2 && current[1] == ':' ? current.substr(0, 2) + slashed : slashed;
-  }
-  if (slashed.size() >= 2 && slashed[1] == ':') {
-    std::wstring full(32768, L'\0');
-    full.resize(::GetFullPathNameW(WinPath(slashed.substr(0, 2)).c_str(),
-                                   static_cast<DWORD>(full.size()), full.data(), nullptr));
-    return full.empty() ? slashed : JoinPath(FromWinPath(full), slashed.substr(2));
-  }
-  return JoinPath(current, slashed);
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
   const auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
     Handle file(::CreateFileW(WinPath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
@@ -890,13 +841,7 @@ bool IsWritableDirectory(const std::string& path) {
 bool CreateDirectories(const std::string& path) {
   if (path.empty()) return false;
   // The root ("C:/", "//server/share/") is never created.
-  size_t start = 1;
-  if (path.size() >= 2 && path[1] == ':') start = 3;
-  if (path.size() >= 2 && (path[0] == '/' || path[0] == '\\') &&
-      (path[1] == '/' || path[1] == '\\')) {
-    start = path.find_first_of("/\\", 2);
-    start = start == std::string::npos ? path.size() : path.find_first_of("/\\", start + 1);
-  }
+  const size_t start = WindowsRoot(path).size() + 1;
   for (size_t end = path.find_first_of("/\\", start);; end = path.find_first_of("/\\", end + 1)) {
     const std::string prefix = path.substr(0, end);
     if (!prefix.empty() && FileSize(prefix) == kPathMissing &&

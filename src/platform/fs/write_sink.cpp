@@ -1,0 +1,109 @@
+#include "platform/fs/write_sink.h"
+
+#include <atomic>
+
+#include "platform/fs/fs_native.h"
+
+namespace corvane {
+
+namespace {
+
+// The system's own calls: fs.cpp on POSIX systems, fs_win32.cpp on Windows.
+class DiskSink final : public WriteSink {
+ public:
+  bool ReachesDisk() const override { return true; }
+  bool Replace(const std::string& path, const ByteProducer& produce, WriteTarget target) override {
+    return fs_native::ReplaceWithProduced(path, produce, target);
+  }
+  bool Read(const std::string& path, std::string& out, size_t limit) override {
+    return fs_native::ReadFileFromDisk(path, out, limit);
+  }
+  bool OpenOrCreate(const std::string& path) override { return fs_native::OpenOrCreate(path); }
+  bool CreateDirectory(const std::string& path) override {
+    return fs_native::CreateDirectory(path);
+  }
+  bool MakeOwnDirectory(const std::string& path) override {
+    return fs_native::MakeOwnDirectory(path, /*create=*/true);
+  }
+  bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
+                     CopyReport& report) override {
+    return fs_native::CopyDirectory(from, to, pattern, report);
+  }
+  bool CopyRegularFile(const std::string& from, const std::string& to) override {
+    return fs_native::CopyRegularFile(from, to);
+  }
+  bool RemoveTree(const std::string& path) override { return fs_native::RemoveTree(path); }
+  bool RenamePath(const std::string& from, const std::string& to) override {
+    return fs_native::RenamePath(from, to);
+  }
+};
+
+std::atomic<WriteSink*> installed{nullptr};
+
+}  // namespace
+
+WriteSink& DiskWrites() {
+  static DiskSink disk;
+  return disk;
+}
+
+WriteSink& CurrentWrites() {
+  WriteSink* sink = installed.load();
+  return sink != nullptr ? *sink : DiskWrites();
+}
+
+UseWriteSink::UseWriteSink(WriteSink& sink) : previous_(installed.exchange(&sink)) {}
+
+UseWriteSink::~UseWriteSink() { installed.store(previous_); }
+
+// The calls of fs.h that change files, each handed to the sink in use.
+
+bool ReadFileBytes(const std::string& path, std::string& out, size_t limit) {
+  return CurrentWrites().Read(path, out, limit);
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
+  return CurrentWrites().Replace(
+      path, [bytes](const ByteSink& sink) { return sink(bytes); }, WriteTarget::kFollowLink);
+}
+
+bool WriteFileAtomicStream(const std::string& path, const ByteProducer& produce) {
+  return CurrentWrites().Replace(path, produce, WriteTarget::kFollowLink);
+}
+
+bool WriteFileAtomicStream(const std::string& path, const ByteProducer& produce,
+                           WriteTarget target) {
+  return CurrentWrites().Replace(path, produce, target);
+}
+
+bool OpenOrCreate(const std::string& path) { return CurrentWrites().OpenOrCreate(path); }
+
+bool CreateDirectory(const std::string& path) { return CurrentWrites().CreateDirectory(path); }
+
+bool MakeOwnDirectory(const std::string& path) { return CurrentWrites().MakeOwnDirectory(path); }
+
+bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
+                   CopyReport& report) {
+  return CurrentWrites().CopyDirectory(from, to, pattern, report);
+}
+
+bool CopyDirectory(const std::string& from, const std::string& to, std::string_view pattern,
+                   std::vector<FsFailure>* failures) {
+  CopyReport report;
+  const bool ok = CopyDirectory(from, to, pattern, report);
+  if (failures != nullptr)
+    failures->insert(failures->end(), report.failed.begin(), report.failed.end());
+  return ok;
+}
+
+bool CopyRegularFile(const std::string& from, const std::string& to) {
+  return CurrentWrites().CopyRegularFile(from, to);
+}
+
+bool RemoveTree(const std::string& path) { return CurrentWrites().RemoveTree(path); }
+
+bool RenamePath(const std::string& from, const std::string& to) {
+  return CurrentWrites().RenamePath(from, to);
+}
+
+}  // namespace corvane
