@@ -16,9 +16,15 @@
 namespace corvane {
 namespace {
 
-// The project's common files as absolute paths; false when the project file cannot be read.
-bool ReadCommonFiles(const std::string& project, std::vector<std::string>& files) {
-  if (FileSize(project) < 0) return false;
+// The project's common files as absolute paths; false when the project file cannot be read
+// (`reason` then gets the system's reason, when it gave one).
+bool ReadCommonFiles(const std::string& project, std::vector<std::string>& files,
+                     std::string& reason) {
+  std::string bytes;
+  if (!ReadFileBytes(project, bytes, 0)) {
+    reason = ": " + LastFsError().Reason();
+    return false;
+  }
   PlainProjectHost host;
   SourceModel model;
   ProjectState state;
@@ -29,15 +35,33 @@ bool ReadCommonFiles(const std::string& project, std::vector<std::string>& files
   return true;
 }
 
+// The files a failed migration could not put back as they were.
+void ReportNotPutBack(const MigrationWrite& write, std::ostream& err) {
+  for (const FsFailure& failure : write.not_put_back) {
+    if (failure.error.code == 0) {
+      err << "corvane-cli: " << UserPath(failure.path)
+          << " changed during the run; it stays as it was saved\n";
+    } else {
+      err << "corvane-cli: cannot put back " << UserPath(failure.path) << ": "
+          << failure.error.Reason() << "; the next run completes or rolls back the migration\n";
+    }
+  }
+}
+
 // Backs the changed files up and writes them, saying on standard error what failed. Returns
 // kExitReady, or the exit status of the failure.
 int Write(const std::string& project_dir, const ProjectMigration& migration,
           const std::vector<std::string>& common, std::ostream& out, std::ostream& err) {
   const MigrationWrite write = WriteMigration(project_dir, migration, common);
   for (const std::string& path : write.written) out << " -> Write File " << path << "\n";
+  ReportNotPutBack(write, err);
   switch (write.status) {
     case MigrationWriteStatus::kWritten:
-      return kExitReady;
+      for (const FsFailure& failure : write.cleanup) {
+        err << "corvane-cli: cannot remove " << UserPath(failure.path) << ": "
+            << failure.error.Reason() << "; the next run removes it\n";
+      }
+      return write.cleanup.empty() ? kExitReady : kExitFailures;
     case MigrationWriteStatus::kReadOnly:
       err << "corvane-cli: cannot write " << UserPath(write.failures.front().path)
           << ": the file is read-only; nothing was changed\n";
@@ -52,8 +76,14 @@ int Write(const std::string& project_dir, const ProjectMigration& migration,
     case MigrationWriteStatus::kWriteFailed:
       err << "corvane-cli: cannot write " << UserPath(write.failures.front().path) << ": "
           << write.failures.front().error.Reason()
-          << "; the files before it are written, their old versions are in " << kBackupDirectory
-          << "/\n";
+          << (write.not_put_back.empty() ? "; nothing was changed\n"
+                                         : "; the other files are put back\n");
+      return kExitFailures;
+    case MigrationWriteStatus::kChanged:
+      out << " -> Note: not updated, " << write.failures.front().path
+          << " changed during the run; run again\n";
+      err << "corvane-cli: " << UserPath(write.failures.front().path)
+          << " changed during the run; nothing was migrated, run again\n";
       return kExitFailures;
   }
   return kExitFailures;
@@ -89,11 +119,25 @@ int MigrateCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream&
     return kExitUsage;
   }
   std::vector<std::string> common;
-  if (!ReadCommonFiles(project, common)) {
-    err << "corvane-cli: cannot read the project file " << UserPath(project) << "\n";
+  std::string reason;
+  if (!ReadCommonFiles(project, common, reason)) {
+    err << "corvane-cli: cannot read the project file " << UserPath(project) << reason << "\n";
     return kExitUsage;
   }
   const std::string project_dir = DirectoryPart(project);
+  // A migration a killed run left unfinished is completed or rolled back first; a diff, which
+  // changes nothing, only says so.
+  if (MigrationUnfinished(project_dir) && diff) {
+    err << "corvane-cli: " << UnfinishedUnitMessage(UserPath(project_dir)) << "\n";
+    return kExitUsage;
+  }
+  const Recovery recovery = RecoverMigration(project_dir);
+  for (const std::string& note : RecoveryNotes(recovery)) out << note << "\n";
+  if (recovery.outcome == RecoveryOutcome::kFailed) {
+    err << "corvane-cli: the unfinished migration of " << UserPath(project_dir)
+        << " could not be completed or rolled back; nothing else was changed\n";
+    return kExitFailures;
+  }
   const ProjectMigration migration = MigrateProject(project_dir, common);
   if (!migration.error.empty()) {
     err << "corvane-cli: " << migration.error << "\n";
