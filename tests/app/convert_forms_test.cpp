@@ -112,7 +112,7 @@ struct FormProject {
         U"they were are in " +
         Path("Backup/History/");
     ASSERT_TRUE(at[1].starts_with(lead)) << ToUtf8(at[1]);
-    const std::string entry = ToUtf8(at[1].substr(lead.size() - Path("").size()));
+    const std::string entry = ToUtf8(at[1].substr(lead.size() - Path("Backup/History/").size()));
     EXPECT_EQ(ReadBytes(entry + "Form.pbf"), kForm) << entry;
     EXPECT_EQ(ReadBytes(entry + "Main.pb"), kMain) << entry;
     EXPECT_EQ(ReadBytes(entry + "Tools.pbi"), kTools) << entry;
