@@ -13,14 +13,17 @@
 #include "collect/images_fonts.h"
 #include "collect/language.h"
 #include "collect/window_params.h"
+#include "generate/backup.h"
 #include "generate/common_file.h"
 #include "generate/dispatcher.h"
 #include "generate/handlers.h"
 #include "generate/main_program.h"
+#include "generate/replace_unit.h"
 #include "generate/update_sources.h"
 #include "generate/write_files.h"
 #include "platform/fs/fs.h"
 #include "platform/fs/path.h"
+#include "platform/fs/write_sink.h"
 #include "project/project_file.h"
 #include "rename/constant_lists.h"
 
@@ -134,6 +137,24 @@ void EndCancelled(RunContext& run) {
   run.host.WriteLog(Text(kLogCancel));
   run.host.WriteLog(Text());
   run.host.EnableMainWindow();
+}
+
+// A migration to constants that a killed process left unfinished is completed or rolled back
+// before the run reads a form or backs anything up, so that both see one consistent project;
+// false when it could not be (the run then stops).
+bool RecoverUnfinishedMigration(RunContext& run) {
+  if (!CurrentWrites().ReachesDisk() || !run.state.ProjectHasFile) return true;
+  const std::string backup = ProjectDirectory(run.state) + kBackupDirectory;
+  const Recovery recovery = RecoverUnit(backup);
+  for (const std::string& note : RecoveryNotes(recovery)) run.host.WriteLog(FromUtf8(note));
+  if (recovery.outcome != RecoveryOutcome::kFailed) return true;
+  for (const FsFailure& failure : recovery.failures) {
+    run.host.RecordFailure({failure.path, FileAction::kWrite,
+                            failure.error.code == 0 ? "not what the migration's record says"
+                                                    : failure.error.Reason()});
+  }
+  run.stop = StopReason::kUnfinishedMigration;
+  return false;
 }
 
 }  // namespace
@@ -289,7 +310,7 @@ RunResult GenerateThread(RunContext& run) {
   const size_t earlier = run.host.Failures().size();
   run.host.CloseStartDialog();
   RunResult result;
-  result.ready = GenerateStep1(run) && GenerateStep2(run);
+  result.ready = RecoverUnfinishedMigration(run) && GenerateStep1(run) && GenerateStep2(run);
   if (result.ready) {
     GenerateStep3(run);
     GenerateStep4(run);

@@ -23,6 +23,9 @@ enum class StopReason {
   kCommonFileUnreadable,
   // A common file is one of the files the run writes (RunContext::stop_file).
   kCommonFileIsGenerated,
+  // A migration a killed process left unfinished could not be completed or rolled back (a
+  // recorded failure); the run touched nothing else.
+  kUnfinishedMigration,
 };
 
 struct RunContext {

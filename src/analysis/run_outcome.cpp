@@ -6,6 +6,7 @@ namespace corvane {
 
 int RunExitStatus(const RunContext& run, const RunResult& result) {
   if (run.stop == StopReason::kCommonFileUnreadable) return kExitFailures;
+  if (run.stop == StopReason::kUnfinishedMigration) return kExitFailures;
   if (run.stop == StopReason::kCommonFileIsGenerated) return kExitUsage;
   if (!result.ready) return kExitCancel;
   return result.failures.empty() && run.project_problems == 0 ? kExitReady : kExitFailures;

@@ -122,12 +122,21 @@ void Failed(App& app, const Text& text) {
 void LogWritten(App& app, const ProjectMigration& migration, const MigrationWrite& write,
                 const std::string& project_dir) {
   if (write.status == MigrationWriteStatus::kWritten) {
+    // Named by the history entry: the next run replaces the copies in Backup/ itself.
+    const std::string kept =
+        write.history_entry.empty() ? project_dir + kBackupDirectory : write.history_entry;
     Note(app, U"converted #PB_Any objects to constants (" +
                   FromUtf8(PbAnyCountText(migration.objects)) +
-                  U"); the files as they were are in " + FromUtf8(project_dir + kBackupDirectory) +
-                  U"/");
+                  U"); the files as they were are in " + FromUtf8(kept) + U"/");
   }
   for (const std::string& path : write.written) Note(app, U"converted: " + FromUtf8(path));
+  for (const FsFailure& failure : write.not_put_back) {
+    Note(app, FromUtf8(failure.path) +
+                  (failure.error.code == 0
+                       ? U" changed during the conversion; it stays as it was saved"
+                       : U" could not be put back (" + FromUtf8(failure.error.Reason()) +
+                             U"); the next run completes or rolls back the conversion"));
+  }
 }
 
 Text ReadOnlyText(const std::string& path) {
@@ -155,8 +164,15 @@ bool ReportWriteFailure(App& app, const MigrationWrite& write, const std::string
     case MigrationWriteStatus::kWriteFailed:
       Failed(app, U"cannot write " + FromUtf8(write.failures.front().path) + U": " +
                       FromUtf8(write.failures.front().error.Reason()) +
-                      U"; the files before it are converted, their old versions are in " +
-                      FromUtf8(backup) + U"/");
+                      (write.not_put_back.empty()
+                           ? U"; nothing was converted, every file is as it was"
+                           : U"; the files before it are put back where they could be, their "
+                             U"old versions are in " +
+                                 FromUtf8(backup) + U"/"));
+      return false;
+    case MigrationWriteStatus::kChanged:
+      Failed(app, U"not updated, " + FromUtf8(write.failures.front().path) +
+                      U" changed during the run; run again");
       return false;
   }
   return false;
@@ -188,6 +204,15 @@ ConversionResult ConvertForms(App& app) {
   DirectoryLock lock;
   if (lock.TryLock(project_dir) == DirectoryLock::Status::kBusy) {
     ShowMessage(app, Text(kInfoTitle), Text(kProjectBusyText));
+    return result;
+  }
+  // A conversion a killed process left unfinished is completed or rolled back first.
+  const Recovery recovery = RecoverMigration(project_dir);
+  for (const std::string& note : RecoveryNotes(recovery)) AddLogLine(app, FromUtf8(note));
+  if (recovery.outcome == RecoveryOutcome::kFailed) {
+    ShowMessage(app, Text(kErrorTitle),
+                U"An earlier conversion that was cut off could not be completed or rolled back; "
+                U"the log says why.");
     return result;
   }
   const std::vector<std::string> common = CommonFilePaths(app);

@@ -10,6 +10,8 @@
 #include "cli/cli_host.h"
 #include "cli/dry_run.h"
 #include "cli/user_path.h"
+#include "generate/backup.h"
+#include "generate/replace_unit.h"
 #include "platform/fs/fs.h"
 #include "platform/fs/write_recorder.h"
 #include "platform/fs/write_sink.h"
@@ -205,6 +207,13 @@ int CommonFileStop(const RunContext& run, std::ostream& err) {
   return stopped ? RunExitStatus(run, RunResult{}) : 0;
 }
 
+int RefuseUnfinishedMigration(const ProjectState& state, bool changes_nothing, std::ostream& err) {
+  const std::string dir = ProjectDirectory(state);
+  if (!changes_nothing || !UnitUnfinished(dir + kBackupDirectory)) return 0;
+  err << "corvane-cli: " << UnfinishedUnitMessage(UserPath(dir)) << "\n";
+  return kExitUsage;
+}
+
 int ReadProjectFile(const std::string& argument, SourceModel& model, ProjectState& state,
                     PlainProjectHost& project_host, std::ostream& err, DirectoryLock* lock,
                     int wait_seconds) {
@@ -250,6 +259,7 @@ int GenerateCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream
                                      err, &lock, args.wait_seconds)) {
     return status;
   }
+  if (const int status = RefuseUnfinishedMigration(state, args.dry_run, err)) return status;
   ApplySwitches(args, state);
   // The log file is made only once there is a project to run.
   std::ofstream log_file;

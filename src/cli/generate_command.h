@@ -38,4 +38,9 @@ int OpenProject(const std::string& argument, const std::optional<std::string>& u
                 SourceModel& model, ProjectState& state, PlainProjectHost& project_host,
                 std::ostream& err, DirectoryLock* lock = nullptr, int wait_seconds = 0);
 
+// A command that changes nothing (a dry run, report) on a project whose migration a killed run
+// left unfinished would read half of it: exit status 2, after telling to run migrate. 0 for
+// any other project, or when `changes_nothing` is false (the run itself recovers it).
+int RefuseUnfinishedMigration(const ProjectState& state, bool changes_nothing, std::ostream& err);
+
 }  // namespace corvane

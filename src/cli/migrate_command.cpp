@@ -16,15 +16,33 @@
 namespace corvane {
 namespace {
 
+// The files a failed migration could not put back as they were.
+void ReportNotPutBack(const MigrationWrite& write, std::ostream& err) {
+  for (const FsFailure& failure : write.not_put_back) {
+    if (failure.error.code == 0) {
+      err << "corvane-cli: " << UserPath(failure.path)
+          << " changed during the run; it stays as it was saved\n";
+    } else {
+      err << "corvane-cli: cannot put back " << UserPath(failure.path) << ": "
+          << failure.error.Reason() << "; the next run completes or rolls back the migration\n";
+    }
+  }
+}
+
 // Backs the changed files up and writes them, saying on standard error what failed. Returns
 // kExitReady, or the exit status of the failure.
 int Write(const std::string& project_dir, const ProjectMigration& migration,
           const std::vector<std::string>& common, std::ostream& out, std::ostream& err) {
   const MigrationWrite write = WriteMigration(project_dir, migration, common);
   for (const std::string& path : write.written) out << " -> Write File " << path << "\n";
+  ReportNotPutBack(write, err);
   switch (write.status) {
     case MigrationWriteStatus::kWritten:
-      return kExitReady;
+      for (const FsFailure& failure : write.cleanup) {
+        err << "corvane-cli: cannot remove " << UserPath(failure.path) << ": "
+            << failure.error.Reason() << "; the next run removes it\n";
+      }
+      return write.cleanup.empty() ? kExitReady : kExitFailures;
     case MigrationWriteStatus::kReadOnly:
       err << "corvane-cli: cannot write " << UserPath(write.failures.front().path)
           << ": the file is read-only; nothing was changed\n";
@@ -39,8 +57,14 @@ int Write(const std::string& project_dir, const ProjectMigration& migration,
     case MigrationWriteStatus::kWriteFailed:
       err << "corvane-cli: cannot write " << UserPath(write.failures.front().path) << ": "
           << write.failures.front().error.Reason()
-          << "; the files before it are written, their old versions are in " << kBackupDirectory
-          << "/\n";
+          << (write.not_put_back.empty() ? "; nothing was changed\n"
+                                         : "; the other files are put back\n");
+      return kExitFailures;
+    case MigrationWriteStatus::kChanged:
+      out << " -> Note: not updated, " << write.failures.front().path
+          << " changed during the run; run again\n";
+      err << "corvane-cli: " << UserPath(write.failures.front().path)
+          << " changed during the run; nothing was migrated, run again\n";
       return kExitFailures;
   }
   return kExitFailures;
@@ -78,6 +102,19 @@ int MigrateCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream&
     if (!item.empty()) common.push_back(ToUtf8(item));
   }
   const std::string project_dir = DirectoryPart(ToUtf8(state.ProjectFile));
+  // A migration a killed run left unfinished is completed or rolled back first; a diff, which
+  // changes nothing, only says so.
+  if (MigrationUnfinished(project_dir) && diff) {
+    err << "corvane-cli: " << UnfinishedUnitMessage(UserPath(project_dir)) << "\n";
+    return kExitUsage;
+  }
+  const Recovery recovery = RecoverMigration(project_dir);
+  for (const std::string& note : RecoveryNotes(recovery)) out << note << "\n";
+  if (recovery.outcome == RecoveryOutcome::kFailed) {
+    err << "corvane-cli: the unfinished migration of " << UserPath(project_dir)
+        << " could not be completed or rolled back; nothing else was changed\n";
+    return kExitFailures;
+  }
   const ProjectMigration migration = MigrateProject(project_dir, common);
   if (!migration.error.empty()) {
     err << "corvane-cli: " << migration.error << "\n";

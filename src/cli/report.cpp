@@ -23,6 +23,7 @@ int ReportCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream& 
           OpenProject(parsed.arguments.front(), std::nullopt, model, state, project_host, err)) {
     return status;
   }
+  if (const int status = RefuseUnfinishedMigration(state, true, err)) return status;
   std::ostringstream log;
   const CliOptions options;
   CliHost host(model, state, project_host, options, log, err);

@@ -171,7 +171,8 @@ void RemoveOldEntries(const std::string& history, std::vector<FsFailure>& failur
 
 }  // namespace
 
-bool KeepBackupHistory(const std::string& backup_dir, std::vector<FsFailure>& failures) {
+bool KeepBackupHistory(const std::string& backup_dir, std::vector<FsFailure>& failures,
+                       std::string* entry) {
   std::vector<std::string> files;
   if (!StateFiles(backup_dir, files, failures)) return false;
   if (files.empty()) return true;
@@ -182,6 +183,7 @@ bool KeepBackupHistory(const std::string& backup_dir, std::vector<FsFailure>& fa
   }
   std::vector<EntryName> entries = HistoryEntries(history);
   if (!entries.empty() && SameState(backup_dir, files, history + "/" + entries.back().name)) {
+    if (entry != nullptr) *entry = history + "/" + entries.back().name;
     return true;
   }
   RemovePartialEntries(history);
@@ -196,6 +198,7 @@ bool KeepBackupHistory(const std::string& backup_dir, std::vector<FsFailure>& fa
     RemoveTree(partial);
     return false;
   }
+  if (entry != nullptr) *entry = history + "/" + name;
   const size_t before = failures.size();
   RemoveOldEntries(history, failures);
   return failures.size() == before;

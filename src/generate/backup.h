@@ -28,7 +28,10 @@ inline constexpr char kBackupPattern[] = "*.pb*";
 // history entry when they differ from the newest entry, then removes all but the newest
 // kBackupHistoryKept entries. An empty backup makes no entry. False when the entry could not be
 // made (it is then removed again), or the backup could not be listed; `failures` gets what failed.
-bool KeepBackupHistory(const std::string& backup_dir, std::vector<FsFailure>& failures);
+// `entry` (when given) gets the path of the entry that holds the backup's state, new or the newest
+// one already holding it ("" for an empty backup).
+bool KeepBackupHistory(const std::string& backup_dir, std::vector<FsFailure>& failures,
+                       std::string* entry = nullptr);
 
 // Keeps the history, then copies each of `files` (full paths) into `backup_dir` under its file
 // name; when the history cannot be kept, nothing is copied over the copies it failed to keep.

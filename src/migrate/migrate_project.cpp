@@ -25,7 +25,7 @@ struct StoredForm {
 
 bool ReadSource(const std::string& path, std::string& bytes, std::vector<Text>& lines,
                 StoredForm& form) {
-  if (FileSize(path) < 0 || !ReadFileBytes(path, bytes)) return false;
+  if (!ReadFileBytes(path, bytes)) return false;
   form.format = DetectBom(bytes);
   form.crlf = bytes.find("\r\n") != std::string::npos;
   form.final_line_end = bytes.empty() || bytes.back() == '\n' || bytes.back() == '\r';
@@ -52,20 +52,25 @@ bool IsIn(const std::vector<std::string>& paths, const std::string& path) {
   return std::find(paths.begin(), paths.end(), path) != paths.end();
 }
 
+// The generation's order: the backup's earlier state into the history first, then the copies
+// (so that a copy an earlier run made of an include file is kept before it is replaced), then
+// this state into the history as well.
 bool BackUp(const std::string& project_dir, const std::vector<MigratedFile>& files,
-            std::vector<FsFailure>& failures) {
+            std::vector<FsFailure>& failures, std::string& entry) {
   const std::string backup = project_dir + kBackupDirectory;
   std::vector<std::string> beside;
+  for (const MigratedFile& file : files) {
+    if (DirectoryPart(file.path) == project_dir) beside.push_back(file.path);
+  }
+  if (!BackUpFiles(backup, beside, failures)) return false;
   bool ok = true;
   for (const MigratedFile& file : files) {
-    if (DirectoryPart(file.path) == project_dir) {
-      beside.push_back(file.path);
-    } else if (!BackUpIncludeFile(backup, file.path)) {
+    if (DirectoryPart(file.path) != project_dir && !BackUpIncludeFile(backup, file.path)) {
       failures.push_back({file.path, LastFsError()});
       ok = false;
     }
   }
-  return BackUpFiles(backup, beside, failures) && ok;
+  return ok && KeepBackupHistory(backup, failures, &entry);
 }
 
 const char* KindName(PbAnyKind kind) {
@@ -134,22 +139,43 @@ MigrationWrite WriteMigration(const std::string& project_dir, const ProjectMigra
     result.failures.push_back({file->path, {}});
     return result;
   }
-  if (!BackUp(project_dir, migration.changed, result.failures)) {
+  if (!BackUp(project_dir, migration.changed, result.failures, result.history_entry)) {
     result.status = MigrationWriteStatus::kBackUpFailed;
     return result;
   }
+  std::vector<UnitFile> unit;
   for (const bool common_pass : {false, true}) {
     for (const MigratedFile& file : migration.changed) {
-      if (IsIn(common_files, file.path) != common_pass) continue;
-      if (!WriteFileAtomic(file.path, file.bytes)) {
-        result.status = MigrationWriteStatus::kWriteFailed;
-        result.failures.push_back({file.path, LastFsError()});
-        return result;
+      if (IsIn(common_files, file.path) == common_pass) {
+        unit.push_back({file.path, file.old_bytes, file.bytes});
       }
-      result.written.push_back(file.path);
     }
   }
+  UnitResult replaced = ReplaceAsOneUnit(project_dir + kBackupDirectory, unit);
+  result.written = std::move(replaced.replaced);
+  result.not_put_back = std::move(replaced.not_put_back);
+  result.cleanup = std::move(replaced.cleanup);
+  switch (replaced.status) {
+    case UnitStatus::kDone:
+      return result;
+    case UnitStatus::kNotStaged:
+    case UnitStatus::kWriteFailed:
+      result.status = MigrationWriteStatus::kWriteFailed;
+      break;
+    case UnitStatus::kChanged:
+      result.status = MigrationWriteStatus::kChanged;
+      break;
+  }
+  result.failures.push_back(replaced.failure);
   return result;
+}
+
+Recovery RecoverMigration(const std::string& project_dir) {
+  return RecoverUnit(project_dir + kBackupDirectory);
+}
+
+bool MigrationUnfinished(const std::string& project_dir) {
+  return UnitUnfinished(project_dir + kBackupDirectory);
 }
 
 std::vector<std::string> UserFiles(const std::string& project_dir,
@@ -165,8 +191,15 @@ std::vector<std::string> UserFiles(const std::string& project_dir,
   std::vector<std::string> out;
   for (const std::string& file : files) {
     const std::string path = AbsolutePath(file);
-    if (FileSize(path) < 0) continue;
     if (IsIn(common_files, path) || IsIn(out, path)) continue;
+    // Only a file that is not there is skipped; one that cannot be looked at (no permission, a
+    // link loop, an I/O error) might still use the variables the forms lose. A directory is
+    // kept, so that reading it gives the reason.
+    if (FileSize(path) == kPathMissing) {
+      if (LastFsError().missing()) continue;
+      if (error.empty()) error = "cannot read " + path + ": " + LastFsError().Reason();
+      continue;
+    }
     out.push_back(path);
   }
   return out;

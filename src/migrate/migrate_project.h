@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "generate/replace_unit.h"
 #include "migrate/migrate_pbany.h"
 #include "platform/fs/fs.h"
 
@@ -56,23 +57,37 @@ enum class MigrationWriteStatus {
   kWritten,       // every changed file is backed up and written
   kReadOnly,      // failures[0] names a read-only file; nothing was changed
   kBackUpFailed,  // failures name what could not be backed up; nothing was changed
-  kWriteFailed,   // failures[0] could not be written; the files in `written` were
+  kWriteFailed,   // failures[0] could not be written (or staged); the files are put back
+  kChanged,       // failures[0] changed since it was read; the files are put back
 };
 
 struct MigrationWrite {
   MigrationWriteStatus status = MigrationWriteStatus::kWritten;
-  std::vector<std::string> written;  // in the order written
+  std::vector<std::string> written;  // in the order written, and still holding the new content
   std::vector<FsFailure> failures;
+  // After kWriteFailed or kChanged: files that could not be put back (an error code 0: changed by
+  // someone else meanwhile, and left as they were saved).
+  std::vector<FsFailure> not_put_back;
+  // Written, but the record of the unit could not be removed; the next run removes it.
+  std::vector<FsFailure> cleanup;
+  // The history entry that holds the files as they were before the migration.
+  std::string history_entry;
 };
 
-// Writes the changed files of `migration` as a generation run treats the project's sources: each
-// is copied into `project_dir`/Backup first (the files of the project directory under their
-// names, after keeping the backup's earlier state in its history; any other under
-// Backup/Includes/), then replaced atomically. The user's files are written first and the common
-// files last, so that after a failed write the forms still hold the variables and a second try
-// finds them. The caller holds the project's lock.
+// Writes the changed files of `migration` as one unit. The backup comes first, as a generation
+// run makes it: the backup's earlier state goes into its history, then each file is copied into
+// `project_dir`/Backup (the files of the project directory under their names, any other under
+// Backup/Includes/), and that state is kept in the history too, so the files as they were stay
+// there when the next run replaces the copies. Then the files are replaced as one unit
+// (ReplaceAsOneUnit), the user's files first and the common files last; each must still hold what
+// was read. The caller holds the project's lock and has recovered an unfinished migration.
 MigrationWrite WriteMigration(const std::string& project_dir, const ProjectMigration& migration,
                               const std::vector<std::string>& common_files);
+
+// Completes or rolls back a migration a killed process left unfinished (RecoverUnit).
+Recovery RecoverMigration(const std::string& project_dir);
+// True when a killed process left a migration unfinished.
+bool MigrationUnfinished(const std::string& project_dir);
 
 // The user's files of the project: Main.pb, the three handler files and the include files Main.pb
 // names, those that exist, without the common files. `error` says why Main.pb could not be read

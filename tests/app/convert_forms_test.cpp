@@ -89,11 +89,7 @@ struct FormProject {
     return Do([this] { ASSERT_TRUE(f.tk.ClickGadget(kGadgetStart)); });
   }
   std::vector<Text> ConversionLines() {
-    const std::string dir = f.dir.path();
     return {
-        U" -> Note: converted #PB_Any objects to constants (1 window, 2 gadgets); the files as "
-        U"they were are in " +
-            FromUtf8(dir) + U"Backup/",
         U" -> Note: converted: " + Path("Main.pb"),
         U" -> Note: converted: " + Path("Tools.pbi"),
         U" -> Note: converted: " + Path("Form.pbf"),
@@ -108,8 +104,19 @@ struct FormProject {
     ASSERT_LT(at, log.end());
     EXPECT_EQ(*at, U"");
     const std::vector<Text> expected = ConversionLines();
-    ASSERT_GE(log.end() - at, static_cast<std::ptrdiff_t>(expected.size() + 1));
-    EXPECT_EQ(std::vector<Text>(at + 1, at + 1 + static_cast<std::ptrdiff_t>(expected.size())),
+    ASSERT_GE(log.end() - at, static_cast<std::ptrdiff_t>(expected.size() + 2));
+    // The note names the history entry that holds the files as they were: the run after the
+    // conversion replaces the copies in Backup/ itself.
+    const Text lead =
+        U" -> Note: converted #PB_Any objects to constants (1 window, 2 gadgets); the files as "
+        U"they were are in " +
+        Path("Backup/History/");
+    ASSERT_TRUE(at[1].starts_with(lead)) << ToUtf8(at[1]);
+    const std::string entry = ToUtf8(at[1].substr(lead.size() - Path("Backup/History/").size()));
+    EXPECT_EQ(ReadBytes(entry + "Form.pbf"), kForm) << entry;
+    EXPECT_EQ(ReadBytes(entry + "Main.pb"), kMain) << entry;
+    EXPECT_EQ(ReadBytes(entry + "Tools.pbi"), kTools) << entry;
+    EXPECT_EQ(std::vector<Text>(at + 2, at + 2 + static_cast<std::ptrdiff_t>(expected.size())),
               expected);
   }
   void ExpectConverted() {
@@ -218,7 +225,10 @@ TEST(ConvertFormsTest, MenuEntryConvertsBeforeTheFirstRun) {
   ASSERT_EQ(f.tk.Messages().size(), 1u);
   EXPECT_EQ(f.tk.Messages()[0].title, U"Frage");
   p.ExpectConverted();
-  EXPECT_EQ(p.Log(), p.ConversionLines());  // no run was started
+  std::vector<Text> log = p.Log();  // no run was started
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(log.front().starts_with(U" -> Note: converted #PB_Any objects")) << ToUtf8(log[0]);
+  EXPECT_EQ(std::vector<Text>(log.begin() + 1, log.end()), p.ConversionLines());
 }
 
 // What keeps the conversion from happening leaves every file as it was and says why.

@@ -6,10 +6,13 @@
 #endif
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "cli/cli.h"
 #include "cli/run_cli.h"
+#include "generate/backup.h"
+#include "migrate/migrate_project.h"
 #include "test_util.h"
 
 namespace corvane {
@@ -187,6 +190,92 @@ TEST_F(MigrateCommandTest, UnreadableUserFileStopsBeforeAnythingChanges) {
   }
 }
 #endif
+
+// A user file the system cannot look at is no missing file: the migration stops before anything
+// is written, with the system's own reason.
+TEST_F(MigrateCommandTest, FileThatCannotBeLookedAtStopsWithTheSystemsReason) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    std::string reason;
+  } cases[] = {
+      {"Tools.pbi", [](const std::string& p) { std::filesystem::create_directory_symlink(p, p); },
+       "Too many levels of symbolic links"},
+      {"EventGadget.pb", [](const std::string& p) { std::filesystem::create_symlink(p, p); },
+       "Too many levels of symbolic links"},
+      {"Tools.pbi", [](const std::string& p) { std::filesystem::create_directory(p); },
+       "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ": " + c.reason);
+    const std::string path = dir_ / c.name;
+    std::filesystem::remove(path);
+    c.make(path);
+    const Result r = RunCli({"migrate", dir_ / "project.pbm"});
+    EXPECT_EQ(r.status, kExitUsage);
+    EXPECT_EQ(r.err, "corvane-cli: cannot read " + path + ": " + c.reason + "\n");
+    EXPECT_EQ(ReadBytes(dir_ / "Form.pbf"), kForm);
+    EXPECT_EQ(ReadBytes(dir_ / "Main.pb"), kMain);
+    EXPECT_FALSE(Exists(dir_ / "Backup"));
+    std::filesystem::remove_all(path);
+    if (c.name == std::string("Tools.pbi")) WriteBytes(path, kTools);
+  }
+}
+
+// The copy an earlier run made of an include file goes into the backup's history before the
+// migration copies the file again.
+TEST_F(MigrateCommandTest, EarlierIncludeCopyIsKeptInTheHistory) {
+  std::filesystem::create_directories(dir_ / "lib");
+  WriteBytes(dir_ / "lib/Tools.pbi", kTools);
+  std::string main = kMain;
+  main.replace(main.find("\"Tools.pbi\""), 11, "\"lib/Tools.pbi\"");
+  WriteBytes(dir_ / "Main.pb", main);
+  const std::string copy = dir_ / "Backup/Includes/" + IncludeBackupName(dir_ / "lib/Tools.pbi");
+  const std::string earlier = "; the copy an earlier run made\n";
+  std::filesystem::create_directories(dir_ / "Backup/Includes");
+  WriteBytes(copy, earlier);
+  ASSERT_EQ(RunCli({"migrate", dir_ / "project.pbm"}).status, kExitFailures);  // one use left
+  EXPECT_EQ(ReadBytes(copy), kTools);
+  bool kept = false;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ / "Backup/History")) {
+    kept = kept ||
+           ReadBytes(
+               (entry.path() / "Includes" / IncludeBackupName(dir_ / "lib/Tools.pbi")).string()) ==
+               earlier;
+  }
+  EXPECT_TRUE(kept) << "the earlier copy is in no history entry";
+}
+
+// A file saved by someone else between the migration's read and its write wins: whichever file
+// it is, no file is left converted, the saved one stays as saved, and the status says why.
+TEST_F(MigrateCommandTest, FileChangedBeforeItIsReplacedStopsTheWholeMigration) {
+  for (const char* name : {"Main.pb", "Tools.pbi", "Form.pbf"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove_all(dir_ / "Backup");
+    const std::string project_dir = DirectoryPart(dir_ / "project.pbm");
+    const std::vector<std::string> common = {dir_ / "Form.pbf"};
+    const ProjectMigration migration = MigrateProject(project_dir, common);
+    ASSERT_TRUE(migration.error.empty()) << migration.error;
+    const std::string saved = ReadBytes(dir_ / name) + "; saved meanwhile\n";
+    WriteBytes(dir_ / name, saved);
+    const MigrationWrite write = WriteMigration(project_dir, migration, common);
+    EXPECT_EQ(write.status, MigrationWriteStatus::kChanged);
+    ASSERT_EQ(write.failures.size(), 1u);
+    EXPECT_EQ(write.failures[0].path, dir_ / name);
+    EXPECT_TRUE(write.written.empty());
+    EXPECT_EQ(ReadBytes(dir_ / name), saved);
+    for (const auto& [other, bytes] :
+         {std::pair{"Main.pb", &kMain}, {"Tools.pbi", &kTools}, {"Form.pbf", &kForm}}) {
+      if (other != std::string(name)) {
+        EXPECT_EQ(ReadBytes(dir_ / other), *bytes) << other;
+      }
+    }
+    EXPECT_FALSE(MigrationUnfinished(project_dir));
+    WriteBytes(dir_ / name, name == std::string("Main.pb")     ? kMain
+                            : name == std::string("Tools.pbi") ? kTools
+                                                               : kForm);
+  }
+}
 
 TEST(MigrateCommandErrorsTest, UnconvertibleFormsAndBadArgumentsSayWhyInOneLineAndWriteNothing) {
   TempDir dir;

@@ -6,8 +6,9 @@
 #  - the scanning primitives and the PureBasic reader (analysis/scan.h, analysis/pb_reader.h) may be
 #    included by every layer above platform/;
 #  - migrate/ (the #PB_Any conversion, beyond the generation) is of the engine and stands beside
-#    the generation: it includes analysis/, project/, platform/, itself and the backup with history
-#    (generate/backup.h, so a conversion backs files up as a run does), and none of the
+#    the generation: it includes analysis/, project/, platform/, itself, the backup with history
+#    (generate/backup.h, so a conversion backs files up as a run does) and the replacing of files
+#    as one unit (generate/replace_unit.h, which a run recovers), and none of the
 #    generation's folders includes it;
 #  - report/ (what corvane-cli report finds, beyond the generation) is of the engine and stands
 #    beside it too: it includes analysis/, generate/, platform/ and itself, and none of the
@@ -34,7 +35,7 @@ set(ANALYSIS_MAY_INCLUDE "^(analysis/|platform/|generate/templates\\.h$)")
 set(READER_PATTERN "^analysis/(scan|pb_reader)\\.h$")
 # The folders of the generation itself, which know nothing of the migration.
 set(GENERATION_PATTERN "^(analysis/|collect/|generate/|rename/|project/)")
-set(MIGRATE_MAY_INCLUDE "^(analysis/|project/|platform/|migrate/|generate/backup\\.h$)")
+set(MIGRATE_MAY_INCLUDE "^(analysis/|project/|platform/|migrate/|generate/(backup|replace_unit)\\.h$)")
 set(REPORT_MAY_INCLUDE "^(analysis/|generate/|platform/|report/)")
 
 # The one file outside platform/ that may create the wx toolkit.

@@ -78,6 +78,35 @@ TEST_F(FsTest, FileSizeReportsMissingDirectoryAndBytes) {
   EXPECT_EQ(FileSize(dir_), kPathIsDirectory);
 }
 
+// A file looked at again before it is replaced: the same bytes only, however it changed; a
+// missing one says why. The bytes are compared in pieces, so a large file is checked too.
+TEST_F(FsTest, FileStillHoldsWhatWasRead) {
+  const std::string read(200000, 'x');
+  std::string same_size = read;
+  same_size[150000] = 'y';
+  const struct {
+    const char* what;
+    std::string now;
+    bool holds;
+  } cases[] = {
+      {"unchanged", read, true},
+      {"edited, same size", same_size, false},
+      {"longer", read + "x", false},
+      {"shorter", read.substr(1), false},
+      {"emptied", "", false},
+  };
+  for (const auto& c : cases) {
+    Write("file", c.now);
+    EXPECT_EQ(FileStillHolds(Path("file"), read), c.holds) << c.what;
+    EXPECT_EQ(FileStillHolds(Path("file"), StampOf(read)), c.holds) << c.what;
+  }
+  Write("empty", "");
+  EXPECT_TRUE(FileStillHolds(Path("empty"), std::string_view()));
+  EXPECT_FALSE(FileStillHolds(Path("missing"), read));
+  EXPECT_TRUE(LastFsError().missing());
+  EXPECT_FALSE(FileStillHolds(Path("missing"), StampOf("")));
+}
+
 TEST_F(FsTest, CreateDirectoryFailsWhenItExists) {
   EXPECT_TRUE(CreateDirectory(Path("sub")));
   EXPECT_EQ(FileSize(Path("sub")), kPathIsDirectory);

@@ -481,6 +481,20 @@ bool fs_native::ReplaceWithProduced(const std::string& path, const Producer& pro
 }
 
 bool fs_native::FailWithErrno() { return corvane::FailWithErrno(); }
+
+bool fs_native::ReadPieces(const std::string& path, int64_t& size, const ByteSink& sink) {
+  struct stat st;
+  FileDescriptor fd(OpenRegularFile(path, O_RDONLY, st));
+  if (!fd.valid()) return false;
+  size = static_cast<int64_t>(st.st_size);
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return FailWithErrno();
+    if (got == 0 || !sink(std::string_view(buffer, static_cast<size_t>(got)))) return true;
+  }
+}
 #endif  // _WIN32
 
 // The pieces that read the same on every system.
@@ -503,7 +517,10 @@ std::string UtcTimestamp() {
 #ifndef _WIN32
 int64_t FileSize(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return kPathMissing;
+  if (::stat(path.c_str(), &st) != 0) {
+    FailWithErrno();
+    return kPathMissing;
+  }
   if (S_ISDIR(st.st_mode)) return kPathIsDirectory;
   return static_cast<int64_t>(st.st_size);
 }

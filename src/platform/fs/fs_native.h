@@ -37,6 +37,11 @@ bool CopyRegularFile(const std::string& from, const std::string& to);
 bool RemoveTree(const std::string& path);
 bool RenamePath(const std::string& from, const std::string& to);
 
+// Reads the regular file at `path` (symlinks followed) from its start and hands each piece to
+// `sink`, which returns false to stop; false (LastFsError says why) when it cannot be opened or
+// read. `size` gets the file's size when it was opened.
+bool ReadPieces(const std::string& path, int64_t& size, const ByteSink& sink);
+
 // Keeps errno as the last failure (LastFsError); returns false.
 bool FailWithErrno();
 

@@ -1,6 +1,7 @@
 #include "platform/fs/write_sink.h"
 
 #include <atomic>
+#include <cstdint>
 
 #include "platform/fs/fs_native.h"
 
@@ -104,6 +105,63 @@ bool RemoveTree(const std::string& path) { return CurrentWrites().RemoveTree(pat
 
 bool RenamePath(const std::string& from, const std::string& to) {
   return CurrentWrites().RenamePath(from, to);
+}
+
+// Whether a file still holds what a run read.
+
+namespace {
+
+// FNV-1a over 64 bits, continued piece by piece.
+constexpr uint64_t kHashStart = 14695981039346656037ull;
+uint64_t HashOn(uint64_t hash, std::string_view bytes) {
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+// Hands the file's content to `sink` piece by piece: from the disk, or, where the writes are only
+// recorded, as the recorded changes left it.
+bool ReadInPieces(const std::string& path, int64_t& size, const ByteSink& sink) {
+  WriteSink& writes = CurrentWrites();
+  if (writes.ReachesDisk()) return fs_native::ReadPieces(path, size, sink);
+  std::string bytes;
+  if (!writes.Read(path, bytes, SIZE_MAX)) return false;
+  size = static_cast<int64_t>(bytes.size());
+  sink(bytes);
+  return true;
+}
+
+}  // namespace
+
+FileStamp StampOf(std::string_view bytes) {
+  return {static_cast<int64_t>(bytes.size()), HashOn(kHashStart, bytes)};
+}
+
+bool FileStillHolds(const std::string& path, std::string_view bytes) {
+  int64_t size = 0;
+  size_t at = 0;
+  bool same = true;
+  const bool read = ReadInPieces(path, size, [&](std::string_view piece) {
+    same = static_cast<uint64_t>(size) == bytes.size() && piece.size() <= bytes.size() - at &&
+           bytes.compare(at, piece.size(), piece) == 0;
+    at += piece.size();
+    return same;
+  });
+  return read && same && at == bytes.size();
+}
+
+bool FileStillHolds(const std::string& path, const FileStamp& stamp) {
+  int64_t size = 0;
+  int64_t at = 0;
+  uint64_t hash = kHashStart;
+  const bool read = ReadInPieces(path, size, [&](std::string_view piece) {
+    hash = HashOn(hash, piece);
+    at += static_cast<int64_t>(piece.size());
+    return size == stamp.size && at <= stamp.size;
+  });
+  return read && at == stamp.size && size == stamp.size && hash == stamp.hash;
 }
 
 }  // namespace corvane
