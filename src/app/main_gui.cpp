@@ -1,6 +1,5 @@
 // The desktop program: the application on the wx toolkit.
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -44,11 +43,10 @@ int main(int argc, char** argv) {
     std::cerr << "corvane: " << problem << "; corvane-cli runs without one\n";
     return corvane::kExitUsage;
   }
-  std::unique_ptr<corvane::Toolkit> toolkit = corvane::CreateWxToolkit(argc, argv);
+  std::string problem;
+  std::unique_ptr<corvane::Toolkit> toolkit = corvane::CreateWxToolkit(argc, argv, &problem);
   if (toolkit == nullptr) {
-    const char* display = std::getenv("DISPLAY");
-    std::cerr << "corvane: cannot open the display" << (display ? " " : "")
-              << (display ? display : "") << "\n";
+    std::cerr << "corvane: " << problem << "\n";
     return corvane::kExitUsage;
   }
   corvane::App app(*toolkit, corvane::GlobalSourceModel(), corvane::GlobalProjectState());

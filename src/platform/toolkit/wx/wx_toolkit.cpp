@@ -1,5 +1,6 @@
 #include "platform/toolkit/wx/wx_toolkit.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <wx/accel.h>
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -36,6 +38,8 @@
 #include <unordered_map>
 
 #ifdef __WXGTK__
+#include <dlfcn.h>
+
 #include "platform/toolkit/wx/gtk_file_chooser.h"
 #endif
 
@@ -259,16 +263,113 @@ std::string DisplayProblem(int argc, char** argv) {
 #endif
 }
 
-std::unique_ptr<Toolkit> CreateWxToolkit(int& argc, char** argv) {
+namespace {
+
+// What wx logs while it starts, kept as text. Without it wx keeps its messages for a message box
+// that would show at the next start that succeeds (one more try), or loses them when none does.
+// wx deletes the log target once it has started, so the text lives outside it.
+class StartLog : public wxLog {
+ public:
+  explicit StartLog(std::string& text) : text_(text) {}
+
+ protected:
+  void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override {
+    if (level > wxLOG_Warning) return;
+    if (!text_.empty()) text_ += "; ";
+    text_ += message.utf8_str().data();
+  }
+
+ private:
+  std::string& text_;
+};
+
+#ifdef __WXGTK__
+// GDK, loaded with wx, looked up in the running program (the build needs no GTK headers).
+template <typename F>
+F GdkFunction(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
+// True when GTK has its display open.
+bool GdkHasDisplay() {
+  auto get_default = GdkFunction<void* (*)()>("gdk_display_get_default");
+  return get_default != nullptr && get_default() != nullptr;
+}
+
+// The display GTK opens: that of --display, else DISPLAY's (an X display; "" when none).
+std::string XDisplayName() {
+  auto arg_name = GdkFunction<const char* (*)()>("gdk_get_display_arg_name");
+  const char* name = arg_name != nullptr ? arg_name() : nullptr;
+  if (name == nullptr) name = getenv("DISPLAY");
+  return name != nullptr ? name : "";
+}
+
+// Why the X display `name` cannot be opened, as the system tells it; "" when it opens now. GTK
+// keeps no reason, so the connection is made once more here with Xlib (loaded with GDK).
+std::string XDisplayError(const std::string& name) {
+  auto open = GdkFunction<void* (*)(const char*)>("XOpenDisplay");
+  auto close = GdkFunction<int (*)(void*)>("XCloseDisplay");
+  if (open == nullptr || close == nullptr) return "";
+  errno = 0;
+  void* display = open(name.c_str());
+  const int error = errno;
+  if (display != nullptr) {
+    close(display);
+    return "";
+  }
+  return error != 0 ? strerror(error) : "the X server refused the connection";
+}
+#endif
+
+}  // namespace
+
+std::unique_ptr<Toolkit> CreateWxToolkit(int& argc, char** argv, std::string* problem) {
 #ifdef __WXGTK__
   // GTK's overlay scroll bars show only under the mouse, so a list whose items are cut off at its
   // right edge would not say so; plain scroll bars do (unless the user chose otherwise).
   setenv("GTK_OVERLAY_SCROLLING", "0", 0);
 #endif
-  wxApp::SetInstance(new ToolkitApp);
-  if (!wxEntryStart(argc, argv)) return nullptr;  // wx has cleaned up after itself
+  // An X server that has just lost its last client resets itself, and drops the connections that
+  // arrive meanwhile (xvfb-run's server, started without -noreset, does so between two programs).
+  // A display that could not be opened is tried again a few times before the start fails.
+  constexpr int kTries = 4;
+  std::string messages;
+  bool started = false;
+  for (int attempt = 1; attempt <= kTries; ++attempt) {
+    if (attempt > 1) std::this_thread::sleep_for(std::chrono::milliseconds(25 << attempt));
+    messages.clear();
+    delete wxLog::SetActiveTarget(new StartLog(messages));
+    wxApp::SetInstance(new ToolkitApp);
+    started = wxEntryStart(argc, argv);  // on success wx deletes the log target; else it is ours
+    if (started) break;
+    delete wxLog::SetActiveTarget(nullptr);
+#ifdef __WXGTK__
+    if (GdkHasDisplay()) break;  // something else failed: another try would fail alike
+    if (attempt < kTries) continue;
+    if (problem != nullptr) {
+      const std::string name = XDisplayName();
+      const char* wayland = getenv("WAYLAND_DISPLAY");
+      const std::string reason = name.empty() ? "" : XDisplayError(name);
+      *problem = "cannot open the display";
+      if (!name.empty() || wayland != nullptr) *problem += " " + (name.empty() ? wayland : name);
+      if (!reason.empty()) *problem += ": " + reason;
+      *problem += " (tried " + std::to_string(kTries) + " times)";
+    }
+    return nullptr;
+#else
+    break;
+#endif
+  }
+  if (!started) {
+    if (problem != nullptr) {
+      *problem = "the GUI toolkit did not start";
+      if (!messages.empty()) *problem += ": " + messages;
+    }
+    return nullptr;
+  }
   if (!wxTheApp->CallOnInit()) {
     wxEntryCleanup();
+    if (problem != nullptr) *problem = "the GUI toolkit did not start its application";
     return nullptr;
   }
   wxInitAllImageHandlers();

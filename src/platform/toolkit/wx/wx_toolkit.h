@@ -14,8 +14,9 @@ class wxKeyEvent;
 namespace corvane {
 
 // Initialises wx (GTK, Cocoa ...) with the program's arguments; the toolkit removes its own options
-// from argv. Returns nullptr when the toolkit cannot start (no display). One at a time per process.
-std::unique_ptr<Toolkit> CreateWxToolkit(int& argc, char** argv);
+// from argv. Returns nullptr when the toolkit cannot start (no display), with the reason in
+// `problem` (what failed and the system's reason). One at a time per process.
+std::unique_ptr<Toolkit> CreateWxToolkit(int& argc, char** argv, std::string* problem = nullptr);
 
 // Why the toolkit has no display to open windows on, seen without starting it (no DISPLAY nor
 // WAYLAND_DISPLAY, and no --display among the arguments); "" when it may have one.
