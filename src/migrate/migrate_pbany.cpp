@@ -10,26 +10,94 @@
 namespace corvane {
 
 using namespace pb;
+using pbany::UpperWordAt;
 
 namespace {
 
-// Whether the word at line[b, e) of a statement ending at `end` names something else than a
-// variable: a constant, pointer, field, type, string variable or module member, or a procedure,
-// array or list.
-bool IsOtherName(TextView line, size_t b, size_t e, size_t end) {
+// A constant (#), pointer (*), field (\ or .) or string variable ($): no plain variable.
+bool HasOtherNameMark(TextView line, size_t b, size_t e, size_t end) {
   const char32_t prev = b > 0 ? line[b - 1] : U' ';
   const char32_t next = e < end ? line[e] : U' ';
-  if (prev == U'#' || prev == U'*' || prev == U'\\' || prev == U'.' || prev == U'$' ||
-      next == U'$' || next == U'\\') {
-    return true;
-  }
-  if (prev == U':' && b >= 2 && line[b - 2] == U':') return true;
+  return TextView(U"#*\\.$").find(prev) != TextView::npos || next == U'$' || next == U'\\';
+}
+
+// A module's member: Module::Name.
+bool IsModuleMember(TextView line, size_t b) {
+  return b >= 2 && line[b - 1] == U':' && line[b - 2] == U':';
+}
+
+// A procedure, array or list: the name is followed by "(".
+bool IsCalled(TextView line, size_t e, size_t end) {
   const size_t after = SkipBlanks(line, e, end);
   return after < end && line[after] == U'(';
 }
 
+// Whether the word at line[b, e) of a statement ending at `end` names something else than a
+// variable.
+bool IsOtherName(TextView line, size_t b, size_t e, size_t end) {
+  return HasOtherNameMark(line, b, e, end) || IsModuleMember(line, b) || IsCalled(line, e, end);
+}
+
 // Whether a parameter's first word (upper case) makes it a collection: no plain variable.
 bool IsCollection(const Text& keyword) { return OneOf(keyword, {U"LIST", U"ARRAY", U"MAP"}); }
+
+// Where the parameter at `item` names a plain variable, or npos.
+size_t PlainParameterAt(TextView line, size_t item, size_t close) {
+  const size_t at = DeclaredNameAt(line, item, close);
+  if (at == TextView::npos || IsCollection(UpperWordAt(line, at, close))) return TextView::npos;
+  return at;
+}
+
+// The positions of the names a declaration statement declares, in line order.
+std::vector<size_t> DeclaredNames(const Statement& statement, size_t word_end) {
+  const TextView line = statement.line;
+  const size_t end = statement.span.end;
+  std::vector<size_t> names;
+  for (size_t item : ListItems(line, DeclarationListBegin(line, word_end, end), end)) {
+    const size_t at = DeclaredNameAt(line, item, end);
+    if (at != TextView::npos) names.push_back(at);
+  }
+  return names;
+}
+
+// Whether `word` opens a For loop: the word after it is the loop's counter.
+bool OpensFor(TextView word) {
+  const BlockKeyword* keyword = FindBlockKeyword(word);
+  return keyword != nullptr && keyword->block == Block::kFor && keyword->role == Role::kOpen;
+}
+
+// Whether the use at line[b, e) is assigned: typed (Name.l), or the statement's target or a For
+// loop's counter given a value.
+bool IsAssigned(const Statement& statement, size_t b, size_t e, bool counter) {
+  const TextView line = statement.line;
+  const size_t end = statement.span.end;
+  if (e < end && line[e] == U'.') return true;
+  const size_t after = SkipBlanks(line, e, end);
+  return (b == statement.span.begin || counter) && after < end && line[after] == U'=';
+}
+
+// Copies a line into `out` with some of its words replaced, from left to right.
+class WordSplice {
+ public:
+  WordSplice(TextView line, size_t from, Text& out) : line_(line), out_(out), copied_(from) {}
+
+  // Copies the line up to `b` and passes over line[b, e): the caller appends what stands there.
+  Text& Replace(size_t b, size_t e) {
+    out_.append(line_.substr(copied_, b - copied_));
+    copied_ = e;
+    replaced_ = true;
+    return out_;
+  }
+  // Copies the rest of the line up to `end`.
+  void Finish(size_t end) { out_.append(line_.substr(copied_, end - copied_)); }
+  bool replaced() const { return replaced_; }
+
+ private:
+  TextView line_;
+  Text& out_;
+  size_t copied_;
+  bool replaced_ = false;
+};
 
 }  // namespace
 
@@ -58,55 +126,47 @@ Text UseRewriter::Rewrite(TextView line, std::vector<LeftInLine>& left) {
 
 void UseRewriter::RewriteStatement(const Statement& statement, Text& out,
                                    std::vector<LeftInLine>& left) {
+  // A declared procedure's or a prototype's parameters hide nothing and use nothing.
   const HeadKind head = statement.head.kind;
   if (head == HeadKind::kDeclare || head == HeadKind::kPrototype) {
     out.append(statement.code);
     return;
   }
-  Declared declared;
-  if (head == HeadKind::kProcedure) {
-    declared = ReadParameters(statement);
-  } else {
-    size_t word_end = 0;
-    const Text first = FirstWord(statement.line, statement.span, &word_end);
-    if (IsDeclaration(first)) declared = ReadDeclaration(statement, first, word_end);
-  }
-  RewriteWords(statement, declared, out, left);
+  RewriteWords(statement, DeclaredBy(statement), out, left);
+}
+
+// The names a procedure head or a declaration declares; nothing for other statements.
+UseRewriter::Declared UseRewriter::DeclaredBy(const Statement& statement) {
+  if (statement.head.kind == HeadKind::kProcedure) return ReadParameters(statement);
+  size_t word_end = 0;
+  const Text first = FirstWord(statement.line, statement.span, &word_end);
+  if (!IsDeclaration(first)) return {};
+  return ReadDeclaration(statement, first, word_end);
 }
 
 // A procedure's parameters hide the variables of their names in its body.
 UseRewriter::Declared UseRewriter::ReadParameters(const Statement& statement) {
   locals_.clear();
   Declared declared{{}, true};
-  const ProcedureHead& head = statement.head;
-  if (!head.has_parameters) return declared;
-  const TextView line = statement.line;
-  const size_t close = head.parameters.end;
-  for (size_t item : ListItems(line, head.parameters.begin, close)) {
-    const size_t at = DeclaredNameAt(line, item, close);
+  if (!statement.head.has_parameters) return declared;
+  const Span list = statement.head.parameters;
+  for (size_t item : ListItems(statement.line, list.begin, list.end)) {
+    const size_t at = PlainParameterAt(statement.line, item, list.end);
     if (at == TextView::npos) continue;
-    const Text keyword = UpperCase(line.substr(at, WordEnd(line, at, close) - at));
-    if (IsCollection(keyword)) continue;
     declared.at.push_back(at);
-    locals_.insert(keyword);
+    locals_.insert(UpperWordAt(statement.line, at, list.end));
   }
   return declared;
 }
 
+// A local declaration (Protected, Static, Define) inside a procedure hides the variables of its
+// names there.
 UseRewriter::Declared UseRewriter::ReadDeclaration(const Statement& statement, const Text& first,
                                                    size_t word_end) {
-  const TextView line = statement.line;
-  const size_t end = statement.span.end;
-  Declared declared;
-  for (size_t item : ListItems(line, DeclarationListBegin(line, word_end, end), end)) {
-    const size_t at = DeclaredNameAt(line, item, end);
-    if (at != TextView::npos) declared.at.push_back(at);
-  }
-  declared.local = blocks_.InProcedure() && IsLocalDeclaration(first);
-  if (declared.local) {
-    for (size_t at : declared.at)
-      locals_.insert(UpperCase(line.substr(at, WordEnd(line, at, end) - at)));
-  }
+  Declared declared{DeclaredNames(statement, word_end),
+                    blocks_.InProcedure() && IsLocalDeclaration(first)};
+  if (!declared.local) return declared;
+  for (size_t at : declared.at) locals_.insert(UpperWordAt(statement.line, at, statement.span.end));
   return declared;
 }
 
@@ -114,46 +174,32 @@ void UseRewriter::RewriteWords(const Statement& statement, const Declared& decla
                                std::vector<LeftInLine>& left) {
   const TextView line = statement.line;
   const size_t end = statement.span.end;
-  size_t copied = statement.span.begin;
-  const BlockKeyword* before = nullptr;  // the keyword of the previous word
+  WordSplice splice(line, statement.span.begin, out);
+  bool after_for = false;
   ForEachWord(line, statement.span.begin, end, [&](size_t b, size_t e) {
     const TextView word = line.substr(b, e - b);
-    const BlockKeyword* keyword = FindBlockKeyword(word);
-    const BlockKeyword* previous = std::exchange(before, keyword);
+    const bool counter = std::exchange(after_for, OpensFor(word));
     const auto found = names_.find(UpperCase(word));
     if (found == names_.end() || IsOtherName(line, b, e, end)) return;
-    if (const auto reason = LeftBecause(statement, b, e, found->first, declared, previous)) {
+    if (const auto reason = LeftBecause(statement, b, e, found->first, declared, counter)) {
       left.push_back({*reason, found->first});
-      return;
+    } else {
+      splice.Replace(b, e).append(U"#").append(found->second);
     }
-    out.append(line.substr(copied, b - copied));
-    out.push_back(U'#');
-    out.append(found->second);
-    copied = e;
   });
-  out.append(line.substr(copied, end - copied));
+  splice.Finish(end);
 }
 
 std::optional<LeftReason> UseRewriter::LeftBecause(const Statement& statement, size_t b, size_t e,
                                                    const Text& upper, const Declared& declared,
-                                                   const BlockKeyword* before) const {
-  const TextView line = statement.line;
-  const size_t end = statement.span.end;
+                                                   bool counter) const {
   if (std::binary_search(declared.at.begin(), declared.at.end(), b)) {
     return declared.local ? LeftReason::kShadowed : LeftReason::kDeclared;
   }
-  if (b > 0 && line[b - 1] == U'@') return LeftReason::kAddress;
+  if (b > 0 && statement.line[b - 1] == U'@') return LeftReason::kAddress;
   if (blocks_.InProcedure() && locals_.count(upper) != 0) return LeftReason::kShadowed;
   if (repeated_.count(upper) != 0) return LeftReason::kRepeated;
-  // The statement's target, or a For loop's counter.
-  const bool counter =
-      before != nullptr && before->block == Block::kFor && before->role == Role::kOpen;
-  const bool assigned_target = b == statement.span.begin || counter;
-  const size_t after = SkipBlanks(line, e, end);
-  const char32_t next = e < end ? line[e] : U' ';
-  if (next == U'.' || (assigned_target && after < end && line[after] == U'=')) {
-    return LeftReason::kAssigned;
-  }
+  if (IsAssigned(statement, b, e, counter)) return LeftReason::kAssigned;
   return std::nullopt;
 }
 
@@ -162,15 +208,26 @@ std::optional<LeftReason> UseRewriter::LeftBecause(const Statement& statement, s
 namespace pbany {
 namespace {
 
-// Replaces the creations of line `i` of file `f` (objects [first, next)) with their constants.
+// `line` with the creation `call` made with the constant: "Var = F(#PB_Any" becomes
+// "F(#Constant".
+Text WithConstant(const Text& line, const PbAnyCreation& call, const Text& constant) {
+  return line.substr(0, call.variable_begin) +
+         line.substr(call.function_begin, call.pb_any_begin - call.function_begin) + U"#" +
+         constant + line.substr(call.pb_any_end);
+}
+
+// Replaces the creations of a line (objects [first, next)) with their constants.
 void ConvertCreations(const MigrationState& state, size_t first, size_t next, Text& line) {
   // From the right, so that the positions of the creations to the left stay valid.
   for (size_t k = next; k > first; --k) {
-    const PbAnyCreation& call = state.creations[k - 1].call;
-    line = line.substr(0, call.variable_begin) +
-           line.substr(call.function_begin, call.pb_any_begin - call.function_begin) + U"#" +
-           state.result.objects[k - 1].constant + line.substr(call.pb_any_end);
+    line = WithConstant(line, state.creations[k - 1].call, state.result.objects[k - 1].constant);
   }
+}
+
+// From their creation on, the variables of objects [first, next) stand for their constants.
+void BindObjects(const MigrationState& state, size_t first, size_t next, UseRewriter& rewriter) {
+  const std::vector<PbAnyObject>& objects = state.result.objects;
+  for (size_t k = first; k < next; ++k) rewriter.Bind(objects[k].variable, objects[k].constant);
 }
 
 bool IsGlobalLine(TextView line) { return IsGlobalDeclaration(FirstWord(line, {0, line.size()})); }
@@ -183,29 +240,49 @@ void NoteLeftUses(MigrationState& state, size_t f, size_t i, const std::vector<L
   }
 }
 
-void RewriteFile(MigrationState& state, size_t f) {
-  const MigrationSource& file = state.files[f];
-  const std::vector<PbAnyObject>& objects = state.result.objects;
-  UseRewriter rewriter(file.common ? state.first_names : state.user_names,
-                       file.common ? UpperNameSet{} : state.repeated);
-  std::vector<Text>& out = state.result.lines[f];
-  out.reserve(file.lines.size());
+// A form names the constants as it creates them; the user's files name them as the run will
+// declare them, and leave the uses of a variable that more than one creation assigns.
+UseRewriter RewriterFor(const MigrationState& state, const MigrationSource& file) {
+  if (file.common) return UseRewriter(state.first_names, {});
+  return UseRewriter(state.user_names, state.repeated);
+}
+
+// The first object of file `f`, or the end.
+size_t FirstObjectOf(const std::vector<PbAnyObject>& objects, size_t f) {
   size_t next = 0;
   while (next < objects.size() && objects[next].file != f) ++next;
-  for (size_t i = 0; i < file.lines.size(); ++i) {
-    Text line = file.lines[i];
-    if (IsCommentLine(line)) {
-      out.push_back(std::move(line));
+  return next;
+}
+
+// Line `i` of file `f`, which creates objects [first, next), with its creations and uses
+// converted.
+Text RewriteLine(MigrationState& state, size_t f, size_t i, size_t first, size_t next,
+                 UseRewriter& rewriter) {
+  Text line = state.files[f].lines[i];
+  ConvertCreations(state, first, next, line);
+  BindObjects(state, first, next, rewriter);
+  std::vector<LeftInLine> left;
+  Text out = rewriter.Rewrite(line, left);
+  // A form's Global lines are settled when the form is finished.
+  if (!left.empty() && !(state.files[f].common && IsGlobalLine(line))) {
+    NoteLeftUses(state, f, i, left);
+  }
+  return out;
+}
+
+void RewriteFile(MigrationState& state, size_t f) {
+  const std::vector<Text>& lines = state.files[f].lines;
+  UseRewriter rewriter = RewriterFor(state, state.files[f]);
+  std::vector<Text>& out = state.result.lines[f];
+  out.reserve(lines.size());
+  size_t next = FirstObjectOf(state.result.objects, f);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (IsCommentLine(lines[i])) {
+      out.push_back(lines[i]);
       continue;
     }
-    const size_t first = next;
-    while (next < objects.size() && objects[next].file == f && objects[next].line == i) ++next;
-    ConvertCreations(state, first, next, line);
-    for (size_t k = first; k < next; ++k) rewriter.Bind(objects[k].variable, objects[k].constant);
-    std::vector<LeftInLine> left;
-    out.push_back(rewriter.Rewrite(line, left));
-    // A form's Global lines are settled when the form is finished.
-    if (!left.empty() && !(file.common && IsGlobalLine(line))) NoteLeftUses(state, f, i, left);
+    const size_t first = std::exchange(next, state.LineObjectsEnd(f, i, next));
+    out.push_back(RewriteLine(state, f, i, first, next, rewriter));
   }
 }
 
@@ -213,43 +290,59 @@ void RewriteFile(MigrationState& state, size_t f) {
 // none.
 bool RenameWord(Text& line, const Text& upper, const Text& name) {
   Text out;
-  size_t copied = 0;
+  WordSplice splice(line, 0, out);
   ForEachWord(line, 0, CodeEnd(line), [&](size_t b, size_t e) {
-    if (UpperCase(TextView(line).substr(b, e - b)) != upper) return;
-    out.append(line, copied, b - copied);
-    out.append(name);
-    copied = e;
+    if (UpperCase(TextView(line).substr(b, e - b)) == upper) splice.Replace(b, e).append(name);
   });
-  if (copied == 0) return false;
-  out.append(line, copied);
+  if (!splice.replaced()) return false;
+  splice.Finish(line.size());
   line = std::move(out);
   return true;
 }
 
 // The form designer of old opened a window in "Init" + window; today's opens it in "Open" +
-// window, the name the generation looks for. Calls follow, in every file.
+// window, the name the generation looks for. Nothing when the creation's procedure keeps its
+// name.
+std::optional<Text> OpenName(const MigrationState& state, const Creation& creation) {
+  if (creation.kind != PbAnyKind::kWindow) return std::nullopt;
+  if (creation.procedure != U"INIT" + UpperCase(creation.call.variable)) return std::nullopt;
+  Text open = U"Open" + creation.call.variable;
+  // A name taken already stays: the generation will say so.
+  if (state.words.count(UpperCase(open)) != 0) return std::nullopt;
+  return open;
+}
+
+// Renames the Init procedures of the forms in file `f`, and the calls to them.
 void RenameInitProcedures(MigrationState& state, size_t f) {
   for (const Creation& creation : state.creations) {
-    if (creation.kind != PbAnyKind::kWindow) continue;
-    if (creation.procedure != U"INIT" + UpperCase(creation.call.variable)) continue;
-    const Text open = U"Open" + creation.call.variable;
-    if (state.words.count(UpperCase(open)) != 0) continue;  // taken: the generation will say so
-    for (Text& line : state.result.lines[f]) RenameWord(line, creation.procedure, open);
+    const std::optional<Text> open = OpenName(state, creation);
+    if (!open) continue;
+    for (Text& line : state.result.lines[f]) RenameWord(line, creation.procedure, *open);
+  }
+}
+
+void RewriteFilesWhere(MigrationState& state, bool common) {
+  for (size_t f = 0; f < state.files.size(); ++f) {
+    if (state.files[f].common == common) RewriteFile(state, f);
   }
 }
 
 // Rewrites the forms, then the user's files, whose names follow the windows of the forms.
 void RewriteFiles(MigrationState& state) {
-  const std::vector<MigrationSource>& files = state.files;
-  for (size_t f = 0; f < files.size(); ++f) {
-    if (files[f].common) RewriteFile(state, f);
-  }
+  RewriteFilesWhere(state, true);
   NameUsesInUserFiles(state);
-  for (size_t f = 0; f < files.size(); ++f) {
-    if (!files[f].common) RewriteFile(state, f);
-  }
+  RewriteFilesWhere(state, false);
   std::stable_sort(state.result.left.begin(), state.result.left.end(),
                    [](const LeftUse& a, const LeftUse& b) { return a.file < b.file; });
+}
+
+// Declares the forms' constants, renames the Init procedures, and notes the files that changed.
+void FinishFiles(MigrationState& state) {
+  for (size_t f = 0; f < state.files.size(); ++f) {
+    if (state.files[f].common) FinishForm(state, f);
+    RenameInitProcedures(state, f);
+    state.result.changed[f] = state.result.lines[f] != state.files[f].lines;
+  }
 }
 
 }  // namespace
@@ -257,19 +350,11 @@ void RewriteFiles(MigrationState& state) {
 
 Migration MigratePbAny(const std::vector<MigrationSource>& files) {
   pbany::MigrationState state(files);
-  Migration& result = state.result;
-  result.lines.resize(files.size());
-  result.changed.assign(files.size(), false);
-  if (!pbany::FindCreations(state) || state.creations.empty() || !pbany::NameConstants(state)) {
-    return std::move(result);
+  if (pbany::FindCreations(state) && !state.creations.empty() && pbany::NameConstants(state)) {
+    pbany::RewriteFiles(state);
+    pbany::FinishFiles(state);
   }
-  pbany::RewriteFiles(state);
-  for (size_t f = 0; f < files.size(); ++f) {
-    if (files[f].common) pbany::FinishForm(state, f);
-    pbany::RenameInitProcedures(state, f);
-    result.changed[f] = result.lines[f] != files[f].lines;
-  }
-  return std::move(result);
+  return std::move(state.result);
 }
 
 }  // namespace corvane

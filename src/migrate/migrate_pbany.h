@@ -66,15 +66,16 @@ class UseRewriter {
   };
 
   void RewriteStatement(const pb::Statement& statement, Text& out, std::vector<LeftInLine>& left);
+  Declared DeclaredBy(const pb::Statement& statement);
   Declared ReadParameters(const pb::Statement& statement);
   Declared ReadDeclaration(const pb::Statement& statement, const Text& first, size_t word_end);
   void RewriteWords(const pb::Statement& statement, const Declared& declared, Text& out,
                     std::vector<LeftInLine>& left);
   // Why the use of `upper` at line[b, e) is left, or nothing when it becomes the constant;
-  // `before` is the block keyword of the word before it.
+  // `counter`: the word before it opens a For loop.
   std::optional<LeftReason> LeftBecause(const pb::Statement& statement, size_t b, size_t e,
                                         const Text& upper, const Declared& declared,
-                                        const pb::BlockKeyword* before) const;
+                                        bool counter) const;
 
   PbAnyNames names_;
   UpperNameSet repeated_;

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "analysis/pb_reader.h"
 #include "migrate/pbany_steps.h"
@@ -38,12 +39,17 @@ size_t EnumerationRank(PbAnyKind kind) {
   return 0;
 }
 
+// The name (upper case) an "Enumeration Name" statement gives.
+Text EnumerationName(const pb::Statement& statement) {
+  const TextView line = statement.line;
+  const size_t end = statement.span.end;
+  return UpperWordAt(line, pb::SkipBlanks(line, statement.span.begin + statement.word.size(), end),
+                     end);
+}
+
 // The rank of the designer enumeration an "Enumeration Name" statement opens, or nothing.
 std::optional<size_t> DesignerRank(const pb::Statement& statement) {
-  const TextView line = statement.line;
-  const size_t at =
-      pb::SkipBlanks(line, statement.span.begin + statement.word.size(), statement.span.end);
-  const Text name = UpperCase(line.substr(at, pb::WordEnd(line, at, statement.span.end) - at));
+  const Text name = EnumerationName(statement);
   for (size_t rank = 0; rank < kEnumerations.size(); ++rank) {
     if (name == UpperCase(kEnumerations[rank].name)) return rank;
   }
@@ -57,24 +63,34 @@ struct FormEnumeration {
   size_t end = 0;   // line of "EndEnumeration"
 };
 
-std::vector<FormEnumeration> FindEnumerations(const std::vector<Text>& lines) {
+// Follows a form's statements through its designer enumerations.
+struct EnumerationFinder {
+  // Reads the statement of line `i`; `first`: it is the line's first.
+  void Read(const pb::Statement& statement, size_t i, bool first) {
+    if (first && statement.Opens(pb::Block::kEnumeration)) {
+      if (const std::optional<size_t> rank = DesignerRank(statement)) open = {*rank, i, 0};
+    } else if (open && statement.Closes(pb::Block::kEnumeration)) {
+      found.push_back({open->rank, open->head, i});
+      open.reset();
+    }
+  }
+
   std::vector<FormEnumeration> found;
   std::optional<FormEnumeration> open;
+};
+
+std::vector<FormEnumeration> FindEnumerations(const std::vector<Text>& lines) {
+  EnumerationFinder finder;
   pb::BlockWalk blocks;
   for (size_t i = 0; i < lines.size(); ++i) {
     bool first = true;
     blocks.ReadLine(lines[i], i, [&](const pb::Statement& statement) {
+      // A macro body's text is no statement of the form, nor is it the line's first.
       if (statement.context == pb::Context::kMacroBody) return;
-      if (first && statement.Opens(pb::Block::kEnumeration)) {
-        if (const std::optional<size_t> rank = DesignerRank(statement)) open = {*rank, i, 0};
-      } else if (open && statement.Closes(pb::Block::kEnumeration)) {
-        found.push_back({open->rank, open->head, i});
-        open.reset();
-      }
-      first = false;
+      finder.Read(statement, i, std::exchange(first, false));
     });
   }
-  return found;
+  return finder.found;
 }
 
 // The constant a member line of an enumeration declares, without "#"; empty when none.
@@ -84,18 +100,25 @@ Text MemberName(TextView line) {
   return Text(line.substr(at + 1, pb::WordEnd(line, at + 1, line.size()) - at - 1));
 }
 
+// The member line that declares a new constant.
+Text NewMember(const Text& constant) { return U"  #" + constant; }
+
+// Where the call of statement `span` begins: after an "If", or at the statement itself.
+size_t CallFrom(TextView line, Span span) {
+  const pb::Statement statement = pb::ReadStatement(line, span);
+  if (!statement.Opens(pb::Block::kIf)) return span.begin;
+  return statement.span.begin + statement.word.size();
+}
+
 // The creation a statement makes with a constant: `Function(#Name, ...` as the statement itself
 // or after an "If".
 bool FindConstantCreation(TextView line, Span span, PbAnyKind& kind, Text& name) {
-  const pb::Statement statement = pb::ReadStatement(line, span);
-  size_t from = span.begin;
-  if (statement.Opens(pb::Block::kIf)) from = statement.span.begin + statement.word.size();
+  const size_t from = CallFrom(line, span);
   const auto call = NextConstantCall(line, from, span.end);
   if (!call || pb::SkipBlanks(line, from, span.end) != call->function_begin) return false;
-  if (!CreatedKind(line.substr(call->function_begin, call->function_end - call->function_begin),
-                   kind)) {
-    return false;
-  }
+  const TextView function =
+      line.substr(call->function_begin, call->function_end - call->function_begin);
+  if (!CreatedKind(function, kind)) return false;
   name = Text(line.substr(call->hash + 1, call->argument_end - call->hash - 1));
   return UpperCase(U"#" + name) != U"#PB_ANY";
 }
@@ -109,23 +132,39 @@ struct FileEdits {
   std::vector<std::vector<Text>> inserted_before;          // index lines.size() = at the end
 };
 
+void Append(std::vector<Text>& out, const std::vector<Text>& lines) {
+  out.insert(out.end(), lines.begin(), lines.end());
+}
+
+// Appends what stands for line `i`: nothing when it is dropped, else its replacement or itself.
+void AppendEdited(std::vector<Text>& out, const std::vector<Text>& lines, size_t i,
+                  const FileEdits& edits) {
+  if (edits.dropped[i]) return;
+  if (edits.replaced[i]) {
+    Append(out, *edits.replaced[i]);
+  } else {
+    out.push_back(lines[i]);
+  }
+}
+
 std::vector<Text> Apply(const std::vector<Text>& lines, const FileEdits& edits) {
   std::vector<Text> out;
   out.reserve(lines.size() + 16);
-  for (size_t i = 0; i <= lines.size(); ++i) {
-    for (const Text& line : edits.inserted_before[i]) out.push_back(line);
-    if (i == lines.size()) break;
-    if (edits.dropped[i]) continue;
-    if (edits.replaced[i]) {
-      for (const Text& line : *edits.replaced[i]) out.push_back(line);
-    } else {
-      out.push_back(lines[i]);
-    }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    Append(out, edits.inserted_before[i]);
+    AppendEdited(out, lines, i, edits);
   }
+  Append(out, edits.inserted_before[lines.size()]);
   return out;
 }
 
 bool IsBlankLine(TextView line) { return pb::SkipBlanks(line, 0, line.size()) == line.size(); }
+
+// Whether the item at line[item, stop) of a Global line declares a migrated variable.
+bool DeclaresMigrated(const MigrationState& state, TextView line, size_t item, size_t stop) {
+  const size_t at = pb::DeclaredNameAt(line, item, stop);
+  return at != TextView::npos && state.Migrated(UpperWordAt(line, at, stop));
+}
 
 // The items of a Global line that stay, trimmed; false when none is dropped.
 bool KeptItems(const MigrationState& state, TextView line, size_t list, Span span,
@@ -134,49 +173,63 @@ bool KeptItems(const MigrationState& state, TextView line, size_t list, Span spa
   bool dropped_any = false;
   for (size_t k = 0; k < items.size(); ++k) {
     const size_t stop = k + 1 < items.size() ? items[k + 1] - 1 : span.end;
-    const size_t at = pb::DeclaredNameAt(line, items[k], stop);
-    if (at != TextView::npos &&
-        state.Migrated(UpperCase(line.substr(at, pb::WordEnd(line, at, stop) - at)))) {
+    if (DeclaresMigrated(state, line, items[k], stop)) {
       dropped_any = true;
-      continue;
+    } else {
+      kept.push_back(Trim(line.substr(items[k], stop - items[k]), U" \t"));
     }
-    kept.push_back(Trim(line.substr(items[k], stop - items[k]), U" \t"));
   }
   return dropped_any;
 }
 
+// The declaration's keyword with the `kept` items, or only the line's indentation when none is.
+Text KeptDeclaration(TextView line, size_t list, const std::vector<Text>& kept) {
+  if (kept.empty()) return Text(line.substr(0, pb::SkipBlanks(line, 0, line.size())));
+  Text rebuilt(line.substr(0, list));
+  rebuilt += U" ";
+  for (size_t k = 0; k < kept.size(); ++k) rebuilt += (k ? U", " : U"") + kept[k];
+  return rebuilt;
+}
+
 // The Global line with the `kept` items only, its comment and further statements after them.
 Text RebuiltGlobalLine(TextView line, size_t list, Span span, const std::vector<Text>& kept) {
-  Text rebuilt(line.substr(0, list));
-  if (!kept.empty()) rebuilt += U" ";
-  for (size_t k = 0; k < kept.size(); ++k) rebuilt += (k ? U", " : U"") + kept[k];
-  if (kept.empty()) rebuilt = Text(line.substr(0, pb::SkipBlanks(line, 0, line.size())));
+  Text rebuilt = KeptDeclaration(line, list, kept);
   Text rest(line.substr(span.end));
+  // A comment stays apart from the items.
   if (!rest.empty() && !rebuilt.empty() && !pb::IsBlank(rebuilt.back()) && rest[0] == U';') {
     rebuilt += U" ";
   }
   return rebuilt + rest;
 }
 
+// Where the names of declaration statement `span` begin.
+size_t DeclarationList(TextView line, Span span) {
+  size_t word_end = 0;
+  pb::FirstWord(line, span, &word_end);
+  return pb::DeclarationListBegin(line, word_end, span.end);
+}
+
+// Drops line `i`, and the blank line that separated it with it.
+void DropLine(const std::vector<Text>& lines, size_t i, FileEdits& edits) {
+  edits.dropped[i] = true;
+  if (i + 1 < lines.size() && IsBlankLine(lines[i + 1]) && (i == 0 || IsBlankLine(lines[i - 1]))) {
+    edits.dropped[i + 1] = true;
+  }
+}
+
+// Drops the migrated variables from Global line `i`, and the line when nothing else is on it.
 void DropFromGlobalLine(const MigrationState& state, const std::vector<Text>& lines, size_t i,
                         FileEdits& edits) {
   const TextView line = lines[i];
   const Span span = pb::Statements(line).front();
-  size_t word_end = 0;
-  pb::FirstWord(line, span, &word_end);
-  const size_t list = pb::DeclarationListBegin(line, word_end, span.end);
+  const size_t list = DeclarationList(line, span);
   std::vector<Text> kept;
   if (!KeptItems(state, line, list, span, kept)) return;
   if (kept.empty() && span.end == line.size()) {
-    edits.dropped[i] = true;
-    // The blank line that separated it goes with it.
-    if (i + 1 < lines.size() && IsBlankLine(lines[i + 1]) &&
-        (i == 0 || IsBlankLine(lines[i - 1]))) {
-      edits.dropped[i + 1] = true;
-    }
-    return;
+    DropLine(lines, i, edits);
+  } else {
+    edits.replaced[i] = std::vector<Text>{RebuiltGlobalLine(line, list, span, kept)};
   }
-  edits.replaced[i] = std::vector<Text>{RebuiltGlobalLine(line, list, span, kept)};
 }
 
 // What the first statement of a line begins, for the place of new enumerations.
@@ -194,29 +247,48 @@ FirstStatement ReadFirstStatement(const pb::Statement& statement) {
   return first;
 }
 
-// Removes migrated variables from the Global lines outside procedures; returns the line after
-// the last Global line in front of the first procedure (the place for new enumerations), or
-// the first procedure's line when there is none.
+// Reads `line` into `blocks`: what its first statement begins, or nothing when it has none.
+std::optional<FirstStatement> ReadLineStart(pb::BlockWalk& blocks, TextView line, size_t i) {
+  std::optional<FirstStatement> first;
+  blocks.ReadLine(line, i, [&](const pb::Statement& statement) {
+    if (!first) first = ReadFirstStatement(statement);
+  });
+  return first;
+}
+
+// The place for new enumerations: after the last Global line in front of the first code, or at
+// the first code when there is none.
+struct NewBlockAnchor {
+  explicit NewBlockAnchor(size_t lines) : first_code(lines) {}
+
+  void SeeCode(size_t i) { first_code = std::min(first_code, i); }
+  void SeeGlobal(size_t i) {
+    if (i >= first_code) return;
+    have_globals = true;
+    after_globals = i + 1;
+  }
+  size_t At() const { return have_globals ? after_globals : first_code; }
+
+  size_t first_code;
+  size_t after_globals = 0;
+  bool have_globals = false;
+};
+
+// Removes migrated variables from the Global lines outside procedures; returns the place for
+// new enumerations. An object created outside procedures counts as code.
 size_t DropGlobals(const MigrationState& state, size_t f, FileEdits& edits) {
   const std::vector<Text>& lines = state.result.lines[f];
   pb::BlockWalk blocks;
-  size_t first_code = lines.size(), after_globals = 0;
-  bool have_globals = false;
+  NewBlockAnchor anchor(lines.size());
   for (size_t i = 0; i < lines.size(); ++i) {
     const bool creates_outside = !blocks.InProcedure() && state.LineCreates(f, i);
-    std::optional<FirstStatement> first;
-    blocks.ReadLine(lines[i], i, [&](const pb::Statement& statement) {
-      if (!first) first = ReadFirstStatement(statement);
-    });
-    if ((first && first->code) || creates_outside) first_code = std::min(first_code, i);
+    const std::optional<FirstStatement> first = ReadLineStart(blocks, lines[i], i);
+    if ((first && first->code) || creates_outside) anchor.SeeCode(i);
     if (blocks.InProcedure() || !first || !first->global) continue;
-    if (i < first_code) {
-      have_globals = true;
-      after_globals = i + 1;
-    }
+    anchor.SeeGlobal(i);
     DropFromGlobalLine(state, lines, i, edits);
   }
-  return have_globals ? after_globals : first_code;
+  return anchor.At();
 }
 
 // The members of an enumeration: each line's constant (upper case) and the line.
@@ -234,23 +306,47 @@ Members ReadMembers(const std::vector<Text>& lines, const FormEnumeration& block
   return members;
 }
 
-// Appends to `out` the member line of each constant of `kind` the file creates, in the order of
-// creation: a new constant's, or an existing member's; `placed` gets their names.
-void PlaceCreated(const std::vector<Text>& lines, PbAnyKind kind, const UpperNameSet& added,
-                  const Members& members, std::vector<Text>& out, UpperNameSet& placed) {
+// An existing enumeration being merged with new constants.
+struct Merge {
+  UpperNameSet added;  // the new constants, upper case
+  Members members;
+  std::vector<Text> out;
+  UpperNameSet placed;  // the constants whose member lines are in `out`
+};
+
+UpperNameSet UpperNames(const std::vector<Text>& names) {
+  UpperNameSet upper;
+  for (const Text& name : names) upper.insert(UpperCase(name));
+  return upper;
+}
+
+// The member line of constant `name` (`upper`): a new constant's or an existing member's;
+// nothing when it is neither.
+std::optional<Text> MemberLine(const Merge& merge, const Text& name, const Text& upper) {
+  if (merge.added.count(upper) != 0) return NewMember(name);
+  const auto member = merge.members.by_name.find(upper);
+  if (member == merge.members.by_name.end()) return std::nullopt;
+  return member->second;
+}
+
+// Appends the member line of constant `name`, once.
+void PlaceMember(Merge& merge, const Text& name) {
+  const Text upper = UpperCase(name);
+  if (merge.placed.count(upper) != 0) return;
+  std::optional<Text> line = MemberLine(merge, name, upper);
+  if (!line) return;
+  merge.out.push_back(std::move(*line));
+  merge.placed.insert(upper);
+}
+
+// Appends the member line of each constant of `kind` the file creates, in the order of creation.
+void PlaceCreated(const std::vector<Text>& lines, PbAnyKind kind, Merge& merge) {
   for (const Text& line : lines) {
     for (const Span& span : pb::Statements(line)) {
       PbAnyKind created;
       Text name;
-      if (!FindConstantCreation(line, span, created, name) || created != kind) continue;
-      const Text upper = UpperCase(name);
-      if (placed.count(upper) != 0) continue;
-      if (added.count(upper) != 0) {
-        out.push_back(U"  #" + name);
-        placed.insert(upper);
-      } else if (const auto member = members.by_name.find(upper); member != members.by_name.end()) {
-        out.push_back(member->second);
-        placed.insert(upper);
+      if (FindConstantCreation(line, span, created, name) && created == kind) {
+        PlaceMember(merge, name);
       }
     }
   }
@@ -260,44 +356,21 @@ void PlaceCreated(const std::vector<Text>& lines, PbAnyKind kind, const UpperNam
 // creation; members the file does not create keep their place after them.
 std::vector<Text> MergedBlock(const std::vector<Text>& lines, const FormEnumeration& block,
                               PbAnyKind kind, const std::vector<Text>& added) {
-  const Members members = ReadMembers(lines, block);
-  UpperNameSet added_upper;
-  for (const Text& name : added) added_upper.insert(UpperCase(name));
-  std::vector<Text> out = {lines[block.head]};
-  UpperNameSet placed;
-  PlaceCreated(lines, kind, added_upper, members, out, placed);
-  for (const auto& [member, text] : members.lines) {
-    if (member.empty() || placed.count(member) == 0) out.push_back(text);
+  Merge merge{UpperNames(added), ReadMembers(lines, block), {lines[block.head]}, {}};
+  PlaceCreated(lines, kind, merge);
+  for (const auto& [member, text] : merge.members.lines) {
+    if (member.empty() || merge.placed.count(member) == 0) merge.out.push_back(text);
   }
-  out.push_back(lines[block.end]);
-  return out;
+  merge.out.push_back(lines[block.end]);
+  return std::move(merge.out);
 }
 
-// Where a new enumeration of `rank` goes: before a later designer enumeration, after an earlier
-// one, else at `anchor` with one blank line on either side, counting the lines that stay.
-size_t PlaceNewBlock(const std::vector<Text>& lines, const std::vector<FormEnumeration>& blocks,
-                     size_t rank, size_t anchor, const FileEdits& edits, std::vector<Text>& block) {
-  const FormEnumeration* later = nullptr;
-  const FormEnumeration* earlier = nullptr;
-  for (const FormEnumeration& other : blocks) {
-    if (other.rank > rank && later == nullptr) later = &other;
-    if (other.rank < rank) earlier = &other;
-  }
-  if (later != nullptr) {
-    block.push_back(U"");
-    return later->head;
-  }
-  if (earlier != nullptr) {
-    block.insert(block.begin(), U"");
-    return earlier->end + 1;
-  }
-  size_t before = anchor;
-  while (before > 0 && edits.dropped[before - 1]) --before;
-  size_t after = anchor;
-  while (after < lines.size() && edits.dropped[after]) ++after;
-  if (before > 0 && !IsBlankLine(lines[before - 1])) block.insert(block.begin(), U"");
-  if (after == lines.size() || !IsBlankLine(lines[after])) block.push_back(U"");
-  return anchor;
+// A new designer enumeration `name` declaring `added`.
+std::vector<Text> NewBlock(TextView name, const std::vector<Text>& added) {
+  std::vector<Text> block = {U"Enumeration " + Text(name)};
+  for (const Text& constant : added) block.push_back(NewMember(constant));
+  block.push_back(U"EndEnumeration");
+  return block;
 }
 
 // The constants of the objects of `kind` file `f` creates, in the order of creation.
@@ -317,25 +390,96 @@ const FormEnumeration* LastOfRank(const std::vector<FormEnumeration>& blocks, si
   return last;
 }
 
+const FormEnumeration* FirstAfterRank(const std::vector<FormEnumeration>& blocks, size_t rank) {
+  for (const FormEnumeration& block : blocks) {
+    if (block.rank > rank) return &block;
+  }
+  return nullptr;
+}
+
+const FormEnumeration* LastBeforeRank(const std::vector<FormEnumeration>& blocks, size_t rank) {
+  const FormEnumeration* last = nullptr;
+  for (const FormEnumeration& block : blocks) {
+    if (block.rank < rank) last = &block;
+  }
+  return last;
+}
+
+// Declares the new constants of one form in its designer enumerations.
+class ConstantDeclarer {
+ public:
+  // `anchor`: the place for a new enumeration when the form has no designer enumeration.
+  ConstantDeclarer(const std::vector<Text>& lines, size_t anchor, FileEdits& edits)
+      : lines_(lines), blocks_(FindEnumerations(lines)), anchor_(anchor), edits_(edits) {}
+
+  // Declares `added` in the last enumeration of its kind, or in a new one.
+  void Declare(const Enumeration& enumeration, const std::vector<Text>& added) {
+    const size_t rank = EnumerationRank(*enumeration.kind);
+    if (const FormEnumeration* own = LastOfRank(blocks_, rank)) {
+      MergeInto(*own, *enumeration.kind, added);
+    } else {
+      AddBlock(NewBlock(enumeration.name, added), rank);
+    }
+  }
+
+ private:
+  void MergeInto(const FormEnumeration& own, PbAnyKind kind, const std::vector<Text>& added) {
+    edits_.replaced[own.head] = MergedBlock(lines_, own, kind, added);
+    for (size_t i = own.head + 1; i <= own.end; ++i) edits_.dropped[i] = true;
+  }
+
+  void AddBlock(std::vector<Text> block, size_t rank) {
+    std::vector<Text>& before = edits_.inserted_before[PlaceNewBlock(rank, block)];
+    before.insert(before.end(), block.begin(), block.end());
+  }
+
+  // Where a new enumeration of `rank` goes: before a later designer enumeration, after an
+  // earlier one, else at the anchor; `block` gets the blank lines that separate it.
+  size_t PlaceNewBlock(size_t rank, std::vector<Text>& block) const {
+    if (const FormEnumeration* later = FirstAfterRank(blocks_, rank)) {
+      block.push_back(U"");
+      return later->head;
+    }
+    if (const FormEnumeration* earlier = LastBeforeRank(blocks_, rank)) {
+      block.insert(block.begin(), U"");
+      return earlier->end + 1;
+    }
+    SeparateAtAnchor(block);
+    return anchor_;
+  }
+
+  // One blank line on either side of a block at the anchor, counting the lines that stay.
+  void SeparateAtAnchor(std::vector<Text>& block) const {
+    const size_t before = StayingBefore(anchor_);
+    const size_t after = StayingFrom(anchor_);
+    if (before > 0 && !IsBlankLine(lines_[before - 1])) block.insert(block.begin(), U"");
+    if (after == lines_.size() || !IsBlankLine(lines_[after])) block.push_back(U"");
+  }
+
+  // The end of the staying lines before line `i`.
+  size_t StayingBefore(size_t i) const {
+    while (i > 0 && edits_.dropped[i - 1]) --i;
+    return i;
+  }
+
+  // The first staying line from line `i` on, or the end.
+  size_t StayingFrom(size_t i) const {
+    while (i < lines_.size() && edits_.dropped[i]) ++i;
+    return i;
+  }
+
+  const std::vector<Text>& lines_;
+  const std::vector<FormEnumeration> blocks_;
+  const size_t anchor_;
+  FileEdits& edits_;
+};
+
 void DeclareConstants(const MigrationState& state, size_t f, size_t anchor, FileEdits& edits) {
-  const std::vector<Text>& lines = state.result.lines[f];
-  const std::vector<FormEnumeration> blocks = FindEnumerations(lines);
+  ConstantDeclarer declarer(state.result.lines[f], anchor, edits);
   for (const Enumeration& enumeration : kEnumerations) {
     if (!enumeration.kind) continue;
     const std::vector<Text> added = ConstantsOfKind(state, f, *enumeration.kind);
-    if (added.empty()) continue;
-    const size_t rank = EnumerationRank(*enumeration.kind);
-    if (const FormEnumeration* own = LastOfRank(blocks, rank)) {
-      edits.replaced[own->head] = MergedBlock(lines, *own, *enumeration.kind, added);
-      for (size_t i = own->head + 1; i <= own->end; ++i) edits.dropped[i] = true;
-      continue;
-    }
-    std::vector<Text> block = {U"Enumeration " + Text(enumeration.name)};
-    for (const Text& name : added) block.push_back(U"  #" + name);
-    block.push_back(U"EndEnumeration");
-    const size_t at = PlaceNewBlock(lines, blocks, rank, anchor, edits, block);
-    auto& before = edits.inserted_before[at];
-    before.insert(before.end(), block.begin(), block.end());
+    if (!added.empty()) declarer.Declare(enumeration, added);
   }
 }
 

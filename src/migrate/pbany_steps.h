@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/pb_any.h"
+#include "analysis/pb_reader.h"
 #include "migrate/migrate_pbany.h"
 #include "platform/text/text.h"
 
@@ -21,7 +22,10 @@ struct Creation {
 };
 
 struct MigrationState {
-  explicit MigrationState(const std::vector<MigrationSource>& sources) : files(sources) {}
+  explicit MigrationState(const std::vector<MigrationSource>& sources) : files(sources) {
+    result.lines.resize(files.size());
+    result.changed.assign(files.size(), false);
+  }
 
   // Stops the migration: `why`, with the file, line and text of the statement at fault.
   void Fail(size_t file, size_t line, TextView why);
@@ -29,6 +33,9 @@ struct MigrationState {
   bool LineCreates(size_t f, size_t i) const;
   // Whether the variable (upper case) became a constant everywhere.
   bool Migrated(const Text& upper) const;
+  // The end of the objects from `from` on that line `i` of file `f` creates (the objects are in
+  // the order of files and lines).
+  size_t LineObjectsEnd(size_t f, size_t i, size_t from) const;
 
   const std::vector<MigrationSource>& files;
   Migration result;
@@ -40,6 +47,11 @@ struct MigrationState {
   UpperNameSet repeated;
   UpperNameSet still_needed;
 };
+
+// The word at line[at, end), in upper case.
+inline Text UpperWordAt(TextView line, size_t at, size_t end) {
+  return UpperCase(line.substr(at, pb::WordEnd(line, at, end) - at));
+}
 
 // Finds the creations with #PB_Any in the forms; false (with the error set) when a form cannot be
 // converted.
