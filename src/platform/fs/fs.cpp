@@ -482,6 +482,20 @@ bool fs_native::ReplaceWithProduced(const std::string& path, const Producer& pro
 }
 
 bool fs_native::FailWithErrno() { return corvane::FailWithErrno(); }
+
+bool fs_native::ReadPieces(const std::string& path, int64_t& size, const ByteSink& sink) {
+  struct stat st;
+  FileDescriptor fd(OpenRegularFile(path, O_RDONLY, st));
+  if (!fd.valid()) return false;
+  size = static_cast<int64_t>(st.st_size);
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return FailWithErrno();
+    if (got == 0 || !sink(std::string_view(buffer, static_cast<size_t>(got)))) return true;
+  }
+}
 #endif  // _WIN32
 
 namespace {
@@ -537,6 +551,59 @@ bool ReadFileBytes(const std::string& path, std::string& out, size_t limit) {
   return fs_native::ReadFileFromDisk(path, out, limit);
 }
 
+namespace {
+
+// FNV-1a over 64 bits, continued piece by piece.
+constexpr uint64_t kHashStart = 14695981039346656037ull;
+uint64_t HashOn(uint64_t hash, std::string_view bytes) {
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+}  // namespace
+
+FileStamp StampOf(std::string_view bytes) {
+  return {static_cast<int64_t>(bytes.size()), HashOn(kHashStart, bytes)};
+}
+
+bool FileStillHolds(const std::string& path, std::string_view bytes) {
+  std::string recorded;
+  if (const WriteRecorder* recorder = ActiveWriteRecorder();
+      recorder != nullptr && recorder->Read(path, recorded)) {
+    return recorded == bytes;
+  }
+  int64_t size = 0;
+  size_t at = 0;
+  bool same = true;
+  const bool read = fs_native::ReadPieces(path, size, [&](std::string_view piece) {
+    same = static_cast<uint64_t>(size) == bytes.size() && piece.size() <= bytes.size() - at &&
+           bytes.compare(at, piece.size(), piece) == 0;
+    at += piece.size();
+    return same;
+  });
+  return read && same && at == bytes.size();
+}
+
+bool FileStillHolds(const std::string& path, const FileStamp& stamp) {
+  std::string recorded;
+  if (const WriteRecorder* recorder = ActiveWriteRecorder();
+      recorder != nullptr && recorder->Read(path, recorded)) {
+    return StampOf(recorded) == stamp;
+  }
+  int64_t size = 0;
+  int64_t at = 0;
+  uint64_t hash = kHashStart;
+  const bool read = fs_native::ReadPieces(path, size, [&](std::string_view piece) {
+    hash = HashOn(hash, piece);
+    at += static_cast<int64_t>(piece.size());
+    return size == stamp.size && at <= stamp.size;
+  });
+  return read && at == stamp.size && size == stamp.size && hash == stamp.hash;
+}
+
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
   if (WriteRecorder* recorder = ActiveWriteRecorder()) {
     return recorder->Write(path, std::string(bytes)) || fs_native::FailWithErrno();
@@ -584,7 +651,10 @@ std::string UtcTimestamp() {
 #ifndef _WIN32
 int64_t FileSize(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return kPathMissing;
+  if (::stat(path.c_str(), &st) != 0) {
+    FailWithErrno();
+    return kPathMissing;
+  }
   if (S_ISDIR(st.st_mode)) return kPathIsDirectory;
   return static_cast<int64_t>(st.st_size);
 }

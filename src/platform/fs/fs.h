@@ -220,4 +220,23 @@ bool CreateDirectories(const std::string& path);
 // Nothing is created.
 std::string UserConfigDirectory(std::string_view name, std::string_view macos_name);
 
+// What a run read from a file, for telling later whether the file still holds it: the size and
+// a hash of the bytes (size kPathMissing for a file that was not there).
+struct FileStamp {
+  int64_t size = kPathMissing;
+  uint64_t hash = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of `bytes` as read from a file.
+FileStamp StampOf(std::string_view bytes);
+
+// Whether the file at `path` (symlinks followed) still holds what was read from it, just before a
+// run replaces it: the same bytes, read back in pieces and never held whole. False when it holds
+// anything else, is gone, or cannot be read (LastFsError says why for the last two; a file that
+// holds other bytes leaves it alone). While a WriteRecorder is installed, a file it has recorded
+// is compared with the recorded bytes.
+bool FileStillHolds(const std::string& path, std::string_view bytes);
+// The same against a stamp, for a caller that has not kept the bytes.
+bool FileStillHolds(const std::string& path, const FileStamp& stamp);
+
 }  // namespace corvane

@@ -23,6 +23,11 @@ bool ReplaceWithProduced(const std::string& path,
 // ReadFileBytes on the disk itself.
 bool ReadFileFromDisk(const std::string& path, std::string& out, size_t limit);
 
+// Reads the regular file at `path` (symlinks followed) from its start and hands each piece to
+// `sink`, which returns false to stop; false (LastFsError says why) when it cannot be opened or
+// read. `size` gets the file's size when it was opened.
+bool ReadPieces(const std::string& path, int64_t& size, const ByteSink& sink);
+
 // Keeps errno as the last failure (LastFsError); returns false.
 bool FailWithErrno();
 

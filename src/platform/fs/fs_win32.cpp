@@ -547,7 +547,10 @@ bool fs_native::FailWithErrno() { return Fail(errno); }
 
 int64_t FileSize(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!Attributes(path, data)) return kPathMissing;
+  if (!Attributes(path, data)) {
+    FailWithLastError();
+    return kPathMissing;
+  }
   if (IsDirectoryAttribute(data.dwFileAttributes)) return kPathIsDirectory;
   return (int64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
@@ -688,6 +691,17 @@ bool fs_native::ReadFileFromDisk(const std::string& path, std::string& out, size
   if (bytes.size() > static_cast<size_t>(kMaxFileBytes)) return Fail(kFileTooLarge);
   out = std::move(bytes);
   return true;
+}
+
+bool fs_native::ReadPieces(const std::string& path, int64_t& size, const ByteSink& sink) {
+  Handle file(OpenRegularFile(path, GENERIC_READ, OPEN_EXISTING, size));
+  if (!file.valid()) return false;
+  char buffer[64 * 1024];
+  for (;;) {
+    size_t got = 0;
+    if (!ReadSome(file.get(), buffer, sizeof buffer, got)) return FailWithLastError();
+    if (got == 0 || !sink(std::string_view(buffer, got))) return true;
+  }
 }
 
 bool OpenOrCreate(const std::string& path) {
