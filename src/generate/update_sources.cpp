@@ -9,6 +9,7 @@
 #include "generate/backup.h"
 #include "generate/handlers.h"
 #include "generate/rename_rules.h"
+#include "generate/write_files.h"
 #include "platform/fs/fs.h"
 #include "platform/fs/path.h"
 #include "rename/constant_lists.h"
@@ -175,7 +176,8 @@ bool BackUpBeforeRewrite(const std::string& file, const std::string& project_dir
 void UpdateIncludeFile(SourceModel& model, const Text& path, const std::string& project_dir,
                        const RenameRules& rules, const BackupState* backup, RunLog& log) {
   TextFormat format = TextFormat::kNone;
-  if (!ReadIncludeFile(model, path, project_dir, log, &format)) return;
+  FileStamp read;
+  if (!ReadIncludeFile(model, path, project_dir, log, &format, &read)) return;
   const size_t count = rules.ApplyToLinesCountingRules(model.LinesInclude);
   if (count == 0) return;
   log.WriteLog(U" -> Update Includefile " + path + U" / Count Change: " +
@@ -185,7 +187,13 @@ void UpdateIncludeFile(SourceModel& model, const Text& path, const std::string& 
   // A file that had a byte order mark keeps one, so its characters read back the same.
   const std::string bytes =
       EncodeLines(model.LinesInclude, IncludeWriteEncoding(format, model.LinesInclude));
-  if (!WriteFileAtomic(file, bytes)) {
+  // Another run or the user's editor may have saved the file since it was read: that save wins.
+  const Replacement done = ReplaceIfStillAsRead(
+      file, &read, [&bytes](const ByteSink& sink) { return sink(bytes); },
+      WriteTarget::kFollowLink);
+  if (done == Replacement::kChanged) {
+    LeaveNotUpdated(log, file, kChangedDuringRun);
+  } else if (done == Replacement::kFailed) {
     log.RecordFailure({file, FileAction::kWrite, LastFsError().Reason()});
     log.WriteLog(U" -> Error WriteFile " + path + U" / " + ErrorText(LastErrorCode()));
   }
