@@ -73,7 +73,8 @@ void NoteKeptFiles(RunContext& run, const std::vector<FsFailure>& refused) {
 }
 
 // True when a failure kept this run's renames from a file that holds user code: a common file
-// that was not read, or Main.pb, a handler file or an include file not read or not written.
+// that was not read, or Main.pb, a handler file or an include file not read or not written (or
+// left as it is, LeaveNotUpdated).
 bool RenamesMissedAFile(const RunContext& run, const std::string& dir) {
   std::vector<std::string> user_files = {dir + kMainFileName, dir + kEventMenuFileName,
                                          dir + kEventGadgetFileName, dir + kEventWindowFileName};
@@ -133,6 +134,29 @@ void ScanMainForIncludeFiles(RunContext& run, const std::string& dir) {
                     FromUtf8(reason) + U"), so they are not updated in this run");
 }
 
+// What the project file holds now; size kPathMissing when it cannot be read.
+FileStamp ProjectFileStamp(const ProjectState& state) {
+  std::string bytes;
+  if (!ReadFileBytes(ToUtf8(state.ProjectFile), bytes)) return {};
+  return StampOf(bytes);
+}
+
+// Saves the project file, unless it changed since the run began (another program saved it): then
+// it is left as that program saved it. One that is gone is written again, or the write says why
+// not.
+void SaveProjectFile(RunContext& run, bool keep_names) {
+  const std::string path = ToUtf8(run.state.ProjectFile);
+  if (run.project_read.size != kPathMissing && !FileStillHolds(path, run.project_read) &&
+      FileSize(path) != kPathMissing) {
+    LeaveNotUpdated(run.host, path, kChangedDuringRun);
+    return;
+  }
+  if (run.host.WriteProjectFile(run.state.ProjectFile,
+                                keep_names ? kWriteOldLists : kWriteCurrentLists) == 0) {
+    run.host.RecordFailure({path, FileAction::kWrite, run.state.LastWriteError});
+  }
+}
+
 void EndCancelled(RunContext& run) {
   run.host.WriteLog(Text(kLogCancel));
   run.host.WriteLog(Text());
@@ -168,6 +192,7 @@ bool GenerateStep1(RunContext& run) {
   const Switches& sw = run.state.switches;
   if (!run.state.ProjectHasFile && !run.host.SaveProjectAs()) return false;
   const std::string dir = ProjectDirectory(run.state);
+  run.project_read = ProjectFileStamp(run.state);
 
   run.host.WriteLog(U"Generate Code Step 1 ...");
   run.host.WriteLog(U"- Check Main.pb");
@@ -206,6 +231,7 @@ bool GenerateStep1(RunContext& run) {
   }
   NoteKeptFiles(run, loaded.refused);
   run.missing_files = std::move(loaded.missing);
+  run.read_files = std::move(loaded.read);
   ScanMainForIncludeFiles(run, dir);
   NoteLeftOutProcedures(conversion, m, run.host);
   run.common_names = std::move(conversion.declared);
@@ -287,17 +313,14 @@ void GenerateStep4(RunContext& run) {
 
   run.host.WriteLog(U"- Write Files...");
   const std::string dir = ProjectDirectory(run.state);
-  WriteGeneratedFiles(m, sw, dir, run.host, {run.kept_files, run.missing_files, &run.backup});
+  WriteGeneratedFiles(m, sw, dir, run.host,
+                      {run.kept_files, run.missing_files, &run.backup, &run.read_files});
   // When a file with user code missed this run's renames, the project keeps the names of the last
   // run: the next run then sees the same vanished names and can apply the same renames.
   const bool keep_names = RenamesMissedAFile(run, dir);
   // Without a rename bound in step 2 no file can have missed one; the names are kept all the same.
   if (keep_names && !m.ListReplace.empty()) run.host.WriteLog(Text(kNoteNamesKept));
-  if (run.host.WriteProjectFile(run.state.ProjectFile,
-                                keep_names ? kWriteOldLists : kWriteCurrentLists) == 0) {
-    run.host.RecordFailure(
-        {ToUtf8(run.state.ProjectFile), FileAction::kWrite, run.state.LastWriteError});
-  }
+  SaveProjectFile(run, keep_names);
   // Before the old names become the current ones: the check asks for the old names too.
   NoteProjectProblems(run);
   if (!keep_names) CopyCurrentListsToOld(m);

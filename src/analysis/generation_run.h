@@ -9,6 +9,7 @@
 
 #include "analysis/project_check.h"
 #include "analysis/run_host.h"
+#include "analysis/source_loading.h"
 #include "analysis/source_model.h"
 #include "generate/backup.h"
 #include "project/project_state.h"
@@ -41,6 +42,11 @@ struct RunContext {
   // Files of the project missing in step 1 (full paths): step 4 creates them, but never over a
   // file that appeared meanwhile.
   std::vector<std::string> missing_files = {};
+  // The files step 1 read, with what they held: step 4 replaces only what it read.
+  std::vector<SourceRead> read_files = {};
+  // What the project file held when the run began (size kPathMissing when it was not read): it is
+  // saved at the end only while it still holds that.
+  FileStamp project_read = {};
   // What the backup of step 3 holds; step 4 changes no existing file it does not hold.
   BackupState backup = {};
   // Problems found in the written project that keep it from compiling (each one a note in the

@@ -12,7 +12,7 @@ bool IsInsideDirectory(const std::string& path, const std::string& project_dir) 
 }
 
 bool ReadIncludeFile(SourceModel& model, const Text& path, const std::string& project_dir,
-                     RunLog& log, TextFormat* format) {
+                     RunLog& log, TextFormat* format, FileStamp* stamp) {
   model.LinesInclude.clear();
   const std::string file = ToUtf8(path);
   TextFile text;
@@ -20,7 +20,8 @@ bool ReadIncludeFile(SourceModel& model, const Text& path, const std::string& pr
   // Outside the project a missing file stays missing, and the read below reports it.
   const bool opened = !may_create || OpenOrCreate(file);
   const FsError open_error = LastFsError();
-  if (!opened || !ReadTextFile(file, text, Unmarked::kLatin1)) {
+  FileStamp read;
+  if (!opened || !ReadTextFile(file, text, Unmarked::kLatin1, stamp != nullptr ? *stamp : read)) {
     // A file that reads well but may not be written fails the open for reading and writing all
     // the same; the reason then names the writing.
     const bool readable = !opened && ReadTextFile(file, text, Unmarked::kLatin1);

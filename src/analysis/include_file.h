@@ -11,10 +11,10 @@ namespace corvane {
 // empty when it lies in `project_dir` (ending in "/") or below it, and never elsewhere, where a
 // typing error would put an empty file beside the user's real library. A file without a byte
 // order mark is read as single-byte text, one with a mark in the format it names (stored in
-// `*format` when given). When the file cannot be opened, logs " -> Error OpenFile " + path + " / "
-// + the error text and returns false.
+// `*format` when given; what was read goes to `*stamp` when given). When the file cannot be opened,
+// logs " -> Error OpenFile " + path + " / " + the error text and returns false.
 bool ReadIncludeFile(SourceModel& model, const Text& path, const std::string& project_dir,
-                     RunLog& log, TextFormat* format = nullptr);
+                     RunLog& log, TextFormat* format = nullptr, FileStamp* stamp = nullptr);
 
 // True when `path` lies in `project_dir` (ending in "/") or below it, judged by its text: it
 // begins with the directory and holds no ".." step after it.

@@ -18,10 +18,15 @@ constexpr std::array<TextView, 5> kGeneratedIncludes = {
 
 // Every file is decoded in the format its mark names; a file without a mark is single-byte text,
 // as the compiler reads it. Such a file whose bytes look like UTF-8 is added to `unmarked_utf8`
-// when one is given, so the run can advise a mark.
-bool ReadLines(const std::string& path, TextList& lines, NameList* unmarked_utf8 = nullptr) {
+// when one is given, so the run can advise a mark; what was read goes to `read` when given.
+bool ReadLines(const std::string& path, TextList& lines, NameList* unmarked_utf8 = nullptr,
+               std::vector<SourceRead>* read = nullptr) {
   TextFile file;
-  if (!ReadTextFile(path, file, Unmarked::kLatin1)) return false;
+  FileStamp stamp;
+  const bool ok = read == nullptr ? ReadTextFile(path, file, Unmarked::kLatin1)
+                                  : ReadTextFile(path, file, Unmarked::kLatin1, stamp);
+  if (!ok) return false;
+  if (read != nullptr) read->push_back({path, stamp});
   lines = std::move(file.lines);
   if (file.unmarked_utf8 && unmarked_utf8 != nullptr) unmarked_utf8->push_back(FromUtf8(path));
   return true;
@@ -37,7 +42,7 @@ struct LoadFindings {
 // Reads a project file of LoadSources; false when it is missing or not read. A file that exists
 // but was not read is added to the refused ones, a missing one to the missing ones.
 bool ReadProjectSource(const std::string& path, TextList& lines, LoadFindings& found) {
-  if (ReadLines(path, lines, &found.unmarked_utf8)) return true;
+  if (ReadLines(path, lines, &found.unmarked_utf8, &found.sources.read)) return true;
   const FsError error = LastFsError();
   if (error.missing()) {
     found.sources.missing.push_back(path);

@@ -20,8 +20,17 @@ MainFormat CheckMainFormat(const std::string& project_dir);
 // The log line step 1 writes for the result of CheckMainFormat.
 Text MainFormatLogLine(MainFormat format);
 
+// A file the run read, and what it held then.
+struct SourceRead {
+  std::string path;
+  FileStamp stamp;
+};
+
 // What LoadSources found on disk besides the lines.
 struct LoadedSources {
+  // Every file read (full paths): what the run writes back over one of them must replace only
+  // what it read, never a save made meanwhile.
+  std::vector<SourceRead> read;
   // Files that exist but were refused (not a regular file, too large) or could not be read: the
   // run holds a template or nothing for them, so it leaves them as they are on disk.
   std::vector<FsFailure> refused;

@@ -10,14 +10,24 @@ namespace {
 
 bool IsWord(TextView text) { return std::all_of(text.begin(), text.end(), IsWordChar); }
 
-// Whether `line` holds, at the 0-based `at`, one of `names` (upper case) as a whole name or
-// followed by "_".
+// Whether `line` holds, at the 0-based `at`, `name` (upper case) as a whole name or followed by
+// "_".
+bool StartsWithName(TextView line, size_t at, const Text& name) {
+  const size_t end = at + name.size();
+  return HasNoCaseAt(line, name, at + 1) &&
+         (end == line.size() || line[end] == U'_' || !IsWordChar(line[end]));
+}
+
 bool StartsWithOneOf(TextView line, size_t at, const std::vector<Text>& names) {
-  return std::any_of(names.begin(), names.end(), [&](const Text& name) {
-    const size_t end = at + name.size();
-    return HasNoCaseAt(line, name, at + 1) &&
-           (end == line.size() || line[end] == U'_' || !IsWordChar(line[end]));
-  });
+  return std::any_of(names.begin(), names.end(),
+                     [&](const Text& name) { return StartsWithName(line, at, name); });
+}
+
+// The word run that starts at the 0-based `at`, in upper case.
+Text UpperWordAt(TextView line, size_t at) {
+  size_t end = at;
+  while (end < line.size() && IsWordChar(line[end])) ++end;
+  return UpperCase(line.substr(at, end - at));
 }
 
 }  // namespace
@@ -35,9 +45,17 @@ void RenameRules::Add(const RenameRule& rule) {
                     lead + Text(rule.new_name) + tail,
                     rule.how,
                     lead.size(),
-                    {}});
+                    {},
+                    {},
+                    rule.old_names});
+  Rule& added = rules_.back();
   if (rule.foreign != nullptr) {
-    for (const Text& name : *rule.foreign) rules_.back().foreign.push_back(UpperCase(name));
+    for (const Text& name : *rule.foreign) added.foreign.push_back(UpperCase(name));
+  }
+  const Text new_upper = UpperCase(rule.new_name);
+  if (rule.how == Replace::kPlainPrefix &&
+      new_upper.starts_with(UpperCase(rule.old_name) + Text(rule.tail))) {
+    added.renamed = new_upper;
   }
   if (!IsWord(rule.old_name)) {
     unindexed_.push_back(number);
@@ -47,11 +65,21 @@ void RenameRules::Add(const RenameRule& rule) {
   longest_ = std::max(longest_, rule.old_name.size());
 }
 
+// Whether the name at the 0-based `name_at` reads the rule's new name (alone or followed by "_")
+// and is no name of the last run: a rename an earlier run made.
+bool RenameRules::AlreadyRenamed(const Rule& rule, TextView line, size_t name_at) const {
+  if (rule.renamed.empty() || !StartsWithName(line, name_at, rule.renamed)) return false;
+  return rule.old_names == nullptr || !rule.old_names->contains(UpperWordAt(line, name_at));
+}
+
 Text RenameRules::Replaced(const Rule& rule, const Text& line) const {
   if (rule.how == Replace::kWholeWord) return ReplaceWord(line, rule.search, rule.replacement);
-  if (rule.foreign.empty()) return ReplaceNoCase(line, rule.search, rule.replacement);
+  if (rule.foreign.empty() && rule.renamed.empty()) {
+    return ReplaceNoCase(line, rule.search, rule.replacement);
+  }
   return ReplaceNoCaseIf(line, rule.search, rule.replacement, [&](size_t at) {
-    return !StartsWithOneOf(line, at + rule.lead_size, rule.foreign);
+    const size_t name_at = at + rule.lead_size;
+    return !StartsWithOneOf(line, name_at, rule.foreign) && !AlreadyRenamed(rule, line, name_at);
   });
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/text/line.h"
@@ -26,6 +27,12 @@ struct RenameRule {
   // (other windows); an occurrence whose name after the lead is one of them, alone or followed
   // by "_", is left alone.
   const std::vector<Text>* foreign = nullptr;
+  // For a plain prefix whose new_name begins with old_name + "_" (Win to Win_Main): an occurrence
+  // whose name after the lead already reads new_name, alone or followed by "_", was renamed by an
+  // earlier run and is left alone, so that repeating the rename changes nothing; unless that whole
+  // name is one of `old_names` (upper case), the names of the last run, which are still to rename.
+  // The set is looked up, not copied: it must outlive the rules.
+  const std::unordered_set<Text>* old_names = nullptr;
 };
 
 // An ordered list of renames, applied to a line in the order they were added; a later rule sees
@@ -53,7 +60,11 @@ class RenameRules {
     Replace how;
     size_t lead_size = 0;
     std::vector<Text> foreign;  // upper case
+    Text renamed;               // upper case new name when it begins with the old one + "_"
+    const std::unordered_set<Text>* old_names = nullptr;
   };
+
+  bool AlreadyRenamed(const Rule& rule, TextView line, size_t name_at) const;
 
   Text Replaced(const Rule& rule, const Text& line) const;
 

@@ -1,6 +1,7 @@
 #include "generate/update_sources.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "analysis/error_text.h"
@@ -8,6 +9,7 @@
 #include "generate/backup.h"
 #include "generate/handlers.h"
 #include "generate/rename_rules.h"
+#include "generate/write_files.h"
 #include "platform/fs/fs.h"
 #include "platform/fs/path.h"
 #include "platform/fs/write_sink.h"
@@ -60,11 +62,31 @@ std::vector<std::vector<Text>> ForeignWindowNames(const SourceModel& model) {
   return foreign;
 }
 
+// The names of the last run of every kind, upper case, when a window record's new name begins
+// with its old name + "_": only such a rename can meet its own result again.
+std::unordered_set<Text> OldNamesIfNeeded(const SourceModel& model) {
+  std::unordered_set<Text> names;
+  const bool needed =
+      std::any_of(model.ListReplace.begin(), model.ListReplace.end(), [](const ReplaceRecord& r) {
+        return r.Kind == kKindWindow &&
+               UpperCase(r.New).starts_with(UpperCase(r.Old + Text(kPrefixEnd)));
+      });
+  if (!needed) return names;
+  for (const NameList* list :
+       {&model.ListOldWindowID, &model.ListOldMenuID, &model.ListOldMenuItemID,
+        &model.ListOldStatusBarID, &model.ListOldToolBarID, &model.ListOldGadgetID}) {
+    for (const Text& name : *list) names.insert(UpperCase(name));
+  }
+  return names;
+}
+
 // The rules of the passes, built once for a run's records.
 class RunRules {
  public:
   explicit RunRules(const SourceModel& model)
-      : records_(model.ListReplace), foreign_(ForeignWindowNames(model)) {}
+      : records_(model.ListReplace),
+        foreign_(ForeignWindowNames(model)),
+        old_names_(OldNamesIfNeeded(model)) {}
 
   // Window renames: the handler-name prefixes and "#" + Old + "_" of the window's objects.
   void AddPrefixes(RenameRules& rules) const {
@@ -107,7 +129,7 @@ class RunRules {
  private:
   void AddPrefix(RenameRules& rules, TextView lead, size_t record) const {
     rules.Add({lead, records_[record].Old, kPrefixEnd, records_[record].New, Replace::kPlainPrefix,
-               &foreign_[record]});
+               &foreign_[record], &old_names_});
   }
   static void AddWord(RenameRules& rules, TextView lead, const ReplaceRecord& record) {
     rules.Add({lead, record.Old, kNoTail, record.New, Replace::kWholeWord});
@@ -115,6 +137,7 @@ class RunRules {
 
   const std::vector<ReplaceRecord>& records_;
   std::vector<std::vector<Text>> foreign_;
+  std::unordered_set<Text> old_names_;
 };
 
 // Prefixes, procedures, constants and open calls, in this order: what the include files receive.
@@ -154,7 +177,8 @@ bool BackUpBeforeRewrite(const std::string& file, const std::string& project_dir
 void UpdateIncludeFile(SourceModel& model, const Text& path, const std::string& project_dir,
                        const RenameRules& rules, const BackupState* backup, RunLog& log) {
   TextFormat format = TextFormat::kNone;
-  if (!ReadIncludeFile(model, path, project_dir, log, &format)) return;
+  FileStamp read;
+  if (!ReadIncludeFile(model, path, project_dir, log, &format, &read)) return;
   const size_t count = rules.ApplyToLinesCountingRules(model.LinesInclude);
   if (count == 0) return;
   log.WriteLog(U" -> Update Includefile " + path + U" / Count Change: " +
@@ -164,7 +188,13 @@ void UpdateIncludeFile(SourceModel& model, const Text& path, const std::string& 
   // A file that had a byte order mark keeps one, so its characters read back the same.
   const std::string bytes =
       EncodeLines(model.LinesInclude, IncludeWriteEncoding(format, model.LinesInclude));
-  if (!WriteFileAtomic(file, bytes)) {
+  // Another run or the user's editor may have saved the file since it was read: that save wins.
+  const Replacement done = ReplaceIfStillAsRead(
+      file, &read, [&bytes](const ByteSink& sink) { return sink(bytes); },
+      WriteTarget::kFollowLink);
+  if (done == Replacement::kChanged) {
+    LeaveNotUpdated(log, file, kChangedDuringRun);
+  } else if (done == Replacement::kFailed) {
     log.RecordFailure({file, FileAction::kWrite, LastFsError().Reason()});
     log.WriteLog(U" -> Error WriteFile " + path + U" / " + ErrorText(LastErrorCode()));
   }
@@ -209,7 +239,8 @@ BackupState MakeBackup(const std::string& project_dir, RunLog& log) {
 
 void UpdatePrefixes(SourceModel& model) {
   RenameRules rules;
-  RunRules(model).AddPrefixes(rules);
+  const RunRules run(model);  // holds the names the rules look up
+  run.AddPrefixes(rules);
   ApplyToCodeLists(model, rules);
 }
 

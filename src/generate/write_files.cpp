@@ -40,16 +40,30 @@ void NoteRefusal(const Text& shown, int code, RunLog& log) {
   }
 }
 
+// What the run read from `path`, or nullptr when it read nothing there.
+const FileStamp* ReadStamp(const std::vector<SourceRead>* read, const std::string& path) {
+  if (read == nullptr) return nullptr;
+  const auto found = std::find_if(read->begin(), read->end(),
+                                  [&path](const SourceRead& file) { return file.path == path; });
+  return found == read->end() ? nullptr : &found->stamp;
+}
+
 // Writes one file in `format`; single-byte text that cannot hold every character is written as
-// UTF-8 with its mark instead, so no character is lost, and a note says so.
+// UTF-8 with its mark instead, so no character is lost, and a note says so. A file that no longer
+// holds what the run read (`read`) is left as it is.
 void WriteOne(const std::string& path, const TextList& lines, WriteEncoding format,
-              WriteTarget target, RunLog& log) {
+              WriteTarget target, const FileStamp* read, RunLog& log) {
   const bool widened = format == WriteEncoding::kLatin1 && !FitsLatin1(lines);
   const WriteEncoding encoding = widened ? WriteEncoding::kUtf8Bom : format;
   const Text shown = FromUtf8(path);
-  const bool written = WriteFileAtomicStream(
-      path, [&](const ByteSink& sink) { return EncodeLinesTo(lines, encoding, sink); }, target);
-  if (!written) {
+  const Replacement done = ReplaceIfStillAsRead(
+      path, read, [&](const ByteSink& sink) { return EncodeLinesTo(lines, encoding, sink); },
+      target);
+  if (done == Replacement::kChanged) {
+    LeaveNotUpdated(log, path, kChangedDuringRun);
+    return;
+  }
+  if (done == Replacement::kFailed) {
     const FsError error = LastFsError();
     const bool appeared = target == WriteTarget::kNew && error.code == kAlreadyExists;
     log.RecordFailure({path, FileAction::kWrite, appeared ? kAppeared : error.Reason()});
@@ -63,6 +77,19 @@ void WriteOne(const std::string& path, const TextList& lines, WriteEncoding form
 }
 
 }  // namespace
+
+Replacement ReplaceIfStillAsRead(const std::string& path, const FileStamp* read,
+                                 const std::function<bool(const ByteSink&)>& produce,
+                                 WriteTarget target) {
+  // Checked before the writer starts: a file that cannot be replaced atomically is written in
+  // place, so nothing may be compared once the writing has begun. A file that is gone (its
+  // directory with it) is left to the writer, which creates it again or says why it cannot.
+  if (read != nullptr && !FileStillHolds(path, *read) && FileSize(path) != kPathMissing) {
+    return Replacement::kChanged;
+  }
+  return WriteFileAtomicStream(path, produce, target) ? Replacement::kWritten
+                                                      : Replacement::kFailed;
+}
 
 bool Contains(const std::vector<std::string>& paths, const std::string& path) {
   return std::find(paths.begin(), paths.end(), path) != paths.end();
@@ -90,7 +117,7 @@ void WriteGeneratedFiles(SourceModel& model, const Switches& switches,
       NoteNoBackup(path, plan.backup->WhyNotHeld(path), log);
       return;
     }
-    WriteOne(path, lines, model.WriteFormat, target, log);
+    WriteOne(path, lines, model.WriteFormat, target, ReadStamp(plan.read, path), log);
   };
   const struct {
     const char* name;

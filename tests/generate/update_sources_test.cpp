@@ -194,6 +194,49 @@ TEST(UpdatePrefixesTest, WindowNameBeginningWithAnotherWindowsNameKeepsItsNames)
   EXPECT_EQ(model.TailEventGadget, expected);  // the kept comment block is renamed too
 }
 
+// A run that could not write every file keeps the names, and the next run binds Win to Win_Main
+// again: what an earlier run renamed already must not become Win_Main_Main_..., while what it did
+// not reach is renamed, and so is a name of the last run that happens to begin with "Win_Main_".
+TEST(UpdatePrefixesTest, RepeatedRenameWhoseNewNameExtendsTheOldOneChangesNothingTwice) {
+  const struct {
+    Text line, expected;
+  } cases[] = {
+      // renamed by the earlier run: left alone
+      {U"SetGadgetText(#Win_Main_Button, \"\") : HideWindow(#win_main, 0)",
+       U"SetGadgetText(#Win_Main_Button, \"\") : HideWindow(#win_main, 0)"},
+      {U"Procedure EventGadget_Win_Main_Button(EventType) : EventSize_Win_Main()",
+       U"Procedure EventGadget_Win_Main_Button(EventType) : EventSize_Win_Main()"},
+      {U"If Open_Win_Main() : EndIf", U"If Open_Win_Main() : EndIf"},
+      // not reached by the earlier run: renamed once
+      {U"SetGadgetText(#Win_Button, \"\") : HideWindow(#Win, 0)",
+       U"SetGadgetText(#Win_Main_Button, \"\") : HideWindow(#Win_Main, 0)"},
+      {U"Procedure EventGadget_Win_Button(EventType) : EventSize_Win()",
+       U"Procedure EventGadget_Win_Main_Button(EventType) : EventSize_Win_Main()"},
+      {U"If Open_Win() : EndIf", U"If Open_Win_Main() : EndIf"},
+      // the gadget Main_X of the window Win is a name of the last run: renamed
+      {U"x = #Win_Main_X + #Win_Mainframe", U"x = #Win_Main_Main_X + #Win_Main_Mainframe"},
+  };
+  TextList lines, expected;
+  for (const auto& c : cases) {
+    lines.emplace_back(c.line);
+    expected.emplace_back(c.expected);
+  }
+  SourceModel model = CodeModel(lines, {Pair("Win", "Win_Main", 1)});
+  model.ListOldWindowID = {T("Win")};
+  model.ListOldGadgetID = {T("Win_Button"), T("Win_Main_X"), T("Win_Mainframe")};
+  model.TailEventWindow = lines;
+  for (int pass = 1; pass <= 2; ++pass) {
+    UpdatePrefixes(model);
+    UpdateProcedures(model);
+    UpdateConstants(model);
+    UpdateOpenWindow(model);
+    // The second pass, with the same record and the same names of the last run, changes nothing.
+    EXPECT_EQ(model.LinesMain, expected) << "pass " << pass;
+    EXPECT_EQ(model.LinesEventGadget, expected) << "pass " << pass;
+    EXPECT_EQ(model.TailEventWindow, expected) << "pass " << pass;
+  }
+}
+
 TEST(UpdateProceduresTest, RenamesWholeHandlerNamesByKind) {
   const TextList lines = {
       U"Procedure EventMenu_Open(EventType) ; EventMenu_OpenFile EventMenu_Open_Recent",

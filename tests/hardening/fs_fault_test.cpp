@@ -468,6 +468,83 @@ TEST_F(FsFaultTest, FileThatAppearsDuringTheRunIsLeftAsItIs) {
   }
 }
 
+// A file the run read and would replace, saved meanwhile by the user's editor or by another
+// project's run (a shared include), is left as it was saved: the run names it and fails, and after
+// a file with user code it keeps the names of the last run. The next run then repeats the renames
+// where the old names still stand and only there: Window_0 becomes Window_0_Main, which begins with
+// the old name, and what the first run renamed is not renamed twice.
+TEST_F(FsFaultTest, FileChangedDuringTheRunIsLeftAsSavedAndTheNextRunFinishesTheRenames) {
+  const std::vector<std::string> args = {"generate", dir_ + "project.pbm",
+                                         "--bind",   "Window_0=Window_0_Main",
+                                         "--switch", "Multilang=1"};
+  // The language files exist before the rename, as the other sources do.
+  WriteBytes(dir_ + "Form.pb", FormCode("Window_0", 300));
+  ASSERT_EQ(RunInProcess({"generate", dir_ + "project.pbm", "--switch", "Multilang=1"}),
+            kExitReady);
+  WriteBytes(dir_ + "Form.pb", FormCode("Window_0_Main", 300));
+  const Snapshot before = TakeSnapshot(dir_);
+  std::string reference_log;
+  ASSERT_EQ(RunInProcess(args, &reference_log), kExitReady) << reference_log;
+  const Snapshot reference = SourcesOf(dir_);
+  const std::string include = dir_ + "lib/Helpers.pbi";
+  const size_t update = reference_log.find(" -> Update Includefile " + include);
+  ASSERT_NE(update, std::string::npos) << reference_log;
+  const std::string include_read =
+      reference_log.substr(update, reference_log.find('\n', update) - update);
+
+  const std::string user_code = UserLines("Window_0", 3, "SavedMeanwhile");
+  const struct {
+    std::string name, trigger, saved, after;  // `after`: what the file holds after the next run
+    bool user_code;
+  } cases[] = {
+      {"Main.pb", "- Write Files...", user_code, UserLines("Window_0_Main", 3, "SavedMeanwhile"),
+       true},
+      {"EventGadget.pb", "- Write Files...", user_code,
+       UserLines("Window_0_Main", 3, "SavedMeanwhile"), true},
+      {"lib/Helpers.pbi", include_read, user_code, UserLines("Window_0_Main", 3, "SavedMeanwhile"),
+       true},
+      {"LoadLanguage.pb", "- Write Files...", "; translated by hand\n", "; translated by hand\n",
+       false},
+      {"Catalog", "- Write Files...", "\"B0\";\"Knopf 0\"\n", "\"B0\";\"Knopf 0\"\n", false},
+      {"project.pbm", "- Write Files...", "\n", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restore(dir_, before);
+    const std::string path = dir_ + c.name;
+    const std::string users = before.at(c.name) + c.saved;
+    TriggerBuffer buffer(c.trigger, [&] { WriteBytes(path, users); });
+    std::ostream out(&buffer);
+    std::ostringstream err;
+    EXPECT_EQ(CliMain(args, out, err), kExitFailures) << buffer.str() << err.str();
+    ASSERT_TRUE(buffer.fired()) << buffer.str();
+    EXPECT_EQ(ReadBytes(path), users);
+    EXPECT_TRUE(HasLine(buffer.str(),
+                        " -> Note: not updated, " + path + " changed during the run; run again"))
+        << buffer.str();
+    EXPECT_TRUE(HasLine(err.str(), FailureLine("write", path, "changed during the run; run again")))
+        << err.str();
+    EXPECT_EQ(HasLine(buffer.str(), kNoteNamesKept), c.user_code) << buffer.str();
+    const std::string project = ReadBytes(dir_ + "project.pbm");
+    EXPECT_EQ(project.find("[WINDOW]\nWindow_0\n") != std::string::npos,
+              c.user_code || c.name == "project.pbm")
+        << project;
+
+    std::string log, errors;
+    EXPECT_EQ(RunInProcess(args, &log, &errors), kExitReady) << log << errors;
+    Snapshot sources = SourcesOf(dir_);
+    const std::string now = sources[c.name];
+    EXPECT_NE(now.find(c.after), std::string::npos) << now;
+    EXPECT_EQ(now.find("Window_0_Main_Main"), std::string::npos) << now;
+    // Every other file is as after an undisturbed run: none was renamed twice.
+    if (c.name != "project.pbm") sources[c.name] = reference.at(c.name);
+    for (const auto& [name, bytes] : reference) {
+      EXPECT_EQ(sources[name], bytes) << name << " after the next run";
+    }
+    EXPECT_EQ(sources.size(), reference.size());
+  }
+}
+
 // A handler file that is a symlink stays one; the file it names gets the new content, and the
 // backup holds a copy of the old content.
 TEST_F(FsFaultTest, SymlinkedHandlerFileKeepsTheLink) {

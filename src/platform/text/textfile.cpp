@@ -329,14 +329,29 @@ bool LooksLikeUtf8(std::string_view bytes) {
   return multi_byte;
 }
 
-bool ReadTextFile(const std::string& path, TextFile& out, Unmarked unmarked) {
-  std::string bytes;
-  if (!ReadFileBytes(path, bytes)) return false;
+namespace {
+
+void DecodeTextFile(std::string_view bytes, TextFile& out, Unmarked unmarked) {
   out.format = DetectBom(bytes);
   out.unmarked_utf8 =
       out.format == TextFormat::kNone && unmarked == Unmarked::kLatin1 && LooksLikeUtf8(bytes);
-  out.lines =
-      DecodeLinesAs(std::string_view(bytes).substr(BomLength(out.format)), out.format, unmarked);
+  out.lines = DecodeLinesAs(bytes.substr(BomLength(out.format)), out.format, unmarked);
+}
+
+}  // namespace
+
+bool ReadTextFile(const std::string& path, TextFile& out, Unmarked unmarked) {
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes)) return false;
+  DecodeTextFile(bytes, out, unmarked);
+  return true;
+}
+
+bool ReadTextFile(const std::string& path, TextFile& out, Unmarked unmarked, FileStamp& stamp) {
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes)) return false;
+  stamp = StampOf(bytes);
+  DecodeTextFile(bytes, out, unmarked);
   return true;
 }
 

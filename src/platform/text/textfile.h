@@ -56,5 +56,8 @@ struct TextFile {
 
 // Reads and decodes a whole file. Returns false when it cannot be opened or read.
 bool ReadTextFile(const std::string& path, TextFile& out, Unmarked unmarked = Unmarked::kLatin1);
+// The same; `stamp` gets what was read, so that a writer can tell later whether the file still
+// holds it.
+bool ReadTextFile(const std::string& path, TextFile& out, Unmarked unmarked, FileStamp& stamp);
 
 }  // namespace corvane
