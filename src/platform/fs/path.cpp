@@ -54,6 +54,21 @@ bool IsPlainDirectory(const std::string& path) {
 
 }  // namespace
 
+bool PathIsWithin(std::string_view path, std::string_view dir) {
+  if (dir.empty()) return false;
+  std::string folder(dir);
+  if (folder.back() != '/') folder += '/';
+  std::string file = std::string(path) + "/";
+#ifdef _WIN32
+  std::wstring wide_folder = Widen(folder), wide_file = Widen(file);
+  ::CharUpperBuffW(wide_folder.data(), static_cast<DWORD>(wide_folder.size()));
+  ::CharUpperBuffW(wide_file.data(), static_cast<DWORD>(wide_file.size()));
+  return wide_file.starts_with(wide_folder);
+#else
+  return file.starts_with(folder);
+#endif
+}
+
 bool IsAbsolutePath(std::string_view path) {
 #ifdef _WIN32
   // "\x" too: the root of the current drive, and "\\server\share".

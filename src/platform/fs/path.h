@@ -27,6 +27,10 @@ std::string NormalPath(std::string_view path);
 // completed by `dir` and tidied by NormalPath.
 std::string ResolvePath(std::string_view dir, std::string_view path);
 
+// True when `path` is the directory `dir` or lies below it, both real paths (RealPath); "/" at the
+// end of `dir` is optional. On Windows letter case is ignored, as the file system ignores it.
+bool PathIsWithin(std::string_view path, std::string_view dir);
+
 // True when `name` matches the wildcard `pattern` ("*" any run of characters, "?" one character;
 // the pattern holds no "[" and no backslash).
 bool WildcardMatch(std::string_view pattern, std::string_view name);
