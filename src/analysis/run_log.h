@@ -60,6 +60,16 @@ inline std::string DescribeFailure(const FileFailure& failure) {
   return verb + failure.path + ": " + failure.reason;
 }
 
+// Leaves a file the run had new content for as it is, and says so: the log line " -> Note: not
+// updated, " + path + " " + `why`, and a failure with `why` as its reason, so the run ends with
+// failures (exit status 3). When the file holds user code (Main.pb, a handler file, an include
+// file, a common file), that failure also keeps the project's names of the last run: the next
+// run sees the same renames again and repeats them where the old names still stand.
+inline void LeaveNotUpdated(RunLog& log, const std::string& path, TextView why) {
+  log.RecordFailure({path, FileAction::kWrite, ToUtf8(why)});
+  log.WriteLog(U" -> Note: not updated, " + FromUtf8(path) + U" " + Text(why));
+}
+
 // Keeps the lines in memory (tests, and passes that run outside a whole run).
 class RecordingLog : public RunLog {
  public:
