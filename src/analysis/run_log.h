@@ -22,9 +22,6 @@ struct FileFailure {
   std::string path;
   FileAction action = FileAction::kRead;
   std::string reason;
-  // The real folder outside the project that holds the file, when that is why it was not
-  // written; "" otherwise.
-  std::string outside_folder = {};
 };
 
 // "cannot write /p/Main.pb: Permission denied".

@@ -48,12 +48,6 @@ std::string WriteBoundary::RealFolder(const std::string& path) {
   return real.empty() ? DirectoryPart(path) : DirectoryPart(real);
 }
 
-void NoteNotUpdated(const std::string& file, const std::string& why, RunLog& log,
-                    const std::string& outside_folder) {
-  log.RecordFailure({file, FileAction::kWrite, why, outside_folder});
-  log.WriteLog(U" -> Note: not updated, " + FromUtf8(file) + U" " + FromUtf8(why));
-}
-
 std::string AllowOutsideHint(const std::string& folder) {
   return "--allow-outside " + folder + " or the [" + kAllowOutsideGroup + "] group of CV4.INI " +
          "allows that folder";
@@ -62,14 +56,14 @@ std::string AllowOutsideHint(const std::string& folder) {
 void NoteOutsideProject(const std::string& file, bool missing, RunLog& log) {
   const std::string folder = WriteBoundary::RealFolder(file);
   if (missing) {
-    NoteNotUpdated(file,
-                   "is missing and would be created outside the project (in " + folder +
-                       "); a missing file is created only inside the project",
-                   log);
+    LeaveNotUpdated(log, file,
+                    FromUtf8("is missing and would be created outside the project (in " + folder +
+                             "); a missing file is created only inside the project"));
     return;
   }
-  NoteNotUpdated(file, "is outside the project (in " + folder + "); " + AllowOutsideHint(folder),
-                 log, folder);
+  LeaveNotUpdated(
+      log, file,
+      FromUtf8("is outside the project (in " + folder + "); " + AllowOutsideHint(folder)));
 }
 
 std::vector<std::string> FilesOutside(const WriteBoundary& boundary,

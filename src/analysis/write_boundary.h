@@ -37,15 +37,8 @@ class WriteBoundary {
   std::vector<std::string> allowed_;  // real paths
 };
 
-// Records that `file` is left as it is for `why` (the words after its name): a failure of the run,
-// so the project file keeps the names of the last run and the next run repeats the renames, and a
-// note " -> Note: not updated, FILE ..." in the log.
-// `outside_folder` goes with the failure (FileFailure::outside_folder).
-void NoteNotUpdated(const std::string& file, const std::string& why, RunLog& log,
-                    const std::string& outside_folder = "");
-
-// Records that `file` is not written, or not created, because its real path lies outside the
-// project: the note names the folder and what allows it.
+// Leaves `file` as it is (LeaveNotUpdated) because its real path lies outside the project: the
+// note names the folder and what allows it, or says that a missing file is not created there.
 void NoteOutsideProject(const std::string& file, bool missing, RunLog& log);
 
 // What allows writing in `folder`, for messages: the option and the setting.

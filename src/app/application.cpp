@@ -8,6 +8,7 @@
 #include "analysis/exit_status.h"
 #include "analysis/generation_run.h"
 #include "analysis/run_outcome.h"
+#include "analysis/write_boundary.h"
 #include "app/convert_forms.h"
 #include "app/main_window.h"
 #include "app/numbers.h"
@@ -270,12 +271,22 @@ bool ConvertedAfterStop(App& app, const RunResult& ended) {
 // question names them and their folders, and a yes is kept in the settings for this project, so
 // that the next run (which repeats the renames) may change them.
 void AskToAllowOutside(App& app, const RunResult& ended) {
+  const std::string project = AbsolutePath(ToUtf8(app.state.ProjectFile));
+  const WriteBoundary boundary(DirectoryPart(project),
+                               AllowedOutsideFolders(app.SettingsFile, project));
   std::vector<std::string> files, folders;
   for (const FileFailure& failure : ended.failures) {
-    if (failure.outside_folder.empty()) continue;
+    // A file that failed for another reason, or a missing one (never created outside), is not
+    // asked about.
+    if (failure.action != FileAction::kWrite || boundary.MayWrite(failure.path) ||
+        FileSize(failure.path) == kPathMissing) {
+      continue;
+    }
+    if (std::find(files.begin(), files.end(), failure.path) != files.end()) continue;
     files.push_back(failure.path);
-    if (std::find(folders.begin(), folders.end(), failure.outside_folder) == folders.end()) {
-      folders.push_back(failure.outside_folder);
+    const std::string folder = WriteBoundary::RealFolder(failure.path);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
     }
   }
   if (files.empty() || app.generate_and_quit) return;
@@ -290,8 +301,7 @@ void AskToAllowOutside(App& app, const RunResult& ended) {
     return;
   }
   SaveSettings(app);  // the program's own groups come first in the file
-  if (!RememberAllowedFolders(app.SettingsFile, AbsolutePath(ToUtf8(app.state.ProjectFile)),
-                              folders)) {
+  if (!RememberAllowedFolders(app.SettingsFile, project, folders)) {
     ShowMessage(
         app, U"Error",
         FileErrorMessage(U"Cannot write the settings", app.SettingsFile, LastFsError().Reason()));
