@@ -278,6 +278,8 @@ void GenerateStep3(RunContext& run) {
   SourceModel& m = run.model;
   run.host.WriteLog(U"Generate Code Step 3 ...");
   run.host.WriteLog(U"- Make Backup...");
+  run.boundary = WriteBoundary(ProjectDirectory(run.state), run.allowed_outside,
+                               !CurrentWrites().ReachesDisk());
   run.backup = MakeBackup(ProjectDirectory(run.state), run.host);
   run.host.WriteLog(U"- Update Prefix");
   UpdatePrefixes(m);
@@ -288,7 +290,7 @@ void GenerateStep3(RunContext& run) {
   run.host.WriteLog(U"- Update Open Window");
   UpdateOpenWindow(m);
   run.host.WriteLog(U"- Update IncludeFiles");
-  UpdateIncludeFiles(m, ProjectDirectory(run.state), run.host, &run.backup);
+  UpdateIncludeFiles(m, ProjectDirectory(run.state), run.host, &run.backup, &run.boundary);
 }
 
 void GenerateStep4(RunContext& run) {
@@ -313,8 +315,9 @@ void GenerateStep4(RunContext& run) {
 
   run.host.WriteLog(U"- Write Files...");
   const std::string dir = ProjectDirectory(run.state);
-  WriteGeneratedFiles(m, sw, dir, run.host,
-                      {run.kept_files, run.missing_files, &run.backup, &run.read_files});
+  WriteGeneratedFiles(
+      m, sw, dir, run.host,
+      {run.kept_files, run.missing_files, &run.backup, &run.read_files, &run.boundary});
   // When a file with user code missed this run's renames, the project keeps the names of the last
   // run: the next run then sees the same vanished names and can apply the same renames.
   const bool keep_names = RenamesMissedAFile(run, dir);

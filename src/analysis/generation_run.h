@@ -11,6 +11,7 @@
 #include "analysis/run_host.h"
 #include "analysis/source_loading.h"
 #include "analysis/source_model.h"
+#include "analysis/write_boundary.h"
 #include "generate/backup.h"
 #include "project/project_state.h"
 
@@ -49,6 +50,10 @@ struct RunContext {
   FileStamp project_read = {};
   // What the backup of step 3 holds; step 4 changes no existing file it does not hold.
   BackupState backup = {};
+  // Folders outside the project that the user allowed the run to write in (never the project).
+  std::vector<std::string> allowed_outside = {};
+  // Where steps 3 and 4 may write: made in step 3 from the project directory and allowed_outside.
+  WriteBoundary boundary = {};
   // Problems found in the written project that keep it from compiling (each one a note in the
   // log); a front end reports a run with any as finished with failures.
   size_t project_problems = 0;

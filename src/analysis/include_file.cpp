@@ -1,14 +1,26 @@
 #include "analysis/include_file.h"
 
 #include "analysis/error_text.h"
+#include "analysis/write_boundary.h"
 #include "platform/fs/fs.h"
 
 namespace corvane {
 
-bool IsInsideDirectory(const std::string& path, const std::string& project_dir) {
+namespace {
+
+// True when the text of `path` puts it in `project_dir` or below: it begins with the directory and
+// holds no ".." step after it.
+bool WrittenInside(const std::string& path, const std::string& project_dir) {
   if (project_dir.empty() || !path.starts_with(project_dir)) return false;
   const std::string rest = "/" + path.substr(project_dir.size()) + "/";
   return rest.find("/../") == std::string::npos;
+}
+
+}  // namespace
+
+bool IsInsideDirectory(const std::string& path, const std::string& project_dir) {
+  // A folder of the project may be a link to elsewhere: where the file really is counts too.
+  return WrittenInside(path, project_dir) && WriteBoundary(project_dir, {}).Inside(path);
 }
 
 bool ReadIncludeFile(SourceModel& model, const Text& path, const std::string& project_dir,
@@ -28,6 +40,12 @@ bool ReadIncludeFile(SourceModel& model, const Text& path, const std::string& pr
     const FsError error = opened ? LastFsError() : open_error;
     log.RecordFailure({file, readable ? FileAction::kWrite : FileAction::kRead, error.Reason()});
     log.WriteLog(U" -> Error OpenFile " + path + U" / " + ErrorText(LastErrorCode()));
+    if (!may_create && error.missing() && WrittenInside(file, project_dir)) {
+      log.WriteLog(U" -> Note: " + path +
+                   U" is not created: its folder leads outside the project (" +
+                   FromUtf8(WriteBoundary::RealFolder(file)) +
+                   U"), and a missing file is created only inside it");
+    }
     return false;
   }
   model.LinesInclude = std::move(text.lines);

@@ -16,8 +16,8 @@ namespace corvane {
 bool ReadIncludeFile(SourceModel& model, const Text& path, const std::string& project_dir,
                      RunLog& log, TextFormat* format = nullptr, FileStamp* stamp = nullptr);
 
-// True when `path` lies in `project_dir` (ending in "/") or below it, judged by its text: it
-// begins with the directory and holds no ".." step after it.
+// True when `path` lies in `project_dir` (ending in "/") or below it: its text begins with the
+// directory and holds no ".." step after it, and its real path (links resolved) lies there too.
 bool IsInsideDirectory(const std::string& path, const std::string& project_dir);
 
 // The encoding an include file read in `format` is written back in, given its new lines: a file

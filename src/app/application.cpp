@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "analysis/exit_status.h"
 #include "analysis/generation_run.h"
 #include "analysis/run_outcome.h"
+#include "analysis/write_boundary.h"
 #include "app/convert_forms.h"
 #include "app/main_window.h"
 #include "app/numbers.h"
@@ -17,6 +19,7 @@
 #include "platform/fs/fs.h"
 #include "platform/memory.h"
 #include "platform/thread/thread.h"
+#include "project/outside_folders.h"
 #include "project/project_commands.h"
 #include "project/project_file.h"
 #include "rename/replace_dialog.h"
@@ -264,12 +267,54 @@ bool ConvertedAfterStop(App& app, const RunResult& ended) {
   return app.run_active;
 }
 
+// The files a run left alone because they lie outside the project in a folder nobody allowed: one
+// question names them and their folders, and a yes is kept in the settings for this project, so
+// that the next run (which repeats the renames) may change them.
+void AskToAllowOutside(App& app, const RunResult& ended) {
+  const std::string project = AbsolutePath(ToUtf8(app.state.ProjectFile));
+  const WriteBoundary boundary(DirectoryPart(project),
+                               AllowedOutsideFolders(app.SettingsFile, project));
+  std::vector<std::string> files, folders;
+  for (const FileFailure& failure : ended.failures) {
+    // A file that failed for another reason, or a missing one (never created outside), is not
+    // asked about.
+    if (failure.action != FileAction::kWrite || boundary.MayWrite(failure.path) ||
+        FileSize(failure.path) == kPathMissing) {
+      continue;
+    }
+    if (std::find(files.begin(), files.end(), failure.path) != files.end()) continue;
+    files.push_back(failure.path);
+    const std::string folder = WriteBoundary::RealFolder(failure.path);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+    }
+  }
+  if (files.empty() || app.generate_and_quit) return;
+  Text text = U"These files lie outside the project's folder and were not changed:";
+  for (const std::string& file : files) text += U"\n" + FromUtf8(file);
+  text += folders.size() == 1 ? U"\n\nAllow this project to change files in this folder?"
+                              : U"\n\nAllow this project to change files in these folders?";
+  for (const std::string& folder : folders) text += U"\n" + FromUtf8(folder);
+  text += U"\n\nThe answer is kept in the settings; the next run brings the renames to them.";
+  if (app.tk.MessageRequester(Text(kQuestionTitle), text, MessageButtons::kYesNo) !=
+      MessageResult::kYes) {
+    return;
+  }
+  SaveSettings(app);  // the program's own groups come first in the file
+  if (!RememberAllowedFolders(app.SettingsFile, project, folders)) {
+    ShowMessage(
+        app, U"Error",
+        FileErrorMessage(U"Cannot write the settings", app.SettingsFile, LastFsError().Reason()));
+  }
+}
+
 // The end of a run on the GUI thread, after the worker's last request has been answered. Standard
 // error is told before any box, so a tool's user sees why even while a box waits.
 void EndRun(App& app, const EndedRun& ended) {
   if (ConvertedAfterStop(app, ended.result)) return;
   if (app.generate_and_quit) EndGenerateOption(app, ended);
   ShowRunOutcome(app, ended.result);
+  AskToAllowOutside(app, ended.result);
   if (!ended.stop_box.empty()) ShowMessage(app, U"Error", ended.stop_box);
 }
 
@@ -333,6 +378,8 @@ bool ActOnRequest(App& app, int type, GuiRequest* request, int64_t& result) {
 void RunWorker(App* app, DirectoryLock* lock) {
   ChannelRunHost host(app->channel);
   RunContext run{app->model, app->state, host};
+  run.allowed_outside =
+      AllowedOutsideFolders(app->SettingsFile, AbsolutePath(ToUtf8(app->state.ProjectFile)));
   const RunResult result = GenerateThread(run);
   lock->Unlock();
   ReturnFreeMemory();  // the program stays open: a large run's memory goes back to the system

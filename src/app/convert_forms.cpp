@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis/generation_run.h"
+#include "analysis/write_boundary.h"
 #include "app/application.h"
 #include "app/main_window.h"
 #include "app/numbers.h"
@@ -11,6 +12,7 @@
 #include "generate/backup.h"
 #include "migrate/migrate_project.h"
 #include "platform/fs/fs.h"
+#include "project/outside_folders.h"
 #include "project/project_commands.h"
 #include "project/project_file.h"
 
@@ -186,6 +188,26 @@ void LogLeftUses(App& app, const std::vector<LeftUseLine>& left) {
   }
 }
 
+// The conversion changes its files as one: a file outside the project, in a folder not allowed for
+// it, keeps every file as it is. False after saying so.
+bool OutsideFilesAllowed(App& app, const ProjectMigration& migration,
+                         const std::string& project_dir) {
+  std::vector<std::string> paths;
+  for (const MigratedFile& file : migration.changed) paths.push_back(file.path);
+  const WriteBoundary boundary(
+      project_dir,
+      AllowedOutsideFolders(app.SettingsFile, AbsolutePath(ToUtf8(app.state.ProjectFile))));
+  const std::vector<std::string> outside = FilesOutside(boundary, paths);
+  if (outside.empty()) return true;
+  Text text = U"the forms are not converted: these files lie outside the project's folder:";
+  for (const std::string& path : outside) {
+    text += U"\n" + FromUtf8(path) + U" (" +
+            FromUtf8(AllowOutsideHint(WriteBoundary::RealFolder(path))) + U")";
+  }
+  Failed(app, text);
+  return false;
+}
+
 std::vector<std::string> CommonFilePaths(App& app) {
   std::vector<std::string> paths;
   for (const Text& item : app.tk.GetListItems(kGadgetCommonFiles)) {
@@ -232,6 +254,7 @@ ConversionResult ConvertForms(App& app) {
     Failed(app, ReadOnlyText(file->path));
     return result;
   }
+  if (!OutsideFilesAllowed(app, migration, project_dir)) return result;
   if (app.tk.MessageRequester(Text(kQuestionTitle), Question(migration, common, project_dir),
                               MessageButtons::kYesNo) != MessageResult::kYes) {
     return result;

@@ -56,6 +56,12 @@ std::string CheckSeconds(const std::string& value) {
 
 OptionSpec WaitOption() { return {"--wait", "", "SECONDS", false, CheckSeconds}; }
 
+std::string CheckFolder(const std::string& value) {
+  return FileSize(value) == kPathIsDirectory ? "" : "takes a folder that exists, not " + value;
+}
+
+OptionSpec AllowOutsideOption() { return {"--allow-outside", "", "DIR", true, CheckFolder}; }
+
 // --- The commands that need no file of their own.
 
 int InitCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream& err) {
@@ -110,6 +116,7 @@ const std::vector<CommandSpec>& Commands() {
         {"--diff", "", "", false, nullptr},
         {"--quiet", "-q", "", false, nullptr},
         {"--log", "", "FILE", false, nullptr},
+        AllowOutsideOption(),
         WaitOption()},
        {{"PROJECT"}},
        GenerateHelp,
@@ -125,7 +132,7 @@ const std::vector<CommandSpec>& Commands() {
        "PROJECT",
        "Turns windows, gadgets and other objects made with\n#PB_Any into constants, in the "
        "forms and their uses.",
-       {{"--diff", "", "", false, nullptr}, WaitOption()},
+       {{"--diff", "", "", false, nullptr}, AllowOutsideOption(), WaitOption()},
        {{"PROJECT"}},
        MigrateHelp,
        MigrateCommand},

@@ -16,6 +16,7 @@
 #include "platform/fs/write_recorder.h"
 #include "platform/fs/write_sink.h"
 #include "project/find_project.h"
+#include "project/outside_folders.h"
 #include "project/project_lock.h"
 #include "project/settings_location.h"
 #include "project/user_gadget_list.h"
@@ -34,6 +35,7 @@ struct GenerateArgs {
   bool diff = false;
   bool quiet = false;
   std::optional<std::string> log_file;
+  std::vector<std::string> allow_outside;
   int wait_seconds = kDefaultLockWaitSeconds;
 };
 
@@ -48,6 +50,7 @@ GenerateArgs ReadArgs(const ParsedCommand& parsed) {
   args.dry_run = args.diff || parsed.Has("--check");
   args.quiet = parsed.Has("--quiet");
   if (parsed.Has("--log")) args.log_file = parsed.Value("--log");
+  args.allow_outside = parsed.Values("--allow-outside");
   if (parsed.Has("--wait")) args.wait_seconds = std::stoi(parsed.Value("--wait"));
   return args;
 }
@@ -176,8 +179,8 @@ int EndOfRun(const GenerateArgs& args, const RunContext& run, const RunResult& r
   }
   // A dry run that would end clean tells what it would change.
   if (status != kExitReady || !args.dry_run) return status;
-  return ReportPendingChanges(PendingChanges(recorded, ProjectDirectory(run.state)), args.diff, out,
-                              err);
+  return ReportPendingChanges(PendingChanges(recorded, ProjectDirectory(run.state), run.boundary),
+                              args.diff, out, err);
 }
 
 // The user gadget names from the named file (which must exist) or from the desktop program's
@@ -205,6 +208,16 @@ int CommonFileStop(const RunContext& run, std::ostream& err) {
   const bool stopped = run.stop == StopReason::kCommonFileUnreadable ||
                        run.stop == StopReason::kCommonFileIsGenerated;
   return stopped ? RunExitStatus(run, RunResult{}) : 0;
+}
+
+std::vector<std::string> AllowedOutside(const std::vector<std::string>& given,
+                                        const std::string& project) {
+  std::vector<std::string> folders = given;
+  for (std::string& folder :
+       AllowedOutsideFolders(FindSettingsPaths(/*create=*/false).settings_file, project)) {
+    folders.push_back(std::move(folder));
+  }
+  return folders;
 }
 
 int RefuseUnfinishedMigration(const ProjectState& state, bool changes_nothing, std::ostream& err) {
@@ -272,6 +285,7 @@ int GenerateCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream
   const CliOptions options = BindingOptions(args);
   CliHost host(model, state, project_host, options, output.log(), output.err());
   RunContext run{model, state, host};
+  run.allowed_outside = AllowedOutside(args.allow_outside, ToUtf8(state.ProjectFile));
   std::vector<RecordedFile> recorded;
   const RunResult result = RunGeneration(run, args.dry_run, recorded);
   output.log().flush();

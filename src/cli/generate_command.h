@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "analysis/source_model.h"
 #include "cli/command_line.h"
@@ -22,6 +23,11 @@ int GenerateCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream
 // A run stopped by a common file: the status, after naming the file of a refused project (an
 // unreadable one is named among the failures); 0 for any other run.
 int CommonFileStop(const RunContext& run, std::ostream& err);
+
+// The folders outside the project the run may write in: those `given` on the command line, then
+// those the settings file allows for every project and for `project` (the project file).
+std::vector<std::string> AllowedOutside(const std::vector<std::string>& given,
+                                        const std::string& project);
 
 // Finds the project named by `argument` and reads its project file into `state`, `model` and
 // `project_host`; 0, or the exit status after telling why not (the project file named with the

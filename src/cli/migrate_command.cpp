@@ -1,7 +1,10 @@
 #include "cli/migrate_command.h"
 
+#include <utility>
+
 #include "analysis/exit_status.h"
 #include "analysis/source_model.h"
+#include "analysis/write_boundary.h"
 #include "cli/dry_run.h"
 #include "cli/generate_command.h"
 #include "cli/unified_diff.h"
@@ -70,6 +73,41 @@ int Write(const std::string& project_dir, const ProjectMigration& migration,
   return kExitFailures;
 }
 
+// A migration changes its files as one: when one of them lies outside the project in a folder
+// the user did not allow, none is changed. Returns kExitFailures after naming each such file, else
+// kExitReady.
+int RefuseOutside(const WriteBoundary& boundary, const ProjectMigration& migration,
+                  std::ostream& out, std::ostream& err) {
+  std::vector<std::string> paths;
+  for (const MigratedFile& file : migration.changed) paths.push_back(file.path);
+  const std::vector<std::string> outside = FilesOutside(boundary, paths);
+  for (const std::string& path : outside) {
+    const std::string folder = WriteBoundary::RealFolder(path);
+    out << " -> Note: not updated, " << path << " is outside the project (in " << folder << "); "
+        << AllowOutsideHint(folder) << "\n";
+    err << "corvane-cli: cannot write " << UserPath(path) << ": outside the project; nothing was "
+        << "changed\n";
+  }
+  return outside.empty() ? kExitReady : kExitFailures;
+}
+
+// The diff of every changed file: those inside the project relative to it, then those outside it
+// under their real paths.
+void PrintDiff(const WriteBoundary& boundary, const std::string& project_dir,
+               const ProjectMigration& migration, std::ostream& out) {
+  for (const bool outside : {false, true}) {
+    bool first = true;
+    for (const MigratedFile& file : migration.changed) {
+      if (boundary.Inside(file.path) == outside) continue;
+      if (outside && std::exchange(first, false)) out << kOutsideSection << "\n";
+      out << (outside
+                  ? UnifiedDiff(RealPath(file.path), file.old_bytes, file.bytes,
+                                DiffNames::kAbsolute)
+                  : UnifiedDiff(RelativePath(file.path, project_dir), file.old_bytes, file.bytes));
+    }
+  }
+}
+
 void ReportLeft(const std::vector<LeftUseLine>& left, std::ostream& err) {
   for (const LeftUseLine& use : left) {
     err << UserPath(use.path) << ":" << use.line << ": " << ToUtf8(Trim(use.text, U" \t")) << "\n";
@@ -127,11 +165,12 @@ int MigrateCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream&
   }
   // A diff on standard output stays a clean patch.
   (diff ? err : out) << "Migrate to constants: " << PbAnyCountText(migration.objects) << ".\n";
+  const WriteBoundary boundary(
+      project_dir, AllowedOutside(parsed.Values("--allow-outside"), ToUtf8(state.ProjectFile)));
   if (diff) {
-    for (const MigratedFile& file : migration.changed) {
-      out << UnifiedDiff(RelativePath(file.path, project_dir), file.old_bytes, file.bytes);
-    }
+    PrintDiff(boundary, project_dir, migration, out);
   } else {
+    if (const int status = RefuseOutside(boundary, migration, out, err)) return status;
     if (const int status = Write(project_dir, migration, common, out, err)) return status;
   }
   ReportLeft(migration.left, err);

@@ -1,10 +1,13 @@
 #include "cli/report.h"
 
+#include <algorithm>
+#include <set>
 #include <sstream>
 #include <vector>
 
 #include "analysis/exit_status.h"
 #include "analysis/generation_run.h"
+#include "analysis/write_boundary.h"
 #include "cli/cli_host.h"
 #include "cli/generate_command.h"
 #include "cli/user_path.h"
@@ -53,12 +56,31 @@ int ReportCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream& 
   }
   if (!failures.empty()) return kExitFailures;
   const std::string dir = ProjectDirectory(state);
-  std::vector<Finding> findings = OrphanHandlers(model, dir);
-  for (Finding& finding : UndeclaredConstants(dir)) findings.push_back(std::move(finding));
+  // Names are read only inside the project, in a folder the user allowed, or from the forms.
+  const WriteBoundary boundary(dir, AllowedOutside({}, ToUtf8(state.ProjectFile)));
+  std::set<std::string> left_out;
+  const ReadFilter may_read = [&](const std::string& path) {
+    if (FileSize(path) == kPathMissing || boundary.MayWrite(path) ||
+        std::find(model.ListCommonFile.begin(), model.ListCommonFile.end(), FromUtf8(path)) !=
+            model.ListCommonFile.end()) {
+      return true;
+    }
+    left_out.insert(path);
+    return false;
+  };
+  std::vector<Finding> findings = OrphanHandlers(model, dir, may_read);
+  for (Finding& finding : UndeclaredConstants(dir, may_read))
+    findings.push_back(std::move(finding));
   for (const Finding& finding : findings) {
     out << UserPath(finding.file) << ":" << finding.line << ": " << finding.text << "\n";
   }
   out.flush();
+  for (const std::string& path : left_out) {
+    const std::string folder = WriteBoundary::RealFolder(path);
+    err << "corvane-cli: not read for names: " << UserPath(path) << " is outside the project (in "
+        << folder << "); " << AllowOutsideHint(folder) << "\n";
+  }
+  if (!left_out.empty()) return kExitFailures;
   return findings.empty() ? kExitReady : kExitCancel;
 }
 

@@ -285,15 +285,16 @@ void AppendHunks(std::string& out, const std::vector<Step>& steps,
 }  // namespace
 
 std::string UnifiedDiff(std::string_view name, std::optional<std::string_view> before,
-                        std::optional<std::string_view> after) {
+                        std::optional<std::string_view> after, DiffNames names) {
   if (before == after) return std::string();
   const std::vector<std::string_view> a = SplitLines(before.value_or(""));
   const std::vector<std::string_view> b = SplitLines(after.value_or(""));
   const Numbered numbered = NumberLines(a, b);
   const auto matches = Matcher(numbered.a, numbered.b).Run();
   std::string out;
-  out += before ? "--- a/" + std::string(name) + "\n" : "--- /dev/null\n";
-  out += after ? "+++ b/" + std::string(name) + "\n" : "+++ /dev/null\n";
+  const bool relative = names == DiffNames::kRelative;
+  out += before ? (relative ? "--- a/" : "--- ") + std::string(name) + "\n" : "--- /dev/null\n";
+  out += after ? (relative ? "+++ b/" : "+++ ") + std::string(name) + "\n" : "+++ /dev/null\n";
   AppendHunks(out, EditScript(matches, a.size(), b.size()), a, b);
   return out;
 }

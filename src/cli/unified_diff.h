@@ -9,10 +9,15 @@
 
 namespace corvane {
 
-// The diff that turns `before` into `after`, with headers "--- a/NAME" and "+++ b/NAME" (`name` is
-// relative to the directory the patch is applied in). A missing side (std::nullopt) is /dev/null:
-// a new or a deleted file. Empty when the two are the same.
+// How a diff names its file: relative to the directory the patch is applied in, under "a/" and
+// "b/" (patch -p1), or as an absolute path as it is (git apply --unsafe-paths -p0).
+enum class DiffNames { kRelative, kAbsolute };
+
+// The diff that turns `before` into `after`, with headers "--- a/NAME" and "+++ b/NAME" (or
+// "--- NAME" and "+++ NAME" for kAbsolute). A missing side (std::nullopt) is /dev/null: a new or
+// a deleted file. Empty when the two are the same.
 std::string UnifiedDiff(std::string_view name, std::optional<std::string_view> before,
-                        std::optional<std::string_view> after);
+                        std::optional<std::string_view> after,
+                        DiffNames names = DiffNames::kRelative);
 
 }  // namespace corvane

@@ -175,7 +175,8 @@ bool BackUpBeforeRewrite(const std::string& file, const std::string& project_dir
 }
 
 void UpdateIncludeFile(SourceModel& model, const Text& path, const std::string& project_dir,
-                       const RenameRules& rules, const BackupState* backup, RunLog& log) {
+                       const RenameRules& rules, const BackupState* backup,
+                       const WriteBoundary* boundary, RunLog& log) {
   TextFormat format = TextFormat::kNone;
   FileStamp read;
   if (!ReadIncludeFile(model, path, project_dir, log, &format, &read)) return;
@@ -184,6 +185,10 @@ void UpdateIncludeFile(SourceModel& model, const Text& path, const std::string& 
   log.WriteLog(U" -> Update Includefile " + path + U" / Count Change: " +
                Decimal(static_cast<int64_t>(count)));
   const std::string file = ToUtf8(path);
+  if (boundary != nullptr && !boundary->MayWrite(file)) {
+    NoteOutsideProject(file, /*missing=*/false, log);
+    return;
+  }
   if (!BackUpBeforeRewrite(file, project_dir, backup, log)) return;
   // A file that had a byte order mark keeps one, so its characters read back the same.
   const std::string bytes =
@@ -263,12 +268,12 @@ void UpdateOpenWindow(SourceModel& model) {
 }
 
 void UpdateIncludeFiles(SourceModel& model, const std::string& project_dir, RunLog& log,
-                        const BackupState* backup) {
+                        const BackupState* backup, const WriteBoundary* boundary) {
   const RunRules run(model);
   const RenameRules rules = IncludeFileRules(run);
   // Every file is read even without renames: the read creates a missing include file.
   for (const Text& path : model.ListIncludeFile) {
-    UpdateIncludeFile(model, path, project_dir, rules, backup, log);
+    UpdateIncludeFile(model, path, project_dir, rules, backup, boundary, log);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "analysis/run_log.h"
 #include "analysis/source_model.h"
+#include "analysis/write_boundary.h"
 #include "generate/backup.h"
 
 namespace corvane {
@@ -38,7 +39,10 @@ void UpdateOpenWindow(SourceModel& model);
 // tells, or its own) did not succeed is left as it is. Without `backup` the "*.pb*" copy is taken
 // as made. Logs each rewrite with the number of rules that changed it, and each failure. A
 // missing include file outside `project_dir` is not created.
+// With `boundary`, a changed file outside it is left as it is (a failure, with a note), and a
+// missing one is created only inside the project.
 void UpdateIncludeFiles(SourceModel& model, const std::string& project_dir, RunLog& log,
-                        const BackupState* backup = nullptr);
+                        const BackupState* backup = nullptr,
+                        const WriteBoundary* boundary = nullptr);
 
 }  // namespace corvane

@@ -40,6 +40,19 @@ void NoteRefusal(const Text& shown, int code, RunLog& log) {
   }
 }
 
+// The encoding a file in `format` is written in: single-byte text that cannot hold every
+// character is written as UTF-8 with its mark instead, so no character is lost.
+WriteEncoding EncodingFor(const TextList& lines, WriteEncoding format) {
+  const bool widened = format == WriteEncoding::kLatin1 && !FitsLatin1(lines);
+  return widened ? WriteEncoding::kUtf8Bom : format;
+}
+
+// True when writing `lines` in `format` would change the file at `path` (or it cannot be read).
+bool WouldChange(const std::string& path, const TextList& lines, WriteEncoding format) {
+  std::string bytes;
+  return !ReadFileBytes(path, bytes) || bytes != EncodeLines(lines, EncodingFor(lines, format));
+}
+
 // What the run read from `path`, or nullptr when it read nothing there.
 const FileStamp* ReadStamp(const std::vector<SourceRead>* read, const std::string& path) {
   if (read == nullptr) return nullptr;
@@ -48,13 +61,13 @@ const FileStamp* ReadStamp(const std::vector<SourceRead>* read, const std::strin
   return found == read->end() ? nullptr : &found->stamp;
 }
 
-// Writes one file in `format`; single-byte text that cannot hold every character is written as
-// UTF-8 with its mark instead, so no character is lost, and a note says so. A file that no longer
-// holds what the run read (`read`) is left as it is.
+// Writes one file in `format` (in UTF-8 with its mark where single-byte text cannot hold every
+// character, and a note says so). A file that no longer holds what the run read (`read`) is left
+// as it is.
 void WriteOne(const std::string& path, const TextList& lines, WriteEncoding format,
               WriteTarget target, const FileStamp* read, RunLog& log) {
-  const bool widened = format == WriteEncoding::kLatin1 && !FitsLatin1(lines);
-  const WriteEncoding encoding = widened ? WriteEncoding::kUtf8Bom : format;
+  const WriteEncoding encoding = EncodingFor(lines, format);
+  const bool widened = encoding != format;
   const Text shown = FromUtf8(path);
   const Replacement done = ReplaceIfStillAsRead(
       path, read, [&](const ByteSink& sink) { return EncodeLinesTo(lines, encoding, sink); },
@@ -108,6 +121,13 @@ void WriteGeneratedFiles(SourceModel& model, const Switches& switches,
     const std::string path = project_dir + name;
     if (Contains(plan.kept, path)) return;
     WriteTarget target = MadeByTheRunAlone(name) ? WriteTarget::kNoLink : WriteTarget::kFollowLink;
+    // A file the run makes alone is never written through a link, so it stays inside. A file
+    // outside that would keep its bytes is no failure.
+    if (target == WriteTarget::kFollowLink && plan.boundary != nullptr &&
+        !plan.boundary->MayWrite(path) && WouldChange(path, lines, model.WriteFormat)) {
+      NoteOutsideProject(path, FileSize(path) == kPathMissing, log);
+      return;
+    }
     // An existing file the backup covers is changed only when it was backed up. (Catalog is in
     // no backup: every entry it holds comes back in the new one.)
     if (Contains(plan.missing, path)) {

@@ -9,6 +9,7 @@
 #include "analysis/source_loading.h"
 #include "analysis/source_model.h"
 #include "analysis/switches.h"
+#include "analysis/write_boundary.h"
 #include "generate/backup.h"
 
 namespace corvane {
@@ -25,6 +26,9 @@ struct WritePlan {
   const BackupState* backup = nullptr;
   // When given, the files the run read: each is replaced only while it still holds what was read.
   const std::vector<SourceRead>* read = nullptr;
+  // When given, a file whose real path lies outside it is not written (a failure), and a missing
+  // one there is not created.
+  const WriteBoundary* boundary = nullptr;
 };
 
 // The words of the note for a file that changed after the run read it (see LeaveNotUpdated).
@@ -48,7 +52,8 @@ Replacement ReplaceIfStillAsRead(const std::string& path, const FileStamp* read,
 // the run) and skipped. Main.pb and the handler files are written through a symlink to the file
 // it names; the files the run makes alone (CommonFile.pb, EventMain.pb, LoadLanguage.pb, Catalog)
 // never are: such a symlink is a failure, and the file it names is left alone. A file of
-// `plan.read` that changed since it was read is left as it is, with a note (LeaveNotUpdated).
+// `plan.read` that changed since it was read is left as it is, with a note (LeaveNotUpdated). A
+// link that leads outside the project is followed only into a folder the user allowed.
 void WriteGeneratedFiles(SourceModel& model, const Switches& switches,
                          const std::string& project_dir, RunLog& log, const WritePlan& plan = {});
 

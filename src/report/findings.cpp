@@ -37,9 +37,11 @@ Text ProcedureName(const Text& line) {
 }
 
 void FindOrphans(const std::string& project_dir, const char* file,
-                 const std::vector<HandlerKind>& kinds, std::vector<Finding>& found) {
+                 const std::vector<HandlerKind>& kinds, const ReadFilter& may_read,
+                 std::vector<Finding>& found) {
   TextFile text;
   const std::string path = project_dir + file;
+  if (may_read && !may_read(path)) return;
   if (FileSize(path) < 0 || !ReadTextFile(path, text)) return;
   for (size_t i = 0; i < text.lines.size(); ++i) {
     const Text line = text.lines[i].text();
@@ -68,12 +70,14 @@ bool IsGeneratedWhole(const std::string& file, const std::string& project_dir) {
 
 }  // namespace
 
-std::vector<Finding> UndeclaredConstants(const std::string& project_dir) {
+std::vector<Finding> UndeclaredConstants(const std::string& project_dir,
+                                         const ReadFilter& may_read) {
   // First pass: every constant the user's files name; second: which of them no file declares.
   CompileCheckOptions options;
   std::unordered_set<Text> named;
   const SourceReader collect = [&](const std::string& path, LineList& lines) {
     TextFile file;
+    if (may_read && !may_read(path)) return false;
     if (FileSize(path) < 0 || !ReadTextFile(path, file)) return false;
     if (!IsGeneratedWhole(path, project_dir)) {
       for (Text& name : ConstantsNamedIn(file.lines)) {
@@ -90,7 +94,7 @@ std::vector<Finding> UndeclaredConstants(const std::string& project_dir) {
   std::vector<Finding> found;
   for (const CompileProblem& problem : CheckCompileOnDisk(main, options)) {
     if (AreaOf(problem.kind) != CompileArea::kConstant ||
-        IsGeneratedWhole(problem.file, project_dir)) {
+        IsGeneratedWhole(problem.file, project_dir) || (may_read && !may_read(problem.file))) {
       continue;
     }
     found.push_back({problem.file, problem.line, CompileProblemText(problem)});
@@ -98,7 +102,8 @@ std::vector<Finding> UndeclaredConstants(const std::string& project_dir) {
   return found;
 }
 
-std::vector<Finding> OrphanHandlers(const SourceModel& model, const std::string& project_dir) {
+std::vector<Finding> OrphanHandlers(const SourceModel& model, const std::string& project_dir,
+                                    const ReadFilter& may_read) {
   NameSet menu_items = UpperNames(model.ListMenuItemID);
   // The macOS application menu's handlers belong to no menu item of the form code.
   for (TextView mac : {U"MacAbout", U"MacPreferences", U"MacQuit"}) {
@@ -109,11 +114,12 @@ std::vector<Finding> OrphanHandlers(const SourceModel& model, const std::string&
   const NameSet windows = UpperNames(model.ListWindowID);
   std::vector<Finding> found;
   FindOrphans(project_dir, kEventMenuFileName, {{kEventMenuPrefix, &menu_items, "menu item"}},
-              found);
-  FindOrphans(project_dir, kEventGadgetFileName, {{kEventGadgetPrefix, &gadgets, "gadget"}}, found);
+              may_read, found);
+  FindOrphans(project_dir, kEventGadgetFileName, {{kEventGadgetPrefix, &gadgets, "gadget"}},
+              may_read, found);
   FindOrphans(project_dir, kEventWindowFileName,
               {{kEventSizePrefix, &windows, "window"}, {kEventExitPrefix, &windows, "window"}},
-              found);
+              may_read, found);
   return found;
 }
 

@@ -554,8 +554,11 @@ TEST_F(FsFaultTest, SymlinkedHandlerFileKeepsTheLink) {
   std::filesystem::remove(dir_ + "EventGadget.pb");
   std::filesystem::create_symlink("../shared/EventGadget.pb", dir_ + "EventGadget.pb");
 
+  // A folder outside the project is written once the user allows it.
+  std::vector<std::string> args = args_;
+  args.insert(args.end(), {"--allow-outside", elsewhere});
   std::string log;
-  EXPECT_EQ(RunInProcess(args_, &log), kExitReady) << log;
+  EXPECT_EQ(RunInProcess(args, &log), kExitReady) << log;
   EXPECT_EQ(CheckReportedWrites(log, dir_), 0);
   ASSERT_TRUE(std::filesystem::is_symlink(dir_ + "EventGadget.pb"));
   EXPECT_EQ(std::filesystem::read_symlink(dir_ + "EventGadget.pb"), "../shared/EventGadget.pb");

@@ -3,10 +3,13 @@
 // outside the project changes, and each refused link is named as a failure.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 
+#include "cli/dry_run.h"
 #include "hardening/hardening_util.h"
 
 namespace corvane {
@@ -96,6 +99,256 @@ TEST(PlantedLinksTest, NothingOutsideTheProjectIsWrittenDeletedOrPruned) {
     ASSERT_TRUE(fs::is_symlink(dir + c.link)) << "the link itself was replaced";
     EXPECT_EQ(fs::read_symlink(dir + c.link), target);
   }
+}
+
+// The settings file the command line reads, in a folder of the test's own for as long as it lives.
+class ScopedConfigHome {
+ public:
+  explicit ScopedConfigHome(const std::string& dir) {
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    if (old != nullptr) old_ = old;
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  }
+  ~ScopedConfigHome() {
+    if (old_) {
+      setenv("XDG_CONFIG_HOME", old_->c_str(), 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+constexpr char kNotUpdated[] = " -> Note: not updated, ";
+
+// A project whose handler file or include file leads out of it, through a link or "../". The file
+// outside is changed only once the user allows its folder, on the command line or in the
+// settings; before that the run names it, keeps the names and exits 3.
+TEST(PlantedLinksTest, FileOutsideTheProjectIsWrittenOnlyInAFolderTheUserAllowed) {
+  struct Case {
+    const char* what;
+    // Moves a file of the project outside (below `outside`) and leaves a way to it; returns the
+    // path the run names.
+    std::function<std::string(const std::string& dir, const std::string& outside)> plant;
+    const char* outside_file;  // below `outside`
+    const char* folder;        // the real folder the note names, below `outside`
+  };
+  const Case cases[] = {
+      {"handler file linked outside",
+       [](const std::string& dir, const std::string& outside) {
+         fs::rename(dir + "EventGadget.pb", outside + "bashrc");
+         fs::create_symlink("../outside/bashrc", dir + "EventGadget.pb");
+         return dir + "EventGadget.pb";
+       },
+       "bashrc", ""},
+      {"include folder linked outside",
+       [](const std::string& dir, const std::string& outside) {
+         fs::rename(dir + "lib", outside + "lib");
+         fs::create_symlink("../outside/lib", dir + "lib");
+         return dir + "lib/Helpers.pbi";
+       },
+       "lib/Helpers.pbi", "lib/"},
+      {"include named with ../",
+       [](const std::string& dir, const std::string& outside) {
+         fs::rename(dir + "lib/Helpers.pbi", outside + "Helpers.pbi");
+         WriteBytes(dir + "Main.pb",
+                    ReadBytes(dir + "Main.pb") + "XIncludeFile \"../outside/Helpers.pbi\"\n");
+         return dir + "../outside/Helpers.pbi";
+       },
+       "Helpers.pbi", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    ScopedConfigHome config(tmp / "config");
+    const std::string dir = tmp / "project/";
+    const std::string outside = tmp / "outside/";
+    ASSERT_TRUE(BuildRenameProject(dir, {.gadgets = 5, .include_lines = 5}));
+    fs::create_directories(outside);
+    const std::string named = c.plant(dir, outside);
+    const std::string before = ReadBytes(outside + c.outside_file);
+    ASSERT_NE(before.find("#Window_0_Button_0"), std::string::npos);
+
+    std::string log, errors;
+    const std::vector<std::string> run = {"generate", dir + "project.pbm", "--bind", kRenameBind};
+    EXPECT_EQ(RunInProcess(run, &log, &errors), kExitFailures) << log << errors;
+    EXPECT_EQ(ReadBytes(outside + c.outside_file), before);
+    const std::string folder = outside + c.folder;
+    EXPECT_TRUE(HasLine(log, kNotUpdated + named + " is outside the project (in " + folder +
+                                 "); --allow-outside " + folder +
+                                 " or the [AllowOutside] group of CV4.INI allows that folder"))
+        << log;
+    EXPECT_TRUE(HasLine(log, kNoteNamesKept)) << log;
+    EXPECT_NE(errors.find("corvane-cli: cannot write "), std::string::npos) << errors;
+
+    // Allowed on the command line: the next run repeats the renames there.
+    std::vector<std::string> allowed = run;
+    allowed.insert(allowed.end(), {"--allow-outside", tmp / "outside"});
+    EXPECT_EQ(RunInProcess(allowed, &log, &errors), kExitReady) << log << errors;
+    EXPECT_NE(ReadBytes(outside + c.outside_file).find("#Window_Main_Button_0"), std::string::npos);
+    EXPECT_EQ(ReadBytes(outside + c.outside_file).find("#Window_0_Button_0"), std::string::npos);
+  }
+}
+
+TEST(PlantedLinksTest, FolderAllowedInTheSettingsIsWrittenAndTheProjectFileCannotAllowOne) {
+  TempDir tmp;
+  ScopedConfigHome config(tmp / "config");
+  const std::string dir = tmp / "project/";
+  const std::string outside = tmp / "outside/";
+  ASSERT_TRUE(BuildRenameProject(dir, {.gadgets = 5, .include_lines = 5}));
+  fs::create_directories(outside);
+  fs::rename(dir + "EventGadget.pb", outside + "bashrc");
+  fs::create_symlink(outside + "bashrc", dir + "EventGadget.pb");
+  // A project file that names the folder in the settings' own words allows nothing.
+  WriteBytes(dir + "project.pbm",
+             ReadBytes(dir + "project.pbm") + "[AllowOutside]\nFolder1 = " + outside + "\n");
+  const std::vector<std::string> run = {"generate", dir + "project.pbm", "--bind", kRenameBind};
+  std::string log;
+  EXPECT_EQ(RunInProcess(run, &log), kExitFailures) << log;
+
+  fs::create_directories(tmp / "config/corvane");
+  WriteBytes(tmp / "config/corvane/CV4.INI", "[Path]\n[AllowOutside]\nFolder1 = " + outside + "\n");
+  EXPECT_EQ(RunInProcess(run, &log), kExitReady) << log;
+  EXPECT_NE(ReadBytes(outside + "bashrc").find("#Window_Main_Button_0"), std::string::npos);
+}
+
+// Nothing is created outside the project: not where a dangling link points, not in a folder an
+// include's linked folder leads to, not even in a folder the user allowed.
+TEST(PlantedLinksTest, MissingFileIsNeverCreatedOutsideTheProject) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& dir, const std::string& outside)> plant;
+  };
+  const Case cases[] = {
+      {"dangling handler link",
+       [](const std::string& dir, const std::string& outside) {
+         fs::remove(dir + "EventGadget.pb");
+         fs::create_symlink(outside + "bashrc", dir + "EventGadget.pb");
+       }},
+      {"include in a linked folder",
+       [](const std::string& dir, const std::string& outside) {
+         fs::create_directory_symlink(outside, dir + "lnk");
+         WriteBytes(dir + "Main.pb", ReadBytes(dir + "Main.pb") + "IncludeFile \"lnk/nologin\"\n");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool allowed : {false, true}) {
+      TempDir tmp;
+      ScopedConfigHome config(tmp / "config");
+      const std::string dir = tmp / "project/";
+      const std::string outside = tmp / "outside/";
+      ASSERT_TRUE(BuildRenameProject(dir, {.gadgets = 5, .include_lines = 5}));
+      fs::create_directories(outside);
+      c.plant(dir, outside);
+      std::vector<std::string> run = {"generate", dir + "project.pbm", "--bind", kRenameBind};
+      if (allowed) run.insert(run.end(), {"--allow-outside", outside});
+      std::string log, errors;
+      EXPECT_EQ(RunInProcess(run, &log, &errors), kExitFailures) << log << errors;
+      EXPECT_TRUE(fs::is_empty(outside)) << "created outside the project";
+    }
+  }
+}
+
+// Links that stay inside the project, and a project reached through a linked parent folder, work
+// as they always did.
+TEST(PlantedLinksTest, LinksThatStayInsideTheProjectAreWritten) {
+  TempDir tmp;
+  ScopedConfigHome config(tmp / "config");
+  const std::string real = tmp / "real/";
+  ASSERT_TRUE(BuildRenameProject(real, {.gadgets = 5, .include_lines = 5}));
+  fs::create_directories(real + "handlers");
+  fs::rename(real + "EventGadget.pb", real + "handlers/EventGadget.pb");
+  fs::create_symlink("handlers/EventGadget.pb", real + "EventGadget.pb");
+  fs::create_directory_symlink(tmp / "real", tmp / "via");
+  std::string log, errors;
+  EXPECT_EQ(
+      RunInProcess({"generate", tmp / "via/project.pbm", "--bind", kRenameBind}, &log, &errors),
+      kExitReady)
+      << log << errors;
+  EXPECT_NE(ReadBytes(real + "handlers/EventGadget.pb").find("#Window_Main_Button_0"),
+            std::string::npos);
+  EXPECT_NE(ReadBytes(real + "lib/Helpers.pbi").find("#Window_Main_Button_0"), std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(real + "EventGadget.pb"));
+}
+
+// A dry run shows what it would change outside the project in a section of its own, under real
+// paths; report reads no names from there.
+TEST(PlantedLinksTest, DryRunListsFilesOutsideApartAndReportDoesNotReadThem) {
+  TempDir tmp;
+  ScopedConfigHome config(tmp / "config");
+  const std::string dir = tmp / "project/";
+  const std::string outside = tmp / "outside/";
+  ASSERT_TRUE(BuildRenameProject(dir, {.gadgets = 5, .include_lines = 5}));
+  fs::create_directories(outside);
+  fs::rename(dir + "lib", outside + "lib");
+  fs::create_symlink("../outside/lib", dir + "lib");
+  std::string diff, errors;
+  EXPECT_EQ(RunInProcess({"generate", dir + "project.pbm", "--bind", kRenameBind, "--diff"}, &diff,
+                         &errors),
+            kExitCancel)
+      << errors;
+  const size_t section = diff.find(std::string(kOutsideSection) + "\n");
+  ASSERT_NE(section, std::string::npos) << diff;
+  EXPECT_LT(diff.find("--- a/Main.pb\n"), section);
+  EXPECT_GT(diff.find("--- " + outside + "lib/Helpers.pbi\n+++ " + outside + "lib/Helpers.pbi\n"),
+            section);
+  EXPECT_TRUE(HasLine(
+      errors, "corvane-cli: would change " + outside + "lib/Helpers.pbi, outside the project"))
+      << errors;
+
+  std::string out;
+  EXPECT_EQ(RunInProcess({"report", dir + "project.pbm"}, &out, &errors), kExitFailures) << out;
+  EXPECT_EQ(out.find(outside), std::string::npos) << out;
+  EXPECT_NE(errors.find("corvane-cli: not read for names: " + dir + "lib/Helpers.pbi is outside"),
+            std::string::npos)
+      << errors;
+}
+
+std::string PbAnyForm(const std::string& window, const std::string& button) {
+  return "Global " + window + "\nGlobal " + button + "\n\nProcedure Open" + window +
+         "(x = 0, y = 0, width = 300, height = 120)\n  " + window +
+         " = OpenWindow(#PB_Any, x, y, width, height, \"Demo\", #PB_Window_SystemMenu)\n  " +
+         button + " = ButtonGadget(#PB_Any, 10, 10, 80, 25, \"Copy\")\nEndProcedure\n";
+}
+
+// migrate converts a project as one: another project's form named as ../other/About.pbf and a
+// shared include stop it before any file changes, until the user allows their folders.
+TEST(PlantedLinksTest, MigrateChangesNothingUntilTheFoldersOutsideAreAllowed) {
+  TempDir tmp;
+  ScopedConfigHome config(tmp / "config");
+  const std::string dir = tmp / "project/";
+  fs::create_directories(dir);
+  fs::create_directories(tmp / "other");
+  fs::create_directories(tmp / "shared");
+  WriteBytes(dir + "Form.pbf", PbAnyForm("Window_0", "Button_0"));
+  WriteBytes(tmp / "other/About.pbf", PbAnyForm("Window_1", "Button_1"));
+  WriteBytes(tmp / "shared/Tools.pbi",
+             "Procedure Clear()\n  SetGadgetText(Button_0, \"\")\nEndProcedure\n");
+  WriteBytes(dir + "Main.pb", "XIncludeFile \"../shared/Tools.pbi\"\nOpenWindow_0()\n");
+  ASSERT_EQ(RunInProcess({"init", dir + "project.pbm", dir + "Form.pbf", tmp / "other/About.pbf"}),
+            kExitReady);
+  const auto before = Tree(tmp.path());
+  std::string out, errors;
+  EXPECT_EQ(RunInProcess({"migrate", dir + "project.pbm"}, &out, &errors), kExitFailures)
+      << out << errors;
+  EXPECT_EQ(Tree(tmp.path()), before);
+  EXPECT_TRUE(HasLine(out, kNotUpdated + tmp / "other/About.pbf" + " is outside the project (in " +
+                               tmp / "other/" + "); --allow-outside " + tmp / "other/" +
+                               " or the [AllowOutside] group of CV4.INI allows that folder"))
+      << out;
+  EXPECT_NE(errors.find("cannot write " + dir + "../shared/Tools.pbi: outside the project"),
+            std::string::npos)
+      << errors;
+
+  EXPECT_EQ(RunInProcess({"migrate", dir + "project.pbm", "--allow-outside", tmp / "other",
+                          "--allow-outside", tmp / "shared"},
+                         &out, &errors),
+            kExitReady)
+      << out << errors;
+  EXPECT_NE(ReadBytes(tmp / "other/About.pbf").find("OpenWindow(#Window_1,"), std::string::npos);
 }
 
 }  // namespace

@@ -172,7 +172,9 @@ TEST(PathTest, LexicalPathAndWindowsRoot) {
   for (const auto& c : cases) {
 #ifndef _WIN32
     // Windows roots are read as such on Windows only; the text of other paths everywhere.
-    if (std::string_view(c.root).empty()) EXPECT_EQ(LexicalPath(c.path), c.lexical) << c.path;
+    if (std::string_view(c.root).empty()) {
+      EXPECT_EQ(LexicalPath(c.path), c.lexical) << c.path;
+    }
 #endif
     EXPECT_EQ(WindowsRoot(c.path), c.root) << c.path;
   }

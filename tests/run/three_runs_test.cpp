@@ -102,8 +102,11 @@ bool HasLine(const std::string& file, const std::string& line) {
   return false;
 }
 
-int RunCli(const std::string& dir, std::vector<std::string> binds, std::string* log) {
+// `library` is a folder outside the project the user lets the run write in ("" for none).
+int RunCli(const std::string& dir, std::vector<std::string> binds, std::string* log,
+           const std::string& library = "") {
   std::vector<std::string> args = {"generate", dir + "project.pbm"};
+  if (!library.empty()) args.insert(args.end(), {"--allow-outside", library});
   for (std::string& bind : binds) {
     args.push_back("--bind");
     args.push_back(std::move(bind));
@@ -137,7 +140,8 @@ TEST(ThreeRunsTest, EveryUserLineSurvivesARenameAndTheStateBeforeItIsKept) {
     before_rename[name] = ReadBytes(dir + name);
   }
   before_rename["Includes/" + IncludeBackupName(include)] = ReadBytes(include);
-  ASSERT_EQ(RunCli(dir, {"Window_0=Main", "Main_Button_0=Main_Button_Ok"}, &log), kExitReady)
+  ASSERT_EQ(RunCli(dir, {"Window_0=Main", "Main_Button_0=Main_Button_Ok"}, &log, library.path()),
+            kExitReady)
       << log;
   EXPECT_EQ(testing::CompileProblemsOf(dir), testing::Lines{}) << "run 2\n" << log;
 

@@ -762,6 +762,50 @@ std::string ExecutableDirectory() {
   return DirectoryPart(path);
 }
 
+std::string RealPath(const std::string& path) {
+  // The parts still to walk, the next one last; a link puts its own parts in front of the rest.
+  std::vector<std::string> todo;
+  const auto push_parts = [&todo](std::string_view text) {
+    std::vector<std::string> parts;
+    for (size_t start = 0; start <= text.size();) {
+      size_t end = text.find('/', start);
+      if (end == std::string_view::npos) end = text.size();
+      parts.emplace_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    todo.insert(todo.end(), parts.rbegin(), parts.rend());
+  };
+  push_parts(AbsolutePath(path));
+  std::string real;  // "" is the root
+  bool missing = false;
+  int links = 0;
+  while (!todo.empty()) {
+    const std::string part = std::move(todo.back());
+    todo.pop_back();
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      real.resize(real.rfind('/') == std::string::npos ? 0 : real.rfind('/'));
+      continue;
+    }
+    std::string next = real + "/" + part;
+    struct stat info;
+    // Below a part that is not there nothing is a link: the rest is taken as written.
+    if (!missing && ::lstat(next.c_str(), &info) != 0) missing = true;
+    if (!missing && S_ISLNK(info.st_mode)) {
+      if (++links > 40) return std::string();
+      std::string target(PATH_MAX, '\0');
+      const ssize_t length = ::readlink(next.c_str(), target.data(), target.size());
+      if (length <= 0) return std::string();
+      target.resize(static_cast<size_t>(length));
+      if (target.front() == '/') real.clear();
+      push_parts(target);
+      continue;
+    }
+    real = std::move(next);
+  }
+  return real.empty() ? "/" : real;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat first, second;
   if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;

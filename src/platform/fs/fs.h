@@ -188,6 +188,13 @@ void IgnoreBrokenPipe();
 // Directory of the running executable, with trailing "/".
 std::string ExecutableDirectory();
 
+// The path of the file `path` names, every symbolic link resolved, its parents' included (on
+// Windows junctions and substituted drives too), each ".." taken after the link before it, with
+// "/" as separator. What does not exist is kept as written after the real path of what does; a
+// dangling link is resolved to the path it names. "" when a loop of links (or a chain of more
+// than 40) keeps it from being resolved.
+std::string RealPath(const std::string& path);
+
 // True when both paths name one existing file (the same file reached through another name, a link
 // or a folder of another spelling counts too).
 bool SameFile(const std::string& a, const std::string& b);

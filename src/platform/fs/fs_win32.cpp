@@ -811,6 +811,38 @@ std::string ExecutableDirectory() {
   return DirectoryPart(FromWinPath(path));
 }
 
+// The longest part of the path that exists gets its final name (links, junctions and substituted
+// drives resolved); the rest follows as written, "." and ".." taken by their text.
+std::string RealPath(const std::string& path) {
+  const std::string full = AbsolutePath(path);
+  std::string head = full;
+  std::vector<std::string> tail;
+  std::string real;
+  while (!FinalPath(head, real)) {
+    const size_t slash = head.find_last_of('/');
+    // A root that cannot be opened: nothing of the path exists.
+    if (slash == std::string::npos || slash + 1 == head.size() || slash == 0) {
+      real = head;
+      break;
+    }
+    tail.push_back(head.substr(slash + 1));
+    head.resize(slash);
+    if (head.size() == 2 && head[1] == ':') head += "/";
+  }
+  while (!real.empty() && real.back() == '/' && real.size() > 3) real.pop_back();
+  for (auto part = tail.rbegin(); part != tail.rend(); ++part) {
+    if (part->empty() || *part == ".") continue;
+    if (*part == "..") {
+      const size_t slash = real.find_last_of('/');
+      // "C:/a/.." is "C:/", not "C:".
+      if (slash != std::string::npos) real.resize(slash == 2 && real[1] == ':' ? 3 : slash);
+      continue;
+    }
+    real += (real.ends_with("/") ? "" : "/") + *part;
+  }
+  return real;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   const auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
     Handle file(::CreateFileW(WinPath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,

@@ -233,6 +233,21 @@ bool IsBelow(std::string_view path, std::string_view dir) {
   return path.size() > base.size() && path.starts_with(base);
 }
 
+bool PathIsWithin(std::string_view path, std::string_view dir) {
+  if (dir.empty()) return false;
+  std::string folder(dir);
+  if (folder.back() != '/') folder += '/';
+  std::string file = std::string(path) + "/";
+#ifdef _WIN32
+  std::wstring wide_folder = Widen(folder), wide_file = Widen(file);
+  ::CharUpperBuffW(wide_folder.data(), static_cast<DWORD>(wide_folder.size()));
+  ::CharUpperBuffW(wide_file.data(), static_cast<DWORD>(wide_file.size()));
+  return wide_file.starts_with(wide_folder);
+#else
+  return file.starts_with(folder);
+#endif
+}
+
 #ifdef _WIN32
 // Windows has no fnmatch. Greedy matching with backtracking to the last "*" only: linear in
 // practice, never exponential; letter case counts, as on the other systems.

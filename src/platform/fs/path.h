@@ -64,6 +64,10 @@ std::string RelativePath(std::string_view path, std::string_view dir);
 // "/p/x" and "/p/a/x" lie below "/p", "/p" and "/px" do not.
 bool IsBelow(std::string_view path, std::string_view dir);
 
+// True when `path` is the directory `dir` or lies below it, both real paths (RealPath); "/" at the
+// end of `dir` is optional. On Windows letter case is ignored, as the file system ignores it.
+bool PathIsWithin(std::string_view path, std::string_view dir);
+
 // True when `name` matches the wildcard `pattern` ("*" any run of characters, "?" one character;
 // the pattern holds no "[" and no backslash).
 bool WildcardMatch(std::string_view pattern, std::string_view name);
