@@ -537,6 +537,14 @@ bool ReadFileBytes(const std::string& path, std::string& out, size_t limit) {
   return fs_native::ReadFileFromDisk(path, out, limit);
 }
 
+bool SameFileBytes(const std::string& a, const std::string& b) {
+  if (ActiveWriteRecorder() != nullptr) {
+    std::string left, right;
+    return ReadFileBytes(a, left) && ReadFileBytes(b, right) && left == right;
+  }
+  return fs_native::SameBytesOnDisk(a, b);
+}
+
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
   if (WriteRecorder* recorder = ActiveWriteRecorder()) {
     return recorder->Write(path, std::string(bytes)) || fs_native::FailWithErrno();
@@ -753,6 +761,25 @@ bool fs_native::ReadFileFromDisk(const std::string& path, std::string& out, size
   if (bytes.size() > static_cast<size_t>(kMaxFileBytes)) return Fail(kFileTooLarge);
   out = std::move(bytes);
   return true;
+}
+
+bool fs_native::SameBytesOnDisk(const std::string& a, const std::string& b) {
+  struct stat st_a, st_b;
+  FileDescriptor left(OpenRegularFile(a, O_RDONLY, st_a));
+  if (!left.valid()) return false;
+  FileDescriptor right(OpenRegularFile(b, O_RDONLY, st_b));
+  if (!right.valid() || st_a.st_size != st_b.st_size) return false;
+  constexpr size_t kPiece = 256 * 1024;
+  std::string one(kPiece, '\0'), two(kPiece, '\0');
+  for (off_t at = 0;; at += static_cast<off_t>(kPiece)) {
+    size_t got_one = 0, got_two = 0;
+    if (!ReadAt(left.get(), one.data(), kPiece, at, got_one) ||
+        !ReadAt(right.get(), two.data(), kPiece, at, got_two)) {
+      return FailWithErrno();
+    }
+    if (got_one != got_two || std::memcmp(one.data(), two.data(), got_one) != 0) return false;
+    if (got_one < kPiece) return true;
+  }
 }
 
 bool OpenOrCreate(const std::string& path) {

@@ -118,6 +118,10 @@ std::string UtcTimestamp();
 // False when it is refused or cannot be opened or read.
 bool ReadFileBytes(const std::string& path, std::string& out, size_t limit = SIZE_MAX);
 
+// Whether two regular files hold the same bytes, compared piece by piece so that neither is held
+// whole. False also when either cannot be read as ReadFileBytes would read it.
+bool SameFileBytes(const std::string& a, const std::string& b);
+
 // Opens `path` as a plain output file (a log), created or emptied. Written in place, not through a
 // temporary file: the reader may follow it. False (LastFsError says why) when it cannot be opened.
 bool OpenOutputFile(const std::string& path, std::ofstream& file);

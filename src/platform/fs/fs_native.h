@@ -23,6 +23,9 @@ bool ReplaceWithProduced(const std::string& path,
 // ReadFileBytes on the disk itself.
 bool ReadFileFromDisk(const std::string& path, std::string& out, size_t limit);
 
+// SameFileBytes on the disk itself.
+bool SameBytesOnDisk(const std::string& a, const std::string& b);
+
 // Keeps errno as the last failure (LastFsError); returns false.
 bool FailWithErrno();
 

@@ -690,6 +690,25 @@ bool fs_native::ReadFileFromDisk(const std::string& path, std::string& out, size
   return true;
 }
 
+bool fs_native::SameBytesOnDisk(const std::string& a, const std::string& b) {
+  int64_t size_a = 0, size_b = 0;
+  Handle left(OpenRegularFile(a, GENERIC_READ, OPEN_EXISTING, size_a));
+  if (!left.valid()) return false;
+  Handle right(OpenRegularFile(b, GENERIC_READ, OPEN_EXISTING, size_b));
+  if (!right.valid() || size_a != size_b) return false;
+  constexpr size_t kPiece = 256 * 1024;
+  std::string one(kPiece, '\0'), two(kPiece, '\0');
+  for (;;) {
+    size_t got_one = 0, got_two = 0;
+    if (!ReadSome(left.get(), one.data(), kPiece, got_one) ||
+        !ReadSome(right.get(), two.data(), kPiece, got_two)) {
+      return FailWithLastError();
+    }
+    if (got_one != got_two || std::memcmp(one.data(), two.data(), got_one) != 0) return false;
+    if (got_one < kPiece) return true;
+  }
+}
+
 bool OpenOrCreate(const std::string& path) {
   if (WriteRecorder* recorder = ActiveWriteRecorder()) {
     return recorder->CreateOrKeep(path) || Fail(errno);
