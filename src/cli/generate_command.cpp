@@ -178,12 +178,12 @@ int EndOfRun(const GenerateArgs& args, const RunContext& run, const RunResult& r
 }
 
 // The user gadget names from the named file (which must exist) or from the desktop program's
-// UserList.INI (when it exists).
+// UserList.INI (when it exists; one that exists but cannot be read is named, as a named file is).
 bool LoadUserGadgets(const std::optional<std::string>& named, SourceModel& model,
                      std::ostream& err) {
   const std::string path = named.value_or(FindSettingsPaths(/*create=*/false).user_list_file);
-  if (!named && FileSize(path) < 0) return true;
   if (!ReadUserGadgetFile(path, model.ListUserGadget)) {
+    if (!named && LastFsError().missing()) return true;
     err << "corvane-cli: cannot read the user gadget list " << UserPath(AbsolutePath(path)) << ": "
         << LastFsError().Reason() << "\n";
     return false;
@@ -217,8 +217,7 @@ int OpenProject(const std::string& argument, const std::optional<std::string>& u
       !LockProject(dir, wait_seconds, *lock, err, "corvane-cli", UserPath(dir))) {
     return kExitUsage;
   }
-  std::string bytes;
-  if (!ReadFileBytes(found.path, bytes)) {
+  if (std::string bytes; !ReadFileBytes(found.path, bytes)) {
     err << "corvane-cli: cannot read the project file " << UserPath(found.path) << ": "
         << LastFsError().Reason() << "\n";
     return kExitUsage;
@@ -227,7 +226,8 @@ int OpenProject(const std::string& argument, const std::optional<std::string>& u
   BuildKeySets(model);
   state.ProjectFile = FromUtf8(found.path);
   if (!ReadProject(project_host, model, state, state.ProjectFile)) {
-    err << "corvane-cli: cannot read the project file " << UserPath(found.path) << "\n";
+    err << "corvane-cli: cannot read the project file " << UserPath(found.path) << ": "
+        << LastFsError().Reason() << "\n";
     return kExitUsage;
   }
   return 0;

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <unordered_set>
 
 #include "platform/fs/fs_native.h"
@@ -534,7 +535,11 @@ bool ReadFileBytes(const std::string& path, std::string& out, size_t limit) {
     if (out.size() > limit) out.resize(limit);
     return true;
   }
-  return fs_native::ReadFileFromDisk(path, out, limit);
+  try {
+    return fs_native::ReadFileFromDisk(path, out, limit);
+  } catch (const std::bad_alloc&) {
+    return FailOutOfMemory();
+  }
 }
 
 bool SameFileBytes(const std::string& a, const std::string& b) {
@@ -811,6 +816,8 @@ std::string FsError::Reason() const {
 }
 
 FsError LastFsError() { return FsError{last_error}; }
+
+bool FailOutOfMemory() { return Fail(ENOMEM); }
 
 DirectoryLock::Status DirectoryLock::TryLock(const std::string& dir) {
   Unlock();

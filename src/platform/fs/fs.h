@@ -33,6 +33,9 @@ struct FsError {
   std::string Reason() const;
 };
 FsError LastFsError();
+// Records that a file could not be taken in for want of memory (LastFsError then gives the
+// system's "Cannot allocate memory"); returns false. For the readers that decode what they read.
+bool FailOutOfMemory();
 
 // Files are read whole into memory; larger ones are refused instead of exhausting it.
 inline constexpr int64_t kMaxFileBytes = int64_t{1} << 30;

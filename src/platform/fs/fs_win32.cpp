@@ -760,6 +760,8 @@ std::string FsError::Reason() const {
 
 FsError LastFsError() { return FsError{last_error}; }
 
+bool FailOutOfMemory() { return Fail(ENOMEM); }
+
 // The lock is a byte-range lock on a file named after the directory in the user's temporary
 // folder: it belongs to the handle (a second lock of the same directory in this process is
 // refused too), it may be let go from any thread, and it goes with the process. Nothing is

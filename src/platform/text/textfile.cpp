@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "platform/fs/fs.h"
 
@@ -335,8 +336,13 @@ bool ReadTextFile(const std::string& path, TextFile& out, Unmarked unmarked) {
   out.format = DetectBom(bytes);
   out.unmarked_utf8 =
       out.format == TextFormat::kNone && unmarked == Unmarked::kLatin1 && LooksLikeUtf8(bytes);
-  out.lines =
-      DecodeLinesAs(std::string_view(bytes).substr(BomLength(out.format)), out.format, unmarked);
+  try {
+    out.lines =
+        DecodeLinesAs(std::string_view(bytes).substr(BomLength(out.format)), out.format, unmarked);
+  } catch (const std::bad_alloc&) {
+    out.lines = LineList();
+    return FailOutOfMemory();
+  }
   return true;
 }
 
