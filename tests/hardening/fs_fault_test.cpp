@@ -541,7 +541,9 @@ TEST(HostileInputTest, OneLineFilesStayWithinTheMemoryBound) {
     ASSERT_TRUE(WIFEXITED(status))
         << c.args.back() << " ended by signal " << WTERMSIG(status) << ": " << errors;
     EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args.back() << ": " << errors;
-    if (!c.error.empty()) EXPECT_TRUE(HasLine(errors, c.error)) << errors;
+    if (!c.error.empty()) {
+      EXPECT_TRUE(HasLine(errors, c.error)) << errors;
+    }
   }
 }
 
@@ -552,8 +554,8 @@ void NobodyWithConfigHome() {
   BecomeNobody();
 }
 
-// A UserList.INI that exists but cannot be read (here: its folder may not be entered) is named on
-// standard error and stops the run, as a FIFO there does; it was skipped without a word.
+// A UserList.INI that cannot be read because its folder may not be entered is named on standard
+// error, and the run goes on without it; it was skipped without a word.
 TEST(HostileInputTest, UnreadableUserListIsNamed) {
   if (geteuid() != 0) GTEST_SKIP() << "needs to switch users";
   TempDir tmp;
@@ -574,9 +576,9 @@ TEST(HostileInputTest, UnreadableUserListIsNamed) {
                   CopyOfCli(tmp.path()));
   ASSERT_TRUE(WIFEXITED(status)) << status;
   ASSERT_FALSE(ChildSetupFailed(status)) << "could not run corvane-cli as another user";
-  EXPECT_EQ(WEXITSTATUS(status), kExitUsage) << errors;
+  EXPECT_EQ(WEXITSTATUS(status), kExitCancel) << errors;  // the project names no common file
   EXPECT_TRUE(HasLine(errors, "corvane-cli: cannot read the user gadget list " + folder +
-                                  "/UserList.INI: Permission denied"))
+                                  "/UserList.INI: Permission denied; the run goes on without it"))
       << errors;
 }
 
