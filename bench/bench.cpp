@@ -10,6 +10,10 @@
 //
 // Each size is ten times the one before. --quick leaves out the two largest.
 //
+// Then the worst cases for memory: a project file and a user gadget list of one line of 200 MB
+// (20 MB with --quick), each read by a run of its own; "peak MiB" over the file's size must stay
+// within 3.
+//
 //   corvane-bench [--quick]
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -210,6 +214,32 @@ bool MeasureSize(const Size& size, const fs::path& root, Figures& f) {
   return true;
 }
 
+// A run on a file of one long line: `user_list` reads it as the user gadget list of an empty
+// project, else as the project file. Returns the peak memory of the run, -1 when it failed.
+double OneLinePeak(const fs::path& root, size_t bytes, bool user_list) {
+  fs::remove_all(root);
+  fs::create_directories(root / "empty");
+  const fs::path file = root / "one.pbm";
+  {
+    std::ofstream out(file, std::ios::binary);
+    const std::string piece(1 << 20, 'x');
+    for (size_t done = 0; done < bytes; done += piece.size()) out << piece;
+  }
+  std::ofstream(root / "empty" / "p.pbm") << "[FILES]\n";
+  std::vector<std::string> args = {"generate", file.string()};
+  if (user_list)
+    args = {"generate", "--user-gadgets", file.string(), (root / "empty/p.pbm").string()};
+  Figures f;
+  const auto run = [&](Figures&) {
+    std::ostringstream out, err;
+    // The run ends with "Cancel.": the project names no common file.
+    if (corvane::CliMain(args, out, err) != corvane::kExitCancel) _exit(1);
+  };
+  const bool ok = InChild(run, f);
+  fs::remove_all(root);
+  return ok ? f.peak_mib : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,6 +265,18 @@ int main(int argc, char** argv) {
                 f.peak_mib, f.kept_mib);
     std::fflush(stdout);
     previous = f.second;
+  }
+  const size_t one_line = (quick ? 20 : 200) * size_t{1000000};
+  std::printf("\n%-34s %9s %9s %7s\n", "one line of", "file MiB", "peak MiB", "ratio");
+  for (const bool user_list : {false, true}) {
+    const double peak = OneLinePeak(root, one_line, user_list);
+    if (peak < 0) {
+      std::fprintf(stderr, "corvane-bench: the one-line run failed\n");
+      return 1;
+    }
+    const double mib = static_cast<double>(one_line) / 1048576.0;
+    std::printf("%-34s %9.1f %9.1f %7.2f\n", user_list ? "a user gadget list" : "a project file",
+                mib, peak, peak / mib);
   }
   fs::remove_all(root);
   fs::remove_all(fs::temp_directory_path() / "corvane-bench-floor");

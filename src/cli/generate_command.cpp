@@ -184,17 +184,23 @@ int EndOfRun(const GenerateArgs& args, const RunContext& run, const RunResult& r
 }
 
 // The user gadget names from the named file (which must exist) or from the desktop program's
-// UserList.INI (when it exists).
+// UserList.INI (when it exists). A file that cannot be read is named; the desktop program's list
+// stops the run only when it is there (a FIFO, a file closed to this user): one behind a folder
+// this user may not enter may not exist at all, and the run goes on without it.
 bool LoadUserGadgets(const std::optional<std::string>& named, SourceModel& model,
                      std::ostream& err) {
   const std::string path = named.value_or(FindSettingsPaths(/*create=*/false).user_list_file);
-  if (!named && FileSize(path) < 0) return true;
-  if (!ReadUserGadgetFile(path, model.ListUserGadget)) {
-    err << "corvane-cli: cannot read the user gadget list " << UserPath(AbsolutePath(path)) << ": "
-        << LastFsError().Reason() << "\n";
-    return false;
+  if (ReadUserGadgetFile(path, model.ListUserGadget)) return true;
+  const FsError error = LastFsError();
+  if (!named && error.missing()) return true;
+  err << "corvane-cli: cannot read the user gadget list " << UserPath(AbsolutePath(path)) << ": "
+      << error.Reason();
+  if (!named && FileSize(path) < 0) {
+    err << "; the run goes on without it\n";
+    return true;
   }
-  return true;
+  err << "\n";
+  return false;
 }
 
 }  // namespace

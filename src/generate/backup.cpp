@@ -114,19 +114,13 @@ bool StateFiles(const std::string& dir, std::vector<std::string>& files,
   return true;
 }
 
-bool SameBytes(const std::string& a, const std::string& b) {
-  if (FileSize(a) != FileSize(b)) return false;
-  std::string left, right;
-  return ReadFileBytes(a, left) && ReadFileBytes(b, right) && left == right;
-}
-
 bool SameState(const std::string& dir, const std::vector<std::string>& files,
                const std::string& entry) {
   std::vector<std::string> kept;
   std::vector<FsFailure> ignored;
   if (!StateFiles(entry, kept, ignored) || kept != files) return false;
   return std::all_of(files.begin(), files.end(), [&](const std::string& file) {
-    return SameBytes(dir + "/" + file, entry + "/" + file);
+    return SameFileBytes(dir + "/" + file, entry + "/" + file);
   });
 }
 

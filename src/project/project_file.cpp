@@ -1,5 +1,8 @@
 #include "project/project_file.h"
 
+#include <iterator>
+#include <new>
+
 #include "platform/fs/fs.h"
 #include "platform/fs/path.h"
 #include "platform/text/textfile.h"
@@ -124,6 +127,60 @@ int WriteProject(ProjectHost& host, const SourceModel& model, ProjectState& stat
   return 1;
 }
 
+namespace {
+
+// The section a header line opens: kFilesSection, kSwitchSection, the index of a constant section,
+// or kOtherSection for a header of none of them.
+constexpr int kOtherSection = -1;
+constexpr int kFilesSection = -2;
+constexpr int kSwitchSection = -3;
+int SectionOf(const Line& header) {
+  if (header == kFilesHeader) return kFilesSection;
+  if (header == kSwitchHeader) return kSwitchSection;
+  for (size_t i = 0; i < std::size(kConstantSections); ++i) {
+    if (header == kConstantSections[i].header) return static_cast<int>(i);
+  }
+  return kOtherSection;
+}
+
+// Reads the file's lines into the host and the model. Only the lines of the known sections are
+// taken out as text, and each stored line is let go once read, so a large file is held about
+// once. False (LastFsError says why) when it cannot be read or does not fit into memory.
+bool ReadProjectLines(ProjectHost& host, SourceModel& model, ProjectState& state,
+                      const Text& path) try {
+  LineList lines;
+  {
+    std::string bytes;
+    if (!ReadFileBytes(ToUtf8(path), bytes)) return false;
+    // A byte order mark is skipped (an editor may add one); without it the file is UTF-8.
+    lines = DecodeLines(bytes, Unmarked::kUtf8);
+  }
+  int section = kOtherSection;
+  Text line;
+  for (Line& stored : lines) {
+    if (stored.empty()) {
+      section = kOtherSection;
+    } else if (stored[0] == U'[') {
+      section = SectionOf(stored);
+    } else if (section != kOtherSection) {
+      stored.CopyTo(line);
+      if (section == kFilesSection) {
+        host.AppendCommonFile(ResolveCommonFilePath(line, path));
+      } else if (section == kSwitchSection) {
+        ReadSwitchLine(line, state.switches);
+      } else {
+        (model.*kConstantSections[section].old_list).push_back(line);
+      }
+    }
+    stored = Line();
+  }
+  return true;
+} catch (const std::bad_alloc&) {
+  return FailOutOfMemory();
+}
+
+}  // namespace
+
 int ReadProject(ProjectHost& host, SourceModel& model, ProjectState& state, const Text& path) {
   host.ClearCommonFiles();
   host.ClearLog();
@@ -131,36 +188,12 @@ int ReadProject(ProjectHost& host, SourceModel& model, ProjectState& state, cons
   state.ProjectHasFile = 0;
   state.ProjectSaved = 1;
 
-  std::string bytes;
-  if (!ReadFileBytes(ToUtf8(path), bytes)) {
+  if (!ReadProjectLines(host, model, state, path)) {
     host.ShowMessage(
         Text(kUserGadgetListTitle),
         FileErrorMessage(U"Cannot read the project file", ToUtf8(path), LastFsError().Reason()));
     return 0;
   }
-  // A byte order mark is skipped (an editor may add one); without it the file is UTF-8.
-  model.LinesProject = DecodeLines(bytes, Unmarked::kUtf8);
-
-  Text section;
-  Text line;
-  for (const Line& stored : model.LinesProject) {
-    stored.CopyTo(line);
-    if (!line.empty() && line[0] == U'[') {
-      section = line;
-    } else if (line.empty()) {
-      section.clear();
-    } else if (section == kFilesHeader) {
-      host.AppendCommonFile(ResolveCommonFilePath(line, path));
-    } else if (section == kSwitchHeader) {
-      ReadSwitchLine(line, state.switches);
-    } else {
-      for (const ConstantSection& s : kConstantSections) {
-        if (section == s.header) (model.*s.old_list).push_back(line);
-      }
-    }
-  }
-  // The lines were only needed for reading them into the lists; a large project's are let go.
-  TextList().swap(model.LinesProject);
   state.ProjectHasFile = 1;
   state.ProjectSaved = 1;
   return 1;

@@ -1,32 +1,51 @@
 #include "project/user_gadget_list.h"
 
+#include <new>
+#include <type_traits>
+
 #include "platform/fs/fs.h"
 #include "platform/text/textfile.h"
 
 namespace corvane {
 
-std::vector<Text> ParseUserGadgetList(const LineList& lines) {
+namespace {
+
+// Only the lines of the section are taken out as text: a line elsewhere, however long, is never
+// copied. Lines given as a changeable list are let go once read.
+template <typename Lines>
+std::vector<Text> NamesOf(Lines& lines) {
   std::vector<Text> names;
-  Text section;
+  bool in_section = false;
   Text line;
-  for (const Line& stored : lines) {
-    stored.CopyTo(line);
-    if (!line.empty() && line[0] == U'[') {
-      section = line;
-    } else if (line.empty()) {
-      section.clear();
-    } else if (section == kUserGadgetHeader) {
+  for (auto& stored : lines) {
+    if (stored.empty()) {
+      in_section = false;
+    } else if (stored[0] == U'[') {
+      in_section = stored == kUserGadgetHeader;
+    } else if (in_section) {
+      stored.CopyTo(line);
       names.push_back(Trim(line));
     }
+    if constexpr (!std::is_const_v<Lines>) stored = Line();
   }
   return names;
 }
 
-bool ReadUserGadgetFile(const std::string& path, std::vector<Text>& names) {
-  std::string bytes;
-  if (!ReadFileBytes(path, bytes)) return false;
-  names = ParseUserGadgetList(DecodeLines(bytes, Unmarked::kUtf8));
+}  // namespace
+
+std::vector<Text> ParseUserGadgetList(const LineList& lines) { return NamesOf(lines); }
+
+bool ReadUserGadgetFile(const std::string& path, std::vector<Text>& names) try {
+  LineList lines;
+  {
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) return false;
+    lines = DecodeLines(bytes, Unmarked::kUtf8);
+  }
+  names = NamesOf(lines);
   return true;
+} catch (const std::bad_alloc&) {
+  return FailOutOfMemory();
 }
 
 LineList UserGadgetFileLines(const std::vector<Text>& names) {

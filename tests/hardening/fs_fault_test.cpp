@@ -568,5 +568,99 @@ TEST_F(FsFaultTest, SymlinkedHandlerFileKeepsTheLink) {
   EXPECT_EQ(TakeSnapshot(elsewhere).size(), 1u) << "temporary file left beside the target";
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CORVANE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define CORVANE_SANITIZED 1
+#endif
+#endif
+
+// What a run may take besides the file: the program, its libraries and its working memory.
+constexpr rlim_t kRunBaseline = 96 << 20;
+constexpr size_t kOneLineBytes = 32 << 20;
+
+void LimitMemory() {
+  const rlimit limit{kRunBaseline + 3 * kOneLineBytes, kRunBaseline + 3 * kOneLineBytes};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+}
+
+// A project file or user gadget list of one long line is read within three times its size, and
+// one that does not fit at all is refused with its name; before, both ended in an uncaught
+// std::bad_alloc (exit 134).
+TEST(HostileInputTest, OneLineFilesStayWithinTheMemoryBound) {
+#ifdef CORVANE_SANITIZED
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+#endif
+  TempDir tmp;
+  const std::string one_line = tmp / "one.pbm";
+  WriteBytes(one_line, std::string(kOneLineBytes, 'x'));
+  const std::string empty_project = tmp / "empty/p.pbm";
+  std::filesystem::create_directories(tmp / "empty");
+  WriteBytes(empty_project, "[FILES]\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string error;  // a line standard error must hold
+  };
+  const std::string huge = tmp / "huge/p.pbm";
+  std::filesystem::create_directories(tmp / "huge");
+  WriteBytes(huge, "");
+  std::filesystem::resize_file(huge, 4 * kOneLineBytes + kRunBaseline);  // sparse: made at once
+  const Case cases[] = {
+      {{"generate", one_line}, kExitCancel, ""},
+      {{"generate", "--user-gadgets", one_line, empty_project}, kExitCancel, ""},
+      {{"generate", huge},
+       kExitUsage,
+       "corvane-cli: cannot read the project file " + huge + ": Cannot allocate memory"},
+  };
+  for (const Case& c : cases) {
+    int status = 0;
+    std::string errors;
+    RunCliCapturing(c.args, LimitMemory, &status, &errors);
+    ASSERT_TRUE(WIFEXITED(status))
+        << c.args.back() << " ended by signal " << WTERMSIG(status) << ": " << errors;
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args.back() << ": " << errors;
+    if (!c.error.empty()) {
+      EXPECT_TRUE(HasLine(errors, c.error)) << errors;
+    }
+  }
+}
+
+std::string config_home;
+
+void NobodyWithConfigHome() {
+  setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
+  BecomeNobody();
+}
+
+// A UserList.INI that cannot be read because its folder may not be entered is named on standard
+// error, and the run goes on without it; it was skipped without a word.
+TEST(HostileInputTest, UnreadableUserListIsNamed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs to switch users";
+  TempDir tmp;
+  ASSERT_EQ(chmod(tmp.path().c_str(), 0755), 0);
+  config_home = tmp / "config";
+  const std::string folder = config_home + "/corvane";
+  std::filesystem::create_directories(folder);
+  WriteBytes(folder + "/UserList.INI", "[USERGADGET]\nMyGadget\n");
+  ASSERT_EQ(chmod(config_home.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+  const std::string project = tmp / "p/p.pbm";
+  std::filesystem::create_directories(tmp / "p");
+  WriteBytes(project, "[FILES]\n");
+  GiveToNobody(tmp / "p");
+  int status = 0;
+  std::string errors;
+  RunCliCapturing({"generate", project}, NobodyWithConfigHome, &status, &errors,
+                  CopyOfCli(tmp.path()));
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  ASSERT_FALSE(ChildSetupFailed(status)) << "could not run corvane-cli as another user";
+  EXPECT_EQ(WEXITSTATUS(status), kExitCancel) << errors;  // the project names no common file
+  EXPECT_TRUE(HasLine(errors, "corvane-cli: cannot read the user gadget list " + folder +
+                                  "/UserList.INI: Permission denied; the run goes on without it"))
+      << errors;
+}
+
 }  // namespace
 }  // namespace corvane

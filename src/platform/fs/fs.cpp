@@ -25,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <unordered_set>
 
 #include "platform/fs/fs_native.h"
@@ -691,6 +692,25 @@ bool fs_native::ReadFileFromDisk(const std::string& path, std::string& out, size
   return true;
 }
 
+bool fs_native::SameBytesOnDisk(const std::string& a, const std::string& b) {
+  struct stat st_a, st_b;
+  FileDescriptor left(OpenRegularFile(a, O_RDONLY, st_a));
+  if (!left.valid()) return false;
+  FileDescriptor right(OpenRegularFile(b, O_RDONLY, st_b));
+  if (!right.valid() || st_a.st_size != st_b.st_size) return false;
+  constexpr size_t kPiece = 256 * 1024;
+  std::string one(kPiece, '\0'), two(kPiece, '\0');
+  for (off_t at = 0;; at += static_cast<off_t>(kPiece)) {
+    size_t got_one = 0, got_two = 0;
+    if (!ReadAt(left.get(), one.data(), kPiece, at, got_one) ||
+        !ReadAt(right.get(), two.data(), kPiece, at, got_two)) {
+      return FailWithErrno();
+    }
+    if (got_one != got_two || std::memcmp(one.data(), two.data(), got_one) != 0) return false;
+    if (got_one < kPiece) return true;
+  }
+}
+
 bool fs_native::OpenOrCreate(const std::string& path) {
   if (const int reason = ReadOnlyReason(path); reason != 0) return Fail(reason);
   struct stat st;
@@ -717,6 +737,8 @@ std::string FsError::Reason() const {
 }
 
 FsError LastFsError() { return FsError{last_error}; }
+
+bool FailOutOfMemory() { return Fail(ENOMEM); }
 
 DirectoryLock::Status DirectoryLock::TryLock(const std::string& dir) {
   Unlock();

@@ -29,6 +29,9 @@ struct FsError {
   std::string Reason() const;
 };
 FsError LastFsError();
+// Records that a file could not be taken in for want of memory (LastFsError then gives the
+// system's "Cannot allocate memory"); returns false. For the readers that decode what they read.
+bool FailOutOfMemory();
 
 // Files are read whole into memory; larger ones are refused instead of exhausting it.
 inline constexpr int64_t kMaxFileBytes = int64_t{1} << 30;
@@ -113,6 +116,10 @@ std::string UtcTimestamp();
 // a FIFO or device is refused at once, never waited on), and none larger than kMaxFileBytes.
 // False when it is refused or cannot be opened or read.
 bool ReadFileBytes(const std::string& path, std::string& out, size_t limit = SIZE_MAX);
+
+// Whether two regular files hold the same bytes, compared piece by piece so that neither is held
+// whole. False also when either cannot be read as ReadFileBytes would read it.
+bool SameFileBytes(const std::string& a, const std::string& b);
 
 // Opens `path` as a plain output file (a log), created or emptied. Written in place, not through a
 // temporary file: the reader may follow it. False (LastFsError says why) when it cannot be opened.

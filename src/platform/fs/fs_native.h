@@ -42,6 +42,9 @@ bool RenamePath(const std::string& from, const std::string& to);
 // read. `size` gets the file's size when it was opened.
 bool ReadPieces(const std::string& path, int64_t& size, const ByteSink& sink);
 
+// SameFileBytes on the disk itself.
+bool SameBytesOnDisk(const std::string& a, const std::string& b);
+
 // Keeps errno as the last failure (LastFsError); returns false.
 bool FailWithErrno();
 

@@ -675,6 +675,25 @@ bool fs_native::ReadFileFromDisk(const std::string& path, std::string& out, size
   return true;
 }
 
+bool fs_native::SameBytesOnDisk(const std::string& a, const std::string& b) {
+  int64_t size_a = 0, size_b = 0;
+  Handle left(OpenRegularFile(a, GENERIC_READ, OPEN_EXISTING, size_a));
+  if (!left.valid()) return false;
+  Handle right(OpenRegularFile(b, GENERIC_READ, OPEN_EXISTING, size_b));
+  if (!right.valid() || size_a != size_b) return false;
+  constexpr size_t kPiece = 256 * 1024;
+  std::string one(kPiece, '\0'), two(kPiece, '\0');
+  for (;;) {
+    size_t got_one = 0, got_two = 0;
+    if (!ReadSome(left.get(), one.data(), kPiece, got_one) ||
+        !ReadSome(right.get(), two.data(), kPiece, got_two)) {
+      return FailWithLastError();
+    }
+    if (got_one != got_two || std::memcmp(one.data(), two.data(), got_one) != 0) return false;
+    if (got_one < kPiece) return true;
+  }
+}
+
 bool fs_native::ReadPieces(const std::string& path, int64_t& size, const ByteSink& sink) {
   Handle file(OpenRegularFile(path, GENERIC_READ, OPEN_EXISTING, size));
   if (!file.valid()) return false;
@@ -733,6 +752,8 @@ std::string FsError::Reason() const {
 }
 
 FsError LastFsError() { return FsError{last_error}; }
+
+bool FailOutOfMemory() { return Fail(ENOMEM); }
 
 // The lock is a byte-range lock on a file named after the directory in the user's temporary
 // folder: it belongs to the handle (a second lock of the same directory in this process is

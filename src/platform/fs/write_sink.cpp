@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <new>
 
 #include "platform/fs/fs_native.h"
 
@@ -60,7 +61,18 @@ UseWriteSink::~UseWriteSink() { installed.store(previous_); }
 // The calls of fs.h that change files, each handed to the sink in use.
 
 bool ReadFileBytes(const std::string& path, std::string& out, size_t limit) {
-  return CurrentWrites().Read(path, out, limit);
+  try {
+    return CurrentWrites().Read(path, out, limit);
+  } catch (const std::bad_alloc&) {
+    out = std::string();
+    return FailOutOfMemory();
+  }
+}
+
+bool SameFileBytes(const std::string& a, const std::string& b) {
+  if (CurrentWrites().ReachesDisk()) return fs_native::SameBytesOnDisk(a, b);
+  std::string left, right;
+  return ReadFileBytes(a, left) && ReadFileBytes(b, right) && left == right;
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {

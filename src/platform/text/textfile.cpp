@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "platform/fs/fs.h"
 
@@ -331,11 +332,18 @@ bool LooksLikeUtf8(std::string_view bytes) {
 
 namespace {
 
-void DecodeTextFile(std::string_view bytes, TextFile& out, Unmarked unmarked) {
+// False (LastFsError: out of memory) when the lines do not fit in memory.
+bool DecodeTextFile(std::string_view bytes, TextFile& out, Unmarked unmarked) {
   out.format = DetectBom(bytes);
   out.unmarked_utf8 =
       out.format == TextFormat::kNone && unmarked == Unmarked::kLatin1 && LooksLikeUtf8(bytes);
-  out.lines = DecodeLinesAs(bytes.substr(BomLength(out.format)), out.format, unmarked);
+  try {
+    out.lines = DecodeLinesAs(bytes.substr(BomLength(out.format)), out.format, unmarked);
+  } catch (const std::bad_alloc&) {
+    out.lines = LineList();
+    return FailOutOfMemory();
+  }
+  return true;
 }
 
 }  // namespace
@@ -343,16 +351,14 @@ void DecodeTextFile(std::string_view bytes, TextFile& out, Unmarked unmarked) {
 bool ReadTextFile(const std::string& path, TextFile& out, Unmarked unmarked) {
   std::string bytes;
   if (!ReadFileBytes(path, bytes)) return false;
-  DecodeTextFile(bytes, out, unmarked);
-  return true;
+  return DecodeTextFile(bytes, out, unmarked);
 }
 
 bool ReadTextFile(const std::string& path, TextFile& out, Unmarked unmarked, FileStamp& stamp) {
   std::string bytes;
   if (!ReadFileBytes(path, bytes)) return false;
   stamp = StampOf(bytes);
-  DecodeTextFile(bytes, out, unmarked);
-  return true;
+  return DecodeTextFile(bytes, out, unmarked);
 }
 
 }  // namespace corvane
