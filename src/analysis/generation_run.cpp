@@ -9,6 +9,7 @@
 #include "analysis/prefix.h"
 #include "analysis/project_check.h"
 #include "analysis/source_loading.h"
+#include "analysis/write_boundary.h"
 #include "collect/form_conversion.h"
 #include "collect/images_fonts.h"
 #include "collect/language.h"
@@ -169,9 +170,14 @@ void EndCancelled(RunContext& run) {
 bool RecoverUnfinishedMigration(RunContext& run) {
   if (!CurrentWrites().ReachesDisk() || !run.state.ProjectHasFile) return true;
   const std::string backup = ProjectDirectory(run.state) + kBackupDirectory;
-  const Recovery recovery = RecoverUnit(backup);
+  const WriteBoundary boundary(ProjectDirectory(run.state), run.allowed_outside);
+  const Recovery recovery =
+      RecoverUnit(backup, [&boundary](const std::string& path) { return boundary.MayWrite(path); });
   for (const std::string& note : RecoveryNotes(recovery)) run.host.WriteLog(FromUtf8(note));
   if (recovery.outcome != RecoveryOutcome::kFailed) return true;
+  for (const std::string& path : recovery.outside) {
+    run.host.RecordFailure({path, FileAction::kWrite, "outside the project"});
+  }
   for (const FsFailure& failure : recovery.failures) {
     run.host.RecordFailure({failure.path, FileAction::kWrite,
                             failure.error.code == 0 ? "not what the migration's record says"

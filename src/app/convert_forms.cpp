@@ -229,7 +229,10 @@ ConversionResult ConvertForms(App& app) {
     return result;
   }
   // A conversion a killed process left unfinished is completed or rolled back first.
-  const Recovery recovery = RecoverMigration(project_dir);
+  const WriteBoundary boundary(
+      project_dir,
+      AllowedOutsideFolders(app.SettingsFile, AbsolutePath(ToUtf8(app.state.ProjectFile))));
+  const Recovery recovery = RecoverMigration(project_dir, boundary);
   for (const std::string& note : RecoveryNotes(recovery)) AddLogLine(app, FromUtf8(note));
   if (recovery.outcome == RecoveryOutcome::kFailed) {
     ShowMessage(app, Text(kErrorTitle),

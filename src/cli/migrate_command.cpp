@@ -146,7 +146,9 @@ int MigrateCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream&
     err << "corvane-cli: " << UnfinishedUnitMessage(UserPath(project_dir)) << "\n";
     return kExitUsage;
   }
-  const Recovery recovery = RecoverMigration(project_dir);
+  const WriteBoundary boundary(
+      project_dir, AllowedOutside(parsed.Values("--allow-outside"), ToUtf8(state.ProjectFile)));
+  const Recovery recovery = RecoverMigration(project_dir, boundary);
   for (const std::string& note : RecoveryNotes(recovery)) out << note << "\n";
   if (recovery.outcome == RecoveryOutcome::kFailed) {
     err << "corvane-cli: the unfinished migration of " << UserPath(project_dir)
@@ -165,8 +167,6 @@ int MigrateCommand(const ParsedCommand& parsed, std::ostream& out, std::ostream&
   }
   // A diff on standard output stays a clean patch.
   (diff ? err : out) << "Migrate to constants: " << PbAnyCountText(migration.objects) << ".\n";
-  const WriteBoundary boundary(
-      project_dir, AllowedOutside(parsed.Values("--allow-outside"), ToUtf8(state.ProjectFile)));
   if (diff) {
     PrintDiff(boundary, project_dir, migration, out);
   } else {

@@ -248,7 +248,7 @@ bool UnitUnfinished(const std::string& backup_dir) {
   return FileSize(RecordPath(UnitDir(backup_dir))) != kPathMissing;
 }
 
-Recovery RecoverUnit(const std::string& backup_dir) {
+Recovery RecoverUnit(const std::string& backup_dir, const MayWrite& may_write) {
   Recovery recovery;
   const std::string dir = UnitDir(backup_dir);
   if (FileSize(dir) == kPathMissing) return recovery;
@@ -267,6 +267,13 @@ Recovery RecoverUnit(const std::string& backup_dir) {
   if (!ParseRecord(text, entries)) {
     recovery.outcome = RecoveryOutcome::kFailed;
     recovery.failures.push_back({RecordPath(dir), FsError{}});
+    return recovery;
+  }
+  for (const Entry& entry : entries) {
+    if (may_write && !may_write(entry.path)) recovery.outside.push_back(entry.path);
+  }
+  if (!recovery.outside.empty()) {
+    recovery.outcome = RecoveryOutcome::kFailed;
     return recovery;
   }
   std::vector<Holds> holds;
@@ -316,6 +323,11 @@ std::vector<std::string> RecoveryNotes(const Recovery& recovery) {
       for (const FsFailure& failure : recovery.failures) {
         notes.push_back(earlier + "could not be finished: " + failure.path + ": " +
                         ReasonOf(failure) + "; its record stays for the next run");
+      }
+      for (const std::string& path : recovery.outside) {
+        notes.push_back(" -> Note: not updated, " + path +
+                        " is outside the project; the record of an unfinished migration in " +
+                        "Backup/ names it, and nothing is changed");
       }
       break;
   }

@@ -7,6 +7,7 @@
 // (RecoverUnit) before it reads or backs up anything.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,13 +61,19 @@ struct Recovery {
   std::vector<std::string> files;          // the unit's files
   std::vector<std::string> left_as_saved;  // changed by someone since the kill: left alone
   std::vector<FsFailure> failures;         // for kFailed
+  // For kFailed: files the record names that the caller may not write (outside the project).
+  std::vector<std::string> outside;
 };
+
+// Whether a recovery may write the file at a path; every file when not given.
+using MayWrite = std::function<bool(const std::string&)>;
 
 // Completes or rolls back an unfinished unit in `backup_dir`: completed when a file already
 // replaced has been edited since (its edit is kept) or every file is replaced, rolled back
-// otherwise. A file that holds neither its old nor its new content is never touched. The caller
-// holds the project's lock.
-Recovery RecoverUnit(const std::string& backup_dir);
+// otherwise. A file that holds neither its old nor its new content is never touched. A record that
+// names a file `may_write` refuses (a project from elsewhere can ship one) changes nothing: the
+// recovery fails with that file in `outside`. The caller holds the project's lock.
+Recovery RecoverUnit(const std::string& backup_dir, const MayWrite& may_write = nullptr);
 
 // The log lines that say what a recovery did (" -> Note: ..."); none when there was nothing to do.
 std::vector<std::string> RecoveryNotes(const Recovery& recovery);

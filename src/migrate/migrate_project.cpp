@@ -170,8 +170,9 @@ MigrationWrite WriteMigration(const std::string& project_dir, const ProjectMigra
   return result;
 }
 
-Recovery RecoverMigration(const std::string& project_dir) {
-  return RecoverUnit(project_dir + kBackupDirectory);
+Recovery RecoverMigration(const std::string& project_dir, const WriteBoundary& boundary) {
+  return RecoverUnit(project_dir + kBackupDirectory,
+                     [&boundary](const std::string& path) { return boundary.MayWrite(path); });
 }
 
 bool MigrationUnfinished(const std::string& project_dir) {

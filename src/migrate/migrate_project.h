@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/write_boundary.h"
 #include "generate/replace_unit.h"
 #include "migrate/migrate_pbany.h"
 #include "platform/fs/fs.h"
@@ -85,7 +86,8 @@ MigrationWrite WriteMigration(const std::string& project_dir, const ProjectMigra
                               const std::vector<std::string>& common_files);
 
 // Completes or rolls back a migration a killed process left unfinished (RecoverUnit).
-Recovery RecoverMigration(const std::string& project_dir);
+// Only files `boundary` lets the run write are touched.
+Recovery RecoverMigration(const std::string& project_dir, const WriteBoundary& boundary);
 // True when a killed process left a migration unfinished.
 bool MigrationUnfinished(const std::string& project_dir);
 

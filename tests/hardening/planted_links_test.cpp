@@ -3,6 +3,7 @@
 // outside the project changes, and each refused link is named as a failure.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "cli/dry_run.h"
 #include "hardening/hardening_util.h"
+#include "platform/fs/fs.h"
 
 namespace corvane {
 namespace {
@@ -349,6 +351,55 @@ TEST(PlantedLinksTest, MigrateChangesNothingUntilTheFoldersOutsideAreAllowed) {
             kExitReady)
       << out << errors;
   EXPECT_NE(ReadBytes(tmp / "other/About.pbf").find("OpenWindow(#Window_1,"), std::string::npos);
+}
+
+// A project can ship the record of an "unfinished migration" under Backup/ that names a file
+// outside it, with the stamps that make the recovery roll that file "back" to bytes the project
+// brings. Neither generate nor migrate touches it: the recovery names the file and changes nothing.
+TEST(PlantedLinksTest, ShippedMigrationRecordNamingAFileOutsideChangesNothing) {
+  const char* commands[] = {"generate", "migrate"};
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    TempDir tmp;
+    ScopedConfigHome config(tmp / "config");
+    const std::string dir = tmp / "project/";
+    const std::string outside = tmp / "outside/";
+    ASSERT_TRUE(BuildRenameProject(dir, {.gadgets = 2, .include_lines = 2}));
+    MakeOutside(outside);
+    const std::string key = outside + "ssh/authorized_keys";
+    const std::string theirs = "ssh-ed25519 AAAA the attacker's key\n";
+    const std::string mine = ReadBytes(key);
+    const std::string main_file = dir + "Main.pb";
+    const std::string main_bytes = ReadBytes(main_file);
+    const auto line = [](const FileStamp& old_stamp, const FileStamp& new_stamp,
+                         const std::string& path) {
+      char numbers[128];
+      std::snprintf(
+          numbers, sizeof numbers, "file %lld %016llx %lld %016llx ",
+          static_cast<long long>(old_stamp.size), static_cast<unsigned long long>(old_stamp.hash),
+          static_cast<long long>(new_stamp.size), static_cast<unsigned long long>(new_stamp.hash));
+      return numbers + path + "\n";
+    };
+    // The key "holds its new content" and Main.pb "its old one": a recovery would roll back.
+    const std::string unit = dir + "Backup/Migration/";
+    fs::create_directories(unit);
+    WriteBytes(unit + "record",
+               "corvane replace unit 1\n" + line(StampOf(theirs), StampOf(mine), key) +
+                   line(StampOf(main_bytes), StampOf("x"), main_file) + "done 0\n");
+    WriteBytes(unit + "old-0", theirs);
+    WriteBytes(unit + "new-0", mine);
+    WriteBytes(unit + "old-1", main_bytes);
+    WriteBytes(unit + "new-1", "x");
+    const auto before = Tree(outside);
+    std::string out, errors;
+    EXPECT_EQ(RunInProcess({command, dir + "project.pbm"}, &out, &errors), kExitFailures);
+    EXPECT_EQ(Tree(outside), before);
+    EXPECT_EQ(ReadBytes(main_file), main_bytes);
+    EXPECT_TRUE(HasLine(out, kNotUpdated + key +
+                                 " is outside the project; the record of an unfinished migration "
+                                 "in Backup/ names it, and nothing is changed"))
+        << out << errors;
+  }
 }
 
 }  // namespace
