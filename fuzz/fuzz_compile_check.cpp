@@ -3,7 +3,7 @@
 // line within it, and a second check of the same program finds the same.
 #include <map>
 
-#include "analysis/compile_check.h"
+#include "check/compile_check.h"
 #include "fuzz/fuzz_util.h"
 #include "platform/text/textfile.h"
 

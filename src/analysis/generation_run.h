@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/project_check.h"
 #include "analysis/run_host.h"
 #include "analysis/source_loading.h"
 #include "analysis/source_model.h"
 #include "analysis/write_boundary.h"
+#include "check/project_check.h"
 #include "generate/backup.h"
 #include "project/project_state.h"
 

@@ -5,9 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/exit_status.h"
 #include "analysis/generation_run.h"
-#include "analysis/run_outcome.h"
 #include "analysis/write_boundary.h"
 #include "app/convert_forms.h"
 #include "app/main_window.h"
@@ -16,6 +14,8 @@
 #include "dialogs/info_licence.h"
 #include "dialogs/start_dialog.h"
 #include "dialogs/user_gadget_dialog.h"
+#include "outcome/exit_status.h"
+#include "outcome/run_outcome.h"
 #include "platform/fs/fs.h"
 #include "platform/memory.h"
 #include "platform/thread/thread.h"

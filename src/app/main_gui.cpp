@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "analysis/exit_status.h"
 #include "analysis/source_model.h"
-#include "analysis/version.h"
 #include "app/app.h"
 #include "app/application.h"
 #include "app/arguments.h"
+#include "outcome/exit_status.h"
+#include "outcome/version.h"
 #include "platform/process.h"
 #include "platform/toolkit/wx/wx_toolkit.h"
 #include "project/project_state.h"

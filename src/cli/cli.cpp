@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "analysis/generated_files.h"
-#include "analysis/run_outcome.h"
-#include "analysis/version.h"
 #include "cli/generate_command.h"
 #include "cli/help_texts.h"
 #include "cli/migrate_command.h"
 #include "cli/report.h"
 #include "cli/user_path.h"
+#include "outcome/run_outcome.h"
+#include "outcome/version.h"
 #include "platform/fs/fs.h"
 
 namespace corvane {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/exit_status.h"
+#include "outcome/exit_status.h"
 
 namespace corvane {
 

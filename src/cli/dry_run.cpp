@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "analysis/exit_status.h"
 #include "cli/unified_diff.h"
 #include "cli/user_path.h"
 #include "generate/backup.h"
+#include "outcome/exit_status.h"
 #include "platform/fs/fs.h"
 #include "platform/fs/path.h"
 

@@ -4,14 +4,14 @@
 #include <streambuf>
 #include <vector>
 
-#include "analysis/exit_status.h"
 #include "analysis/generation_run.h"
-#include "analysis/run_outcome.h"
 #include "cli/cli_host.h"
 #include "cli/dry_run.h"
 #include "cli/user_path.h"
 #include "generate/backup.h"
 #include "generate/replace_unit.h"
+#include "outcome/exit_status.h"
+#include "outcome/run_outcome.h"
 #include "platform/fs/fs.h"
 #include "platform/fs/write_recorder.h"
 #include "platform/fs/write_sink.h"

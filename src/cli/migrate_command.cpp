@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "analysis/exit_status.h"
 #include "analysis/source_model.h"
 #include "analysis/write_boundary.h"
 #include "cli/dry_run.h"
@@ -11,6 +10,7 @@
 #include "cli/user_path.h"
 #include "generate/backup.h"
 #include "migrate/migrate_project.h"
+#include "outcome/exit_status.h"
 #include "platform/fs/fs.h"
 #include "project/project_file.h"
 #include "project/project_lock.h"

@@ -5,14 +5,14 @@
 #include <sstream>
 #include <vector>
 
-#include "analysis/exit_status.h"
 #include "analysis/generation_run.h"
 #include "analysis/write_boundary.h"
+#include "check/findings.h"
 #include "cli/cli_host.h"
 #include "cli/generate_command.h"
 #include "cli/user_path.h"
+#include "outcome/exit_status.h"
 #include "platform/fs/write_recorder.h"
-#include "report/findings.h"
 
 namespace corvane {
 

@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
-#include "analysis/compile_check.h"
 #include "analysis/error_text.h"
 #include "analysis/pb_reader.h"
 #include "analysis/scan.h"
+#include "check/compile_check.h"
 #include "collect/inline_images.h"
 #include "platform/fs/fs.h"
 #include "platform/text/textfile.h"

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "analysis/project_check.h"
 #include "analysis/run_log.h"
 #include "analysis/source_model.h"
+#include "check/project_check.h"
 
 namespace corvane {
 

@@ -11,8 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "analysis/pb_any.h"
 #include "analysis/pb_reader.h"
+#include "pbany/pb_any.h"
 #include "platform/text/text.h"
 
 namespace corvane {

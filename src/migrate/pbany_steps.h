@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "analysis/pb_any.h"
 #include "analysis/pb_reader.h"
 #include "migrate/migrate_pbany.h"
+#include "pbany/pb_any.h"
 #include "platform/text/text.h"
 
 namespace corvane::pbany {

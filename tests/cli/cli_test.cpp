@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "analysis/version.h"
 #include "cli/run_cli.h"
 #include "cli/user_path.h"
+#include "outcome/version.h"
 #include "test_util.h"
 
 namespace corvane {

@@ -5,14 +5,16 @@
 #  - platform/ is the bottom: it includes nothing above it;
 #  - the scanning primitives and the PureBasic reader (analysis/scan.h, analysis/pb_reader.h) may be
 #    included by every layer above platform/;
-#  - migrate/ (the #PB_Any conversion, beyond the generation) is of the engine and stands beside
-#    the generation: it includes analysis/, project/, platform/, itself, the backup with history
-#    (generate/backup.h, so a conversion backs files up as a run does) and the replacing of files
-#    as one unit (generate/replace_unit.h, which a run recovers), and none of the
-#    generation's folders includes it;
-#  - report/ (what corvane-cli report finds, beyond the generation) is of the engine and stands
-#    beside it too: it includes analysis/, generate/, platform/ and itself, and none of the
-#    generation's folders includes it;
+#  - migrate/ (converting a project, beyond the generation) is of the engine and stands beside
+#    the generation: it includes analysis/, pbany/, project/, platform/, itself, the backup with
+#    history and the unit of replaced files (generate/backup.h, generate/replace_unit.h), and none
+#    of the generation's folders includes it;
+#  - pbany/ (what is known of #PB_Any objects) stands on analysis/ and platform/, for the run and
+#    migrate/ alike;
+#  - check/ (reading a written project as the compiler would, and what corvane-cli report finds)
+#    includes analysis/, pbany/, generate/, platform/ and itself;
+#  - outcome/ (how a finished run is told outside its log) includes analysis/ and itself, and only
+#    the front ends include it;
 #  - each library of src/CMakeLists.txt holds only files of its own side;
 #  - nothing outside platform/toolkit/wx/ includes a wx header, and only the desktop program's start
 #    (app/main_gui.cpp) includes the wx toolkit;
@@ -30,13 +32,16 @@ set(DESKTOP_PATTERN
     "^(app/|dialogs/|cli/|resources/|platform/toolkit/|platform/image/|rename/replace_dialog\\.|project/project_commands\\.)")
 # The generation run: the one file of analysis/ that calls every subsystem.
 set(RUN_PATTERN "^analysis/generation_run\\.(h|cpp)$")
-set(ANALYSIS_MAY_INCLUDE "^(analysis/|platform/|generate/templates\\.h$)")
+set(ANALYSIS_MAY_INCLUDE "^(analysis/|pbany/|platform/|generate/templates\\.h$)")
 # What every layer above platform/ may include to read PureBasic source.
 set(READER_PATTERN "^analysis/(scan|pb_reader)\\.h$")
 # The folders of the generation itself, which know nothing of the migration.
 set(GENERATION_PATTERN "^(analysis/|collect/|generate/|rename/|project/)")
-set(MIGRATE_MAY_INCLUDE "^(analysis/|project/|platform/|migrate/|generate/(backup|replace_unit)\\.h$)")
-set(REPORT_MAY_INCLUDE "^(analysis/|generate/|platform/|report/)")
+set(MIGRATE_MAY_INCLUDE
+    "^(analysis/|pbany/|project/|platform/|migrate/|generate/(backup|replace_unit)\\.h$)")
+set(PBANY_MAY_INCLUDE "^(analysis/|platform/|pbany/)")
+set(CHECK_MAY_INCLUDE "^(analysis/|pbany/|generate/|platform/|check/)")
+set(OUTCOME_MAY_INCLUDE "^(analysis/|outcome/)")
 
 # The one file outside platform/ that may create the wx toolkit.
 set(WX_TOOLKIT_USER "^app/main_gui\\.cpp$")
@@ -115,10 +120,14 @@ foreach(file IN LISTS FILES)
       fault("${file} (migrate) includes ${target}; the migration stands beside the generation")
     elseif(file MATCHES "${GENERATION_PATTERN}" AND target MATCHES "^migrate/")
       fault("${file} includes ${target}; only the front ends use the migration")
-    elseif(file MATCHES "^report/" AND NOT target MATCHES "${REPORT_MAY_INCLUDE}")
-      fault("${file} (report) includes ${target}; the report stands beside the generation")
-    elseif(file MATCHES "${GENERATION_PATTERN}|^migrate/" AND target MATCHES "^report/")
-      fault("${file} includes ${target}; only the front ends use the report")
+    elseif(file MATCHES "^pbany/" AND NOT target MATCHES "${PBANY_MAY_INCLUDE}")
+      fault("${file} (pbany) includes ${target}; it stands on analysis/ and platform/ only")
+    elseif(file MATCHES "^check/" AND NOT target MATCHES "${CHECK_MAY_INCLUDE}")
+      fault("${file} (check) includes ${target}; the checks stand beside the generation")
+    elseif(file MATCHES "^outcome/" AND NOT target MATCHES "${OUTCOME_MAY_INCLUDE}")
+      fault("${file} (outcome) includes ${target}; it tells how a run ended, nothing more")
+    elseif(target MATCHES "^outcome/" AND NOT file MATCHES "^outcome/")
+      fault("${file} includes ${target}; only the front ends tell how a run ended")
     endif()
   endforeach()
 endforeach()

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/pb_any.h"
+#include "pbany/pb_any.h"
 #include "test_util.h"
 
 namespace corvane {

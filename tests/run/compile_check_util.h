@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "analysis/compile_check.h"
 #include "analysis/pb_reader.h"
+#include "check/compile_check.h"
 #include "platform/text/textfile.h"
 #include "test_util.h"
 

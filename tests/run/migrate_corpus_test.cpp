@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "analysis/compile_check.h"
+#include "check/compile_check.h"
 #include "cli/cli.h"
 #include "cli/run_cli.h"
 #include "corpus_util.h"

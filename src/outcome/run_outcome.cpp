@@ -1,6 +1,6 @@
-#include "analysis/run_outcome.h"
+#include "outcome/run_outcome.h"
 
-#include "analysis/exit_status.h"
+#include "outcome/exit_status.h"
 
 namespace corvane {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/compile_check.h"
 #include "analysis/source_model.h"
+#include "check/compile_check.h"
 #include "platform/text/text.h"
 
 namespace corvane {

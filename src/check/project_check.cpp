@@ -1,12 +1,12 @@
-#include "analysis/project_check.h"
+#include "check/project_check.h"
 
 #include <unordered_map>
 
-#include "analysis/compile_check.h"
 #include "analysis/file_names.h"
-#include "analysis/pb_any.h"
 #include "analysis/pb_reader.h"
 #include "analysis/scan.h"
+#include "check/compile_check.h"
+#include "pbany/pb_any.h"
 #include "platform/fs/fs.h"
 #include "platform/text/textfile.h"
 

@@ -1,4 +1,4 @@
-#include "analysis/compile_check.h"
+#include "check/compile_check.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

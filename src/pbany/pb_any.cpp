@@ -1,4 +1,4 @@
-#include "analysis/pb_any.h"
+#include "pbany/pb_any.h"
 
 #include <algorithm>
 #include <array>

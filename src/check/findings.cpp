@@ -1,10 +1,10 @@
-#include "report/findings.h"
+#include "check/findings.h"
 
 #include <unordered_set>
 
-#include "analysis/compile_check.h"
 #include "analysis/file_names.h"
 #include "analysis/pb_reader.h"
+#include "check/compile_check.h"
 #include "generate/handlers.h"
 #include "platform/fs/fs.h"
 #include "platform/text/textfile.h"

@@ -1,4 +1,4 @@
-#include "analysis/version.h"
+#include "outcome/version.h"
 
 #ifndef CORVANE_VERSION
 #error "CORVANE_VERSION is set by the build (the project's version)"
