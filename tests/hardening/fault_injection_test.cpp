@@ -15,17 +15,6 @@ namespace {
 
 using namespace corvane::testing;
 
-constexpr char kStrace[] = "/usr/bin/strace";
-
-// True when strace can trace a child here (it is installed and ptrace is allowed).
-bool StraceWorks() {
-  if (access(kStrace, X_OK) != 0) return false;
-  CliProcess probe({"-qq", "-o", "/dev/null", "/bin/true"},
-                   CliOutput{.out = "/dev/null", .err = "", .program = kStrace}, nullptr);
-  const int status = probe.Wait();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 class FaultInjectionTest : public ::testing::Test {
  protected:
   void SetUp() override {

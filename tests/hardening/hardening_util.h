@@ -267,4 +267,16 @@ inline std::string TempNameOf(const std::string& name, pid_t pid) {
   return out.str();
 }
 
+// strace, which the fault tests run corvane-cli under.
+inline constexpr char kStrace[] = "/usr/bin/strace";
+
+// True when strace can trace a child here (it is installed and ptrace is allowed).
+inline bool StraceWorks() {
+  if (access(kStrace, X_OK) != 0) return false;
+  CliProcess probe({"-qq", "-o", "/dev/null", "/bin/true"},
+                   CliOutput{.out = "/dev/null", .err = "", .program = kStrace}, nullptr);
+  const int status = probe.Wait();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace corvane::testing

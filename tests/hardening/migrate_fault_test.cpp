@@ -16,8 +16,6 @@ namespace {
 
 using namespace corvane::testing;
 
-constexpr char kStrace[] = "/usr/bin/strace";
-
 // The system calls that change the disk: a kill after any of them is a kill between two steps.
 constexpr char kChanging[] =
     "openat,write,fdatasync,fsync,rename,renameat2,link,linkat,unlink,unlinkat,mkdir,mkdirat,rmdir,"
@@ -45,14 +43,6 @@ const std::string kTools = "Procedure Clear()\n  SetGadgetText(String_0, \"\")\n
 
 // The files the migration changes.
 const char* const kMigrated[] = {"Form.pbf", "Main.pb", "lib/Tools.pbi"};
-
-bool StraceWorks() {
-  if (access(kStrace, X_OK) != 0) return false;
-  CliProcess probe({"-qq", "-o", "/dev/null", "/bin/true"},
-                   CliOutput{.out = "/dev/null", .err = "", .program = kStrace}, nullptr);
-  const int status = probe.Wait();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 class MigrateFaultTest : public ::testing::Test {
  protected:
