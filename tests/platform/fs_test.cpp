@@ -81,9 +81,13 @@ TEST_F(FsTest, FileSizeReportsMissingDirectoryAndBytes) {
 // A file looked at again before it is replaced: the same bytes only, however it changed; a
 // missing one says why. The bytes are compared in pieces, so a large file is checked too.
 TEST_F(FsTest, FileStillHoldsWhatWasRead) {
-  const std::string read(200000, 'x');
+  // Several pieces long, of a length the hash's eight-byte words do not divide.
+  std::string read;
+  for (int i = 0; i < 200003; ++i) read += static_cast<char>('a' + i % 23);
   std::string same_size = read;
-  same_size[150000] = 'y';
+  same_size[150000] = '#';
+  std::string last_byte = read;
+  last_byte.back() = '#';
   const struct {
     const char* what;
     std::string now;
@@ -91,6 +95,7 @@ TEST_F(FsTest, FileStillHoldsWhatWasRead) {
   } cases[] = {
       {"unchanged", read, true},
       {"edited, same size", same_size, false},
+      {"last byte edited", last_byte, false},
       {"longer", read + "x", false},
       {"shorter", read.substr(1), false},
       {"emptied", "", false},

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "platform/fs/fs_native.h"
@@ -123,15 +124,41 @@ bool RenamePath(const std::string& from, const std::string& to) {
 
 namespace {
 
-// FNV-1a over 64 bits, continued piece by piece.
-constexpr uint64_t kHashStart = 14695981039346656037ull;
-uint64_t HashOn(uint64_t hash, std::string_view bytes) {
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
+// A 64-bit hash of a file's bytes taken eight at a time, the same however the bytes arrive in
+// pieces (up to seven bytes wait for the next piece).
+class Hasher {
+ public:
+  void Add(std::string_view bytes) {
+    while (!bytes.empty() && carried_ != 0 && carried_ < 8) {
+      carry_[carried_++] = bytes.front();
+      bytes.remove_prefix(1);
+    }
+    if (carried_ == 8) {
+      Mix(carry_);
+      carried_ = 0;
+    }
+    for (; bytes.size() >= 8; bytes.remove_prefix(8)) Mix(bytes.data());
+    for (const char c : bytes) carry_[carried_++] = c;
   }
-  return hash;
-}
+  uint64_t Value() const {
+    uint64_t hash = hash_;
+    for (size_t i = 0; i < carried_; ++i) {
+      hash = (hash ^ static_cast<unsigned char>(carry_[i])) * 1099511628211ull;
+    }
+    return hash ^ (hash >> 29);
+  }
+
+ private:
+  void Mix(const char* eight) {
+    uint64_t word = 0;
+    std::memcpy(&word, eight, 8);
+    hash_ = (hash_ ^ word) * 0x9E3779B97F4A7C15ull;
+    hash_ ^= hash_ >> 32;
+  }
+  uint64_t hash_ = 14695981039346656037ull;
+  char carry_[8] = {};
+  size_t carried_ = 0;
+};
 
 // Hands the file's content to `sink` piece by piece: from the disk, or, where the writes are only
 // recorded, as the recorded changes left it.
@@ -148,7 +175,9 @@ bool ReadInPieces(const std::string& path, int64_t& size, const ByteSink& sink) 
 }  // namespace
 
 FileStamp StampOf(std::string_view bytes) {
-  return {static_cast<int64_t>(bytes.size()), HashOn(kHashStart, bytes)};
+  Hasher hasher;
+  hasher.Add(bytes);
+  return {static_cast<int64_t>(bytes.size()), hasher.Value()};
 }
 
 bool FileStillHolds(const std::string& path, std::string_view bytes) {
@@ -167,13 +196,13 @@ bool FileStillHolds(const std::string& path, std::string_view bytes) {
 bool FileStillHolds(const std::string& path, const FileStamp& stamp) {
   int64_t size = 0;
   int64_t at = 0;
-  uint64_t hash = kHashStart;
+  Hasher hasher;
   const bool read = ReadInPieces(path, size, [&](std::string_view piece) {
-    hash = HashOn(hash, piece);
+    hasher.Add(piece);
     at += static_cast<int64_t>(piece.size());
     return size == stamp.size && at <= stamp.size;
   });
-  return read && at == stamp.size && size == stamp.size && hash == stamp.hash;
+  return read && at == stamp.size && size == stamp.size && hasher.Value() == stamp.hash;
 }
 
 }  // namespace corvane
