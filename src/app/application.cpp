@@ -234,23 +234,47 @@ void EndGenerateOption(App& app, const EndedRun& ended) {
   for (const std::string& line : messages) app.PrintError(line);
 }
 
-// After "Ready.": one message box for every file the run could not read, back up or write, and
-// why, and for the problems that keep the written project from compiling, which the status bar
-// shows as well.
-void ShowRunOutcome(App& app, const RunResult& ended) {
-  if (!ended.ready) return;
-  Text text;
-  if (!ended.failures.empty()) {
-    text = U"Not every file could be read or written:";
-    for (const FileFailure& failure : ended.failures) {
-      text += U"\n" + FromUtf8(DescribeFailure(failure));
+// The files a run left alone because they lie outside the project in a folder nobody allowed,
+// each once. A file that failed for another reason, or a missing one (never created outside), is
+// not among them. Empty under --generate, where nobody is asked.
+std::vector<std::string> OutsideFilesToAsk(App& app, const RunResult& ended) {
+  std::vector<std::string> files;
+  if (app.generate_and_quit) return files;
+  const std::string project = AbsolutePath(ToUtf8(app.state.ProjectFile));
+  const WriteBoundary boundary(DirectoryPart(project),
+                               AllowedOutsideFolders(app.SettingsFile, project));
+  for (const FileFailure& failure : ended.failures) {
+    if (failure.action != FileAction::kWrite || boundary.MayWrite(failure.path) ||
+        FileSize(failure.path) == kPathMissing) {
+      continue;
+    }
+    if (std::find(files.begin(), files.end(), failure.path) == files.end()) {
+      files.push_back(failure.path);
     }
   }
+  return files;
+}
+
+// After "Ready.": one message box for every file the run could not read, back up or write, and
+// why, and for the problems that keep the written project from compiling, which the status bar
+// shows as well. The files `asked` names are left to the question that follows.
+void ShowRunOutcome(App& app, const RunResult& ended, const std::vector<std::string>& asked) {
+  if (!ended.ready) return;
+  Text text;
+  for (const FileFailure& failure : ended.failures) {
+    if (failure.action == FileAction::kWrite &&
+        std::find(asked.begin(), asked.end(), failure.path) != asked.end()) {
+      continue;
+    }
+    if (text.empty()) text = U"Not every file could be read or written:";
+    text += U"\n" + FromUtf8(DescribeFailure(failure));
+  }
+  const bool failed = !text.empty();
   if (ended.project_problems > 0) {
     SetStatusText(app, ProblemsText(ended.project_problems));
     text += (text.empty() ? U"" : U"\n\n") + ProblemsText(ended.project_problems);
   }
-  if (!text.empty()) ShowMessage(app, ended.failures.empty() ? U"Info" : U"Error", text);
+  if (!text.empty()) ShowMessage(app, failed ? U"Error" : U"Info", text);
 }
 
 // True when the run stopped on a window opened with #PB_Any and the user had the forms
@@ -267,29 +291,17 @@ bool ConvertedAfterStop(App& app, const RunResult& ended) {
   return app.run_active;
 }
 
-// The files a run left alone because they lie outside the project in a folder nobody allowed: one
-// question names them and their folders, and a yes is kept in the settings for this project, so
-// that the next run (which repeats the renames) may change them.
-void AskToAllowOutside(App& app, const RunResult& ended) {
-  const std::string project = AbsolutePath(ToUtf8(app.state.ProjectFile));
-  const WriteBoundary boundary(DirectoryPart(project),
-                               AllowedOutsideFolders(app.SettingsFile, project));
-  std::vector<std::string> files, folders;
-  for (const FileFailure& failure : ended.failures) {
-    // A file that failed for another reason, or a missing one (never created outside), is not
-    // asked about.
-    if (failure.action != FileAction::kWrite || boundary.MayWrite(failure.path) ||
-        FileSize(failure.path) == kPathMissing) {
-      continue;
-    }
-    if (std::find(files.begin(), files.end(), failure.path) != files.end()) continue;
-    files.push_back(failure.path);
-    const std::string folder = WriteBoundary::RealFolder(failure.path);
+// One question names the files outside the project and their folders; a yes is kept in the
+// settings for this project, so that the next run (which repeats the renames) may change them.
+void AskToAllowOutside(App& app, const std::vector<std::string>& files) {
+  if (files.empty()) return;
+  std::vector<std::string> folders;
+  for (const std::string& file : files) {
+    const std::string folder = WriteBoundary::RealFolder(file);
     if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
       folders.push_back(folder);
     }
   }
-  if (files.empty() || app.generate_and_quit) return;
   Text text = U"These files lie outside the project's folder and were not changed:";
   for (const std::string& file : files) text += U"\n" + FromUtf8(file);
   text += folders.size() == 1 ? U"\n\nAllow this project to change files in this folder?"
@@ -301,6 +313,7 @@ void AskToAllowOutside(App& app, const RunResult& ended) {
     return;
   }
   SaveSettings(app);  // the program's own groups come first in the file
+  const std::string project = AbsolutePath(ToUtf8(app.state.ProjectFile));
   if (!RememberAllowedFolders(app.SettingsFile, project, folders)) {
     ShowMessage(
         app, U"Error",
@@ -313,8 +326,9 @@ void AskToAllowOutside(App& app, const RunResult& ended) {
 void EndRun(App& app, const EndedRun& ended) {
   if (ConvertedAfterStop(app, ended.result)) return;
   if (app.generate_and_quit) EndGenerateOption(app, ended);
-  ShowRunOutcome(app, ended.result);
-  AskToAllowOutside(app, ended.result);
+  const std::vector<std::string> outside = OutsideFilesToAsk(app, ended.result);
+  ShowRunOutcome(app, ended.result, outside);
+  AskToAllowOutside(app, outside);
   if (!ended.stop_box.empty()) ShowMessage(app, U"Error", ended.stop_box);
 }
 

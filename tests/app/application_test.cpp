@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -895,6 +896,133 @@ TEST_F(RunTest, WillNotCompileIsToldAndTheUserGadgetListCountsAtOnce) {
   EXPECT_EQ(notes(), 1);
   EXPECT_EQ(f.tk.Messages().size(), 1u);
   EXPECT_EQ(f.Status(), FromUtf8(f.dir / "project.pbm"));
+}
+
+// A project whose include (named with ../) and handler file (a link) lie outside its folder, in
+// two folders, both naming a gadget of the window the form no longer has.
+class OutsideTest : public RunTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(f.dir / "project");
+    std::filesystem::create_directories(f.dir / "shared");
+    std::filesystem::create_directories(f.dir / "handlers");
+    std::filesystem::copy_file(std::string(CORVANE_FIXTURES) + "/runs/first_run/input/Form.pb",
+                               f.dir / "project/Form.pb");
+    WriteBytes(project_file, Project("Form.pb\n", "Window_Old\n"));
+    // A main program that includes the helpers after the common file.
+    std::string main =
+        ReadBytes(std::string(CORVANE_FIXTURES) + "/runs/rename_bound/input/Main.pb");
+    const std::string named = "\"lib/Helpers.pbi\"";
+    main.replace(main.find(named), named.size(), "\"../shared/Helpers.pbi\"");
+    WriteBytes(f.dir / "project/Main.pb", main);
+    WriteBytes(f.dir / "project/Untouched.pb", "; nothing to rename here\n");
+    WriteBytes(include, kIncludeCode);
+    WriteBytes(handlers, kHandlerCode);
+    std::filesystem::create_symlink("../handlers/EventGadget.pb", f.dir / "project/EventGadget.pb");
+    f.app.arguments = {project_file};
+  }
+
+  // Answers the search-and-replace dialog, when it asks, with the window of the form; true once
+  // `runs` runs have ended.
+  Step BindAndWaitForRuns(size_t runs) {
+    return [this, runs] {
+      if (f.tk.IsWindow(kWindowReplace)) {
+        f.tk.SelectListItem(kGadgetOldList, 0);
+        f.tk.SelectListItem(kGadgetNewList, 0);
+        f.tk.ClickGadget(kGadgetBind);
+        f.tk.ClickGadget(kGadgetContinue);
+        return false;
+      }
+      const std::vector<Text> log = f.Items(kGadgetLog);
+      return !f.app.run_active &&
+             static_cast<size_t>(std::count(log.begin(), log.end(), U"Ready.")) == runs &&
+             log.back().empty();
+    };
+  }
+  // The messages that asked a question.
+  std::vector<MessageRecord> Questions() {
+    std::vector<MessageRecord> questions;
+    for (const MessageRecord& message : f.tk.Messages()) {
+      if (message.buttons == MessageButtons::kYesNo) questions.push_back(message);
+    }
+    return questions;
+  }
+  bool OutsideUnchanged() {
+    return ReadBytes(include) == kIncludeCode && ReadBytes(handlers) == kHandlerCode;
+  }
+  size_t NotUpdatedNotes() {
+    const std::vector<Text> log = f.Items(kGadgetLog);
+    return static_cast<size_t>(std::count_if(log.begin(), log.end(), [](const Text& line) {
+      return line.starts_with(U" -> Note: not updated, ");
+    }));
+  }
+
+  static constexpr char kIncludeCode[] =
+      "Procedure Helper()\n  SetGadgetText(#Window_Old_Text_0, \"x\")\nEndProcedure\n";
+  static constexpr char kHandlerCode[] =
+      "Procedure Handler()\n  SetGadgetText(#Window_Old_Text_0, \"y\")\nEndProcedure\n";
+  const std::string project_file = f.dir / "project/project.pbm";
+  const std::string include = f.dir / "shared/Helpers.pbi";
+  const std::string handlers = f.dir / "handlers/EventGadget.pb";
+};
+
+// One question after the run names each file left alone and its real folder; a yes keeps the
+// folders in the settings for this project, and the next run brings the renames there.
+TEST_F(OutsideTest, QuestionNamesTheFilesAndYesLetsTheNextRunWriteThem) {
+  f.tk.QueueMessageAnswer(MessageResult::kYes);
+  f.Run({StartRun(), ClickStart(), BindAndWaitForRuns(1), Do([&] {
+           EXPECT_TRUE(OutsideUnchanged());
+           EXPECT_EQ(NotUpdatedNotes(), 2u);
+           // The question alone: no box of failures says the same before it.
+           ASSERT_EQ(f.tk.Messages().size(), 1u);
+           ASSERT_EQ(Questions().size(), 1u);
+           EXPECT_EQ(Questions()[0].text,
+                     U"These files lie outside the project's folder and were not changed:\n" +
+                         FromUtf8(f.dir / "project/../shared/Helpers.pbi") + U"\n" +
+                         FromUtf8(f.dir / "project/EventGadget.pb") +
+                         U"\n\nAllow this project to change files in these folders?\n" +
+                         FromUtf8(f.dir / "shared/") + U"\n" + FromUtf8(f.dir / "handlers/") +
+                         U"\n\nThe answer is kept in the settings; the next run brings the "
+                         U"renames to them.");
+           const std::string settings = ReadBytes(f.app.SettingsFile);
+           EXPECT_TRUE(settings.ends_with("[AllowOutside]\nProject1 = " + project_file +
+                                          "\nProject1Folder1 = " + (f.dir / "shared/") +
+                                          "\nProject1Folder2 = " + (f.dir / "handlers/") + "\n"))
+               << settings;
+         }),
+         StartRun(), ClickStart(), BindAndWaitForRuns(2)});
+  EXPECT_EQ(f.tk.Messages().size(), 1u) << "the second run ended clean, without a box";
+  const std::vector<Text> log = f.Items(kGadgetLog);
+  const auto second = std::find(log.rbegin(), log.rend(), U"Generate Code Step 1 ...");
+  EXPECT_TRUE(std::none_of(log.rbegin(), second, [](const Text& line) {
+    return line.starts_with(U" -> Note: ");
+  })) << "the second run's log has a note";
+  EXPECT_EQ(NotUpdatedNotes(), 2u) << "only the first run's";
+  for (const std::string& file : {include, handlers}) {
+    const std::string written = ReadBytes(file);
+    EXPECT_NE(written.find("#Window_0_Text_0"), std::string::npos) << written;
+    EXPECT_EQ(written.find("#Window_Old"), std::string::npos) << written;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(f.dir / "project/EventGadget.pb"));
+  EXPECT_NE(ReadBytes(project_file).find("[WINDOW]\nWindow_0\n"), std::string::npos);
+}
+
+// No changes nothing and the next run asks again; a project file cannot allow a folder by
+// carrying the settings' group.
+TEST_F(OutsideTest, NoAndTheProjectFilesOwnGroupAllowNothing) {
+  WriteBytes(project_file, ReadBytes(project_file) + "[AllowOutside]\nFolder1 = " +
+                               (f.dir / "shared/") + "\nProject1 = " + project_file +
+                               "\nProject1Folder1 = " + (f.dir / "handlers/") + "\n");
+  f.tk.QueueMessageAnswer(MessageResult::kNo);
+  f.tk.QueueMessageAnswer(MessageResult::kNo);
+  f.Run({StartRun(), ClickStart(), BindAndWaitForRuns(1), StartRun(), ClickStart(),
+         BindAndWaitForRuns(2)});
+  EXPECT_TRUE(OutsideUnchanged());
+  EXPECT_EQ(NotUpdatedNotes(), 4u);
+  ASSERT_EQ(f.tk.Messages().size(), 2u);
+  ASSERT_EQ(Questions().size(), 2u);
+  EXPECT_EQ(Questions()[1].text, Questions()[0].text);
+  EXPECT_EQ(ReadBytes(f.app.SettingsFile).find("AllowOutside"), std::string::npos);
 }
 
 TEST_F(RunTest, CommandsAreRefusedDuringARun) {

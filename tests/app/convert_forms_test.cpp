@@ -21,6 +21,7 @@ using testing::Do;
 using testing::Exists;
 using testing::ReadBytes;
 using testing::Step;
+using testing::TempDir;
 using testing::WriteBytes;
 
 // A form as today's designer writes it, with #PB_Any objects, and a main program of the user's
@@ -276,6 +277,42 @@ TEST(ConvertFormsTest, MenuEntryRefusals) {
     EXPECT_EQ(ReadBytes(f.dir / "Main.pb"), kMain);
     EXPECT_EQ(ReadBytes(f.dir / "Tools.pbi"), kTools);
     EXPECT_FALSE(Exists(f.dir / "Backup"));
+  }
+}
+
+// A file the conversion would change that lies outside the project (here an include linked from
+// elsewhere) keeps every file as it is, and a box names it with its folder, until the user's
+// settings allow that folder for this project.
+TEST(ConvertFormsTest, MenuEntryRefusesAFileOutsideTheProjectUnlessItsFolderIsAllowed) {
+  for (const bool allowed : {false, true}) {
+    SCOPED_TRACE(allowed ? "allowed" : "not allowed");
+    FormProject p;
+    AppFixture& f = p.f;
+    TempDir outside;
+    WriteBytes(outside / "Tools.pbi", kTools);
+    std::filesystem::remove(f.dir / "Tools.pbi");
+    std::filesystem::create_symlink(outside / "Tools.pbi", f.dir / "Tools.pbi");
+    if (allowed) {
+      WriteBytes(f.app.SettingsFile, "[AllowOutside]\nProject1 = " + (f.dir / "project.pbm") +
+                                         "\nProject1Folder1 = " + outside.path() + "\n");
+    }
+    f.tk.QueueMessageAnswer(MessageResult::kYes);
+    f.Run({Do([&] { ASSERT_TRUE(f.tk.ChooseMenuItem(kWindowMain, kMenuConvertForms)); })});
+    ASSERT_EQ(f.tk.Messages().size(), 1u);
+    if (allowed) {
+      EXPECT_EQ(f.tk.Messages()[0].title, U"Frage");
+      p.ExpectConverted();
+      EXPECT_TRUE(std::filesystem::is_symlink(f.dir / "Tools.pbi"));
+      continue;
+    }
+    const Text refusal =
+        U"the forms are not converted: these files lie outside the project's folder:\n" +
+        p.Path("Tools.pbi") + U" (--allow-outside " + FromUtf8(outside.path()) +
+        U" or the [AllowOutside] group of CV4.INI allows that folder)";
+    EXPECT_EQ(f.tk.Messages()[0].title, U"Error");
+    EXPECT_EQ(f.tk.Messages()[0].text, refusal);
+    EXPECT_EQ(p.Log().back(), U" -> Note: " + refusal);
+    EXPECT_TRUE(p.Unchanged());
   }
 }
 

@@ -1296,6 +1296,52 @@ TEST_F(AppOnWxTest, PbAnyStopOffersTheConversionAndYesRunsAgain) {
   EXPECT_TRUE(testing::Exists(dir_ / "EventGadget.pb"));
 }
 
+// An include outside the project that the run would rename in: after the run one question names
+// it and its folder; No leaves it as it was.
+TEST_F(AppOnWxTest, FileOutsideTheProjectIsNamedInOneQuestion) {
+  testing::TempDir outside;
+  const std::string code =
+      "Procedure Helper()\n  SetGadgetText(#Window_Old_Text_0, \"x\")\nEndProcedure\n";
+  testing::WriteBytes(outside / "Helpers.pbi", code);
+  std::string main =
+      testing::ReadBytes(std::string(CORVANE_FIXTURES) + "/runs/rename_bound/input/Main.pb");
+  const std::string named = "\"lib/Helpers.pbi\"";
+  main.replace(main.find(named), named.size(), "\"" + (outside / "Helpers.pbi") + "\"");
+  testing::WriteBytes(dir_ / "Main.pb", main);
+  testing::WriteBytes(dir_ / "Untouched.pb", "; nothing to rename here\n");
+  AddVanishedWindow();
+  const auto click = [](int window, int gadget) {
+    return Event{EventKind::kGadget, window, gadget, kEventTypeLeftClick, 0};
+  };
+  MessageBoxPlayer boxes("outside_question", {wxID_NO});
+  RunProgram({
+      MainWindowReady(),
+      Post(kChooseStartGenerate),
+      [this] { return tk().IsWindow(kWindowStart); },
+      Post(kClickStart),
+      [this, click] {
+        if (!tk().IsWindow(kWindowReplace)) return false;
+        tk().SelectListItem(kGadgetOldList, 0);
+        tk().SelectListItem(kGadgetNewList, 0);
+        tk().PostEvent(click(kWindowReplace, kGadgetBind));
+        tk().PostEvent(click(kWindowReplace, kGadgetContinue));
+        return true;
+      },
+      RunEndedWith(U"Ready."),
+  });
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text.rfind(
+                "These files lie outside the project's folder and were not changed:\n" +
+                    (outside / "Helpers.pbi") +
+                    "\n\nAllow this project to change files in this "
+                    "folder?\n" +
+                    outside.path() + "\n",
+                0),
+            0u)
+      << boxes.shown[0].text;
+  EXPECT_EQ(testing::ReadBytes(outside / "Helpers.pbi"), code);
+}
+
 // A written project that will not compile: the box and the status bar say so.
 TEST_F(AppOnWxTest, WillNotCompileIsToldInABoxAndTheStatusBar) {
   // ColorPickGadget is not on the user gadget list, so #Pick_0 is never declared.
