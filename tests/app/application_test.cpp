@@ -903,6 +903,9 @@ TEST_F(RunTest, WillNotCompileIsToldAndTheUserGadgetListCountsAtOnce) {
 class OutsideTest : public RunTest {
  protected:
   void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows that the tests do not have";
+#endif
     std::filesystem::create_directories(f.dir / "project");
     std::filesystem::create_directories(f.dir / "shared");
     std::filesystem::create_directories(f.dir / "handlers");

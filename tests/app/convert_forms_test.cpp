@@ -284,6 +284,9 @@ TEST(ConvertFormsTest, MenuEntryRefusals) {
 // elsewhere) keeps every file as it is, and a box names it with its folder, until the user's
 // settings allow that folder for this project.
 TEST(ConvertFormsTest, MenuEntryRefusesAFileOutsideTheProjectUnlessItsFolderIsAllowed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows that the tests do not have";
+#endif
   for (const bool allowed : {false, true}) {
     SCOPED_TRACE(allowed ? "allowed" : "not allowed");
     FormProject p;

@@ -194,6 +194,9 @@ TEST_F(MigrateCommandTest, UnreadableUserFileStopsBeforeAnythingChanges) {
 // A user file the system cannot look at is no missing file: the migration stops before anything
 // is written, with the system's own reason.
 TEST_F(MigrateCommandTest, FileThatCannotBeLookedAtStopsWithTheSystemsReason) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows that the tests do not have";
+#endif
   const struct {
     const char* name;
     std::function<void(const std::string&)> make;

@@ -143,7 +143,11 @@ TEST(PathPartsTest, SplitsDirectoryFileAndExtension) {
   }
 }
 
+// POSIX paths; fs_win32_test.cpp holds the drive-letter cases.
 TEST(AbsolutePathTest, PrependsWorkingDirectoryToRelativePaths) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX paths";
+#endif
   const std::string cwd = std::filesystem::current_path().string();
   EXPECT_EQ(AbsolutePath("/x/y"), "/x/y");
   EXPECT_EQ(AbsolutePath("not/there.pb"), cwd + "/not/there.pb");

@@ -27,9 +27,10 @@ inline std::filesystem::path BundledFormsRoot() {
 
 inline bool SharedCorpusPresent() { return std::filesystem::exists(CorpusRoot()); }
 
+// A bundled form lies in a project's folder of BundledFormsRoot().
 inline bool IsBundledForm(const std::filesystem::path& file) {
-  const std::string root = BundledFormsRoot().string() + "/";
-  return file.string().compare(0, root.size(), root) == 0;
+  return file.parent_path().parent_path().lexically_normal() ==
+         BundledFormsRoot().lexically_normal();
 }
 
 // In CI the shared corpus must be there: the corpus tests fail without it, unless the CI script
