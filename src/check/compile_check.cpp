@@ -128,10 +128,12 @@ class NameTable {
   }
 
   // The 0-based entry of `name`, or FlatIndex::kNone. Names are mostly met in the order they were
-  // added, so the entry after the last one found is tried first: it lies beside that one, while
-  // the index's slot lies anywhere in a table that outgrows the caches on large programs.
+  // added, or again right after, so the entry after the last one found and that one are tried
+  // first: they lie beside each other, while the index's slot lies anywhere in a table that
+  // outgrows the caches on large programs.
   size_t EntryOf(TextView name, uint32_t hash) {
     if (next_ < entries_.size() && Holds(next_, name)) return next_++;
+    if (next_ > 0 && Holds(next_ - 1, name)) return next_ - 1;
     const size_t at = index_.Find(hash, [&](size_t at) { return Holds(at, name); });
     if (at != FlatIndex::kNone) next_ = at + 1;
     return at;
