@@ -77,6 +77,7 @@ class NameTable {
     index_.Add(hash, entries_.size());
     entries_.push_back(
         {static_cast<uint32_t>(pool_.size()), static_cast<uint32_t>(name.size()), 0});
+    next_ = entries_.size();
     const size_t offset = pool_.size();
     pool_.resize(offset + name.size());
     for (size_t i = 0; i < name.size(); ++i) {
@@ -116,22 +117,32 @@ class NameTable {
     return true;
   }
 
-  // The 0-based entry of `name`, or FlatIndex::kNone.
-  size_t EntryOf(TextView name, uint32_t hash) const {
-    return index_.Find(hash, [&](size_t at) {
-      const Entry& entry = entries_[at];
-      if (entry.size != name.size()) return false;
-      const char* key = pool_.data() + entry.offset;
-      for (size_t i = 0; i < name.size(); ++i) {
-        if (static_cast<char32_t>(key[i]) != UpperChar(name[i])) return false;
-      }
-      return true;
-    });
+  bool Holds(size_t at, TextView name) const {
+    const Entry& entry = entries_[at];
+    if (entry.size != name.size()) return false;
+    const char* key = pool_.data() + entry.offset;
+    for (size_t i = 0; i < name.size(); ++i) {
+      if (static_cast<char32_t>(key[i]) != UpperChar(name[i])) return false;
+    }
+    return true;
+  }
+
+  // The 0-based entry of `name`, or FlatIndex::kNone. Names are mostly met in the order they were
+  // added, or again right after, so the entry after the last one found and that one are tried
+  // first: they lie beside each other, while the index's slot lies anywhere in a table that
+  // outgrows the caches on large programs.
+  size_t EntryOf(TextView name, uint32_t hash) {
+    if (next_ < entries_.size() && Holds(next_, name)) return next_++;
+    if (next_ > 0 && Holds(next_ - 1, name)) return next_ - 1;
+    const size_t at = index_.Find(hash, [&](size_t at) { return Holds(at, name); });
+    if (at != FlatIndex::kNone) next_ = at + 1;
+    return at;
   }
 
   FlatIndex index_;
   std::vector<Entry> entries_;
   std::string pool_;
+  size_t next_ = 0;  // the entry after the last one found
 };
 
 // Flags of a procedure's or a constant's name.

@@ -28,7 +28,21 @@ constexpr TextView kNoParameters = U"()";
 // and indexed by their hashes: a project with a million handlers has a million of them.
 class HeadSet {
  public:
-  bool Contains(TextView head) const { return Find(FlatIndex::HashOf(head), head); }
+  // Heads are mostly looked up in the order they were added (a second run adds the handlers in
+  // the order of the file that holds them), so the head after the last one found is tried first:
+  // it lies beside that one, while the index's slot lies anywhere in a table that outgrows the
+  // caches on large projects.
+  bool Contains(TextView head) {
+    if (next_ < heads_.size() && heads_[next_] == head) {
+      ++next_;
+      return true;
+    }
+    const size_t at =
+        index_.Find(FlatIndex::HashOf(head), [&](size_t at) { return heads_[at] == head; });
+    if (at == FlatIndex::kNone) return false;
+    next_ = at + 1;
+    return true;
+  }
 
   // Adds `head` unless it is there.
   void Insert(TextView head) {
@@ -45,6 +59,7 @@ class HeadSet {
 
   LineList heads_;
   FlatIndex index_;
+  size_t next_ = 0;  // the head after the last one found
 };
 
 // A handler line list together with the names of the procedures its lines define. A procedure of
@@ -64,7 +79,8 @@ class HandlerList {
     if (head.find(U')') + 1 != head.size()) return ScanForHead(head);
     IndexNewLines();
     const size_t name = kProcedureKeyword.size();
-    return heads_.Contains(UpperCase(TextView(head).substr(name, head.find(U'(') - name)));
+    UpperCaseInto(TextView(head).substr(name, head.find(U'(') - name), upper_);
+    return heads_.Contains(upper_);
   }
 
   // The file header, written only into an empty list.
@@ -119,6 +135,7 @@ class HandlerList {
   HeadSet heads_;
   size_t indexed_ = 0;
   Text buffer_;  // the line being indexed, its buffer kept from line to line
+  Text upper_;   // the name looked up, in capitals, its buffer kept from lookup to lookup
 };
 
 Text HeadLine(TextView prefix, TextView name, TextView parameters) {
