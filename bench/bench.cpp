@@ -10,9 +10,10 @@
 //
 // Each size is ten times the one before. --quick leaves out the two largest.
 //
-// Then the worst cases for memory: a project file and a user gadget list of one line of 200 MB
-// (20 MB with --quick), each read by a run of its own; "peak MiB" over the file's size must stay
-// within 3.
+// Then the worst cases for memory, each read by a run of its own: a project file, a user gadget
+// list and a form of one line of 200 MB (20 MB with --quick), a name or path line of that size
+// (refused), and a project file and a user gadget list of 200 MB of short names; "peak MiB" over
+// the file's size must stay within 3.
 //
 //   corvane-bench [--quick]
 #include <sys/resource.h>
@@ -214,26 +215,62 @@ bool MeasureSize(const Size& size, const fs::path& root, Figures& f) {
   return true;
 }
 
-// A run on a file of one long line: `user_list` reads it as the user gadget list of an empty
-// project, else as the project file. Returns the peak memory of the run, -1 when it failed.
-double OneLinePeak(const fs::path& root, size_t bytes, bool user_list) {
+// The worst cases for memory: a file the run reads whole, made of `head` and then `bytes` of one
+// long line (`short_names` false) or of short names, one a line.
+struct WorstCase {
+  const char* label;
+  enum Role { kProject, kUserList, kForm } role;
+  const char* head;
+  bool short_names;
+  int status;  // how the run ends
+};
+
+constexpr WorstCase kWorstCases[] = {
+    {"one line: a project file", WorstCase::kProject, "", false, corvane::kExitCancel},
+    {"one line: a user gadget list", WorstCase::kUserList, "", false, corvane::kExitCancel},
+    {"one line: a path in [FILES]", WorstCase::kProject, "[FILES]\n", false, corvane::kExitUsage},
+    {"one line: a user gadget name", WorstCase::kUserList, "[USERGADGET]\n", false,
+     corvane::kExitUsage},
+    {"one line: a form", WorstCase::kForm, "", false, corvane::kExitFailures},
+    {"short names: a project file", WorstCase::kProject, "[GADGET]\n", true, corvane::kExitCancel},
+    {"short names: a user gadget list", WorstCase::kUserList, "[USERGADGET]\n", true,
+     corvane::kExitCancel},
+};
+
+// Writes `bytes` of filler after `head`: one line, or names of 8 characters ("G0000001").
+void WriteFiller(const fs::path& file, const std::string& head, size_t bytes, bool short_names) {
+  std::ofstream out(file, std::ios::binary);
+  out << head;
+  std::string piece;
+  if (short_names) {
+    for (size_t i = 0; piece.size() < (1 << 20); ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "G%07zu\n", i % 10000000);
+      piece += name;
+    }
+  } else {
+    piece.assign(1 << 20, 'x');
+  }
+  for (size_t done = 0; done < bytes; done += piece.size()) out << piece;
+}
+
+// Runs one worst case in a process of its own. Returns the peak memory of the run, -1 when it
+// did not end as expected.
+double WorstCasePeak(const fs::path& root, size_t bytes, const WorstCase& c) {
   fs::remove_all(root);
   fs::create_directories(root / "empty");
-  const fs::path file = root / "one.pbm";
-  {
-    std::ofstream out(file, std::ios::binary);
-    const std::string piece(1 << 20, 'x');
-    for (size_t done = 0; done < bytes; done += piece.size()) out << piece;
-  }
+  const fs::path file = root / (c.role == WorstCase::kForm ? "Form.pbf" : "one.pbm");
+  WriteFiller(file, c.head, bytes, c.short_names);
   std::ofstream(root / "empty" / "p.pbm") << "[FILES]\n";
+  std::ofstream(root / "form.pbm") << "[FILES]\nForm.pbf\n";
   std::vector<std::string> args = {"generate", file.string()};
-  if (user_list)
+  if (c.role == WorstCase::kUserList)
     args = {"generate", "--user-gadgets", file.string(), (root / "empty/p.pbm").string()};
+  if (c.role == WorstCase::kForm) args = {"generate", (root / "form.pbm").string()};
   Figures f;
   const auto run = [&](Figures&) {
     std::ostringstream out, err;
-    // The run ends with "Cancel.": the project names no common file.
-    if (corvane::CliMain(args, out, err) != corvane::kExitCancel) _exit(1);
+    if (corvane::CliMain(args, out, err) != c.status) _exit(1);
   };
   const bool ok = InChild(run, f);
   fs::remove_all(root);
@@ -267,16 +304,16 @@ int main(int argc, char** argv) {
     previous = f.second;
   }
   const size_t one_line = (quick ? 20 : 200) * size_t{1000000};
-  std::printf("\n%-34s %9s %9s %7s\n", "one line of", "file MiB", "peak MiB", "ratio");
-  for (const bool user_list : {false, true}) {
-    const double peak = OneLinePeak(root, one_line, user_list);
+  std::printf("\n%-34s %9s %9s %7s\n", "worst case", "file MiB", "peak MiB", "ratio");
+  for (const WorstCase& c : kWorstCases) {
+    const double peak = WorstCasePeak(root, one_line, c);
     if (peak < 0) {
-      std::fprintf(stderr, "corvane-bench: the one-line run failed\n");
+      std::fprintf(stderr, "corvane-bench: the run \"%s\" failed\n", c.label);
       return 1;
     }
     const double mib = static_cast<double>(one_line) / 1048576.0;
-    std::printf("%-34s %9.1f %9.1f %7.2f\n", user_list ? "a user gadget list" : "a project file",
-                mib, peak, peak / mib);
+    std::printf("%-34s %9.1f %9.1f %7.2f\n", c.label, mib, peak, peak / mib);
+    std::fflush(stdout);
   }
   fs::remove_all(root);
   fs::remove_all(fs::temp_directory_path() / "corvane-bench-floor");

@@ -163,6 +163,7 @@ bool ReadProjectLines(ProjectHost& host, SourceModel& model, ProjectState& state
     } else if (stored[0] == U'[') {
       section = SectionOf(stored);
     } else if (section != kOtherSection) {
+      if (stored.size() > kMaxNameLineChars) return FailLineTooLong();
       stored.CopyTo(line);
       if (section == kFilesSection) {
         host.AppendCommonFile(ResolveCommonFilePath(line, path));

@@ -64,7 +64,8 @@ int WriteProject(ProjectHost& host, const SourceModel& model, ProjectState& stat
                  int mode);
 
 // Reads the project file at `path` into the common-file list, the switches it names and the
-// previous-run lists. Returns 1 on success, 0 (with a message box) when it cannot be read.
+// previous-run lists. Returns 1 on success, 0 (with a message box) when it cannot be read or a
+// line of a known section is longer than kMaxNameLineChars.
 int ReadProject(ProjectHost& host, SourceModel& model, ProjectState& state, const Text& path);
 
 // The lines WriteProject writes.

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "platform/fs/fs.h"
 #include "platform/text/textfile.h"
@@ -11,10 +12,10 @@ namespace corvane {
 namespace {
 
 // Only the lines of the section are taken out as text: a line elsewhere, however long, is never
-// copied. Lines given as a changeable list are let go once read.
+// copied, and a name line longer than any real name stops the reading (false). Lines given as a
+// changeable list are let go once read.
 template <typename Lines>
-std::vector<Text> NamesOf(Lines& lines) {
-  std::vector<Text> names;
+bool NamesOf(Lines& lines, std::vector<Text>& names) {
   bool in_section = false;
   Text line;
   for (auto& stored : lines) {
@@ -23,17 +24,22 @@ std::vector<Text> NamesOf(Lines& lines) {
     } else if (stored[0] == U'[') {
       in_section = stored == kUserGadgetHeader;
     } else if (in_section) {
+      if (stored.size() > kMaxNameLineChars) return false;
       stored.CopyTo(line);
       names.push_back(Trim(line));
     }
     if constexpr (!std::is_const_v<Lines>) stored = Line();
   }
-  return names;
+  return true;
 }
 
 }  // namespace
 
-std::vector<Text> ParseUserGadgetList(const LineList& lines) { return NamesOf(lines); }
+std::vector<Text> ParseUserGadgetList(const LineList& lines) {
+  std::vector<Text> names;
+  NamesOf(lines, names);
+  return names;
+}
 
 bool ReadUserGadgetFile(const std::string& path, std::vector<Text>& names) try {
   LineList lines;
@@ -42,7 +48,9 @@ bool ReadUserGadgetFile(const std::string& path, std::vector<Text>& names) try {
     if (!ReadFileBytes(path, bytes)) return false;
     lines = DecodeLines(bytes, Unmarked::kUtf8);
   }
-  names = NamesOf(lines);
+  std::vector<Text> read;
+  if (!NamesOf(lines, read)) return FailLineTooLong();
+  names = std::move(read);
   return true;
 } catch (const std::bad_alloc&) {
   return FailOutOfMemory();

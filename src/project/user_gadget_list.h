@@ -12,10 +12,12 @@ namespace corvane {
 inline constexpr TextView kUserGadgetHeader = U"[USERGADGET]";
 
 // The names of the "[USERGADGET]" section: a line starting with "[" names the section (the whole
-// line, compared exactly), an empty line ends it; names lose their outer blanks.
+// line, compared exactly), an empty line ends it; names lose their outer blanks. Reading stops at a
+// name line longer than kMaxNameLineChars.
 std::vector<Text> ParseUserGadgetList(const LineList& lines);
 
-// Reads the names from the file at `path`. False when it cannot be read.
+// Reads the names from the file at `path`. False when it cannot be read, or holds a name line
+// longer than kMaxNameLineChars (LastFsError says which).
 bool ReadUserGadgetFile(const std::string& path, std::vector<Text>& names);
 
 // The lines of the file for `names`.

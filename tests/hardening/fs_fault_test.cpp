@@ -587,7 +587,8 @@ void LimitMemory() {
 
 // A project file or user gadget list of one long line is read within three times its size, and
 // one that does not fit at all is refused with its name; before, both ended in an uncaught
-// std::bad_alloc (exit 134).
+// std::bad_alloc (exit 134). A name or path line longer than any real one is refused at once,
+// before it is copied, with the file and the reason.
 TEST(HostileInputTest, OneLineFilesStayWithinTheMemoryBound) {
 #ifdef CORVANE_SANITIZED
   GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
@@ -607,12 +608,24 @@ TEST(HostileInputTest, OneLineFilesStayWithinTheMemoryBound) {
   std::filesystem::create_directories(tmp / "huge");
   WriteBytes(huge, "");
   std::filesystem::resize_file(huge, 4 * kOneLineBytes + kRunBaseline);  // sparse: made at once
+  const std::string long_path = tmp / "long/p.pbm";
+  std::filesystem::create_directories(tmp / "long");
+  WriteBytes(long_path, "[FILES]\n" + std::string(kOneLineBytes, 'x'));
+  const std::string long_name = tmp / "long/UserList.INI";
+  WriteBytes(long_name, "[USERGADGET]\n" + std::string(kOneLineBytes, 'x'));
+  const std::string too_long = ": a line longer than 65536 characters, which no name or path is";
   const Case cases[] = {
       {{"generate", one_line}, kExitCancel, ""},
       {{"generate", "--user-gadgets", one_line, empty_project}, kExitCancel, ""},
       {{"generate", huge},
        kExitUsage,
        "corvane-cli: cannot read the project file " + huge + ": Cannot allocate memory"},
+      {{"generate", long_path},
+       kExitUsage,
+       "corvane-cli: cannot read the project file " + long_path + too_long},
+      {{"generate", "--user-gadgets", long_name, empty_project},
+       kExitUsage,
+       "corvane-cli: cannot read the user gadget list " + long_name + too_long},
   };
   for (const Case& c : cases) {
     int status = 0;

@@ -733,12 +733,14 @@ std::string FsError::Reason() const {
   if (code == kFileTooLarge) return "larger than 1 GiB";
   if (code == kSymlinkRefused) return "a symbolic link, which is not followed";
   if (code == kAlreadyExists) return "File exists";
+  if (code == kLineTooLong) return "a line longer than 65536 characters, which no name or path is";
   return std::strerror(code);
 }
 
 FsError LastFsError() { return FsError{last_error}; }
 
 bool FailOutOfMemory() { return Fail(ENOMEM); }
+bool FailLineTooLong() { return Fail(kLineTooLong); }
 
 DirectoryLock::Status DirectoryLock::TryLock(const std::string& dir) {
   Unlock();

@@ -21,6 +21,7 @@ inline constexpr int kNotRegularFile = -1;  // a FIFO, device, socket or directo
 inline constexpr int kFileTooLarge = -2;    // more than kMaxFileBytes
 inline constexpr int kSymlinkRefused = -3;  // a symlink where the call follows none
 inline constexpr int kAlreadyExists = -4;   // a file where a new one was to be made
+inline constexpr int kLineTooLong = -5;     // a name or path line longer than kMaxNameLineChars
 struct FsError {
   int code = 0;
   // True when the file (or a directory above it) does not exist.
@@ -32,6 +33,10 @@ FsError LastFsError();
 // Records that a file could not be taken in for want of memory (LastFsError then gives the
 // system's "Cannot allocate memory"); returns false. For the readers that decode what they read.
 bool FailOutOfMemory();
+// Records that a list of names or paths holds a line longer than any real name or path can be
+// (LastFsError then says so); returns false. Such a file is refused before it is copied.
+inline constexpr size_t kMaxNameLineChars = 65536;
+bool FailLineTooLong();
 
 // Files are read whole into memory; larger ones are refused instead of exhausting it.
 inline constexpr int64_t kMaxFileBytes = int64_t{1} << 30;
