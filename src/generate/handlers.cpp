@@ -31,12 +31,14 @@ class HeadSet {
   // Heads are mostly looked up in the order they were added (a second run adds the handlers in
   // the order of the file that holds them), so the head after the last one found is tried first:
   // it lies beside that one, while the index's slot lies anywhere in a table that outgrows the
-  // caches on large projects.
+  // caches on large projects. The index is made only when that guess first fails, so a run whose
+  // lookups all follow the file never pays for it.
   bool Contains(TextView head) {
     if (next_ < heads_.size() && heads_[next_] == head) {
       ++next_;
       return true;
     }
+    IndexNewHeads();
     const size_t at =
         index_.Find(FlatIndex::HashOf(head), [&](size_t at) { return heads_[at] == head; });
     if (at == FlatIndex::kNone) return false;
@@ -44,22 +46,28 @@ class HeadSet {
     return true;
   }
 
-  // Adds `head` unless it is there.
-  void Insert(TextView head) {
-    const uint32_t hash = FlatIndex::HashOf(head);
-    if (Find(hash, head)) return;
-    index_.Add(hash, heads_.size());
-    heads_.emplace_back(head);
-  }
+  // Adds `head`; a head that is there already is kept once more in the list, which the lookups
+  // above do not mind, but indexed once.
+  void Insert(TextView head) { heads_.emplace_back(head); }
 
  private:
-  bool Find(uint32_t hash, TextView head) const {
-    return index_.Find(hash, [&](size_t at) { return heads_[at] == head; }) != FlatIndex::kNone;
+  void IndexNewHeads() {
+    for (; indexed_ < heads_.size(); ++indexed_) {
+      const Line& head = heads_[indexed_];
+      head.CopyTo(buffer_);
+      const uint32_t hash = FlatIndex::HashOf(buffer_);
+      if (index_.Find(hash, [&](size_t at) { return heads_[at] == head; }) != FlatIndex::kNone) {
+        continue;
+      }
+      index_.Add(hash, indexed_);
+    }
   }
 
   LineList heads_;
   FlatIndex index_;
-  size_t next_ = 0;  // the head after the last one found
+  size_t indexed_ = 0;  // the heads before this one are indexed
+  size_t next_ = 0;     // the head after the last one found
+  Text buffer_;         // the head being indexed, its buffer kept
 };
 
 // A handler line list together with the names of the procedures its lines define. A procedure of
