@@ -237,20 +237,26 @@ constexpr WorstCase kWorstCases[] = {
      corvane::kExitCancel},
 };
 
-// Writes `bytes` of filler after `head`: one line, or names of 8 characters ("G0000001").
+// Writes `bytes` of filler after `head`: one line, or distinct names of 8 characters
+// ("G0000001"; a list that repeats names would be folded by the name sets).
 void WriteFiller(const fs::path& file, const std::string& head, size_t bytes, bool short_names) {
   std::ofstream out(file, std::ios::binary);
   out << head;
-  std::string piece;
   if (short_names) {
-    for (size_t i = 0; piece.size() < (1 << 20); ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "G%07zu\n", i % 10000000);
-      piece += name;
+    std::string piece;
+    size_t next = 0;
+    for (size_t done = 0; done < bytes; done += piece.size()) {
+      piece.clear();
+      for (; piece.size() < (1 << 20); ++next) {
+        char name[16];
+        std::snprintf(name, sizeof name, "G%07zu\n", next % 10000000);
+        piece += name;
+      }
+      out << piece;
     }
-  } else {
-    piece.assign(1 << 20, 'x');
+    return;
   }
+  const std::string piece(1 << 20, 'x');
   for (size_t done = 0; done < bytes; done += piece.size()) out << piece;
 }
 

@@ -53,13 +53,13 @@ void LogCountLines(RunContext& run) {
 }
 
 void CopyCurrentListsToOld(SourceModel& m) {
-  m.ListOldWindowID = m.ListWindowID;
-  m.ListOldMenuID = m.ListMenuID;
-  m.ListOldMenuItemID = m.ListMenuItemID;
-  m.ListOldStatusBarID = m.ListStatusBarID;
-  m.ListOldToolBarID = m.ListToolBarID;
+  m.ListOldWindowID = ToLines(m.ListWindowID);
+  m.ListOldMenuID = ToLines(m.ListMenuID);
+  m.ListOldMenuItemID = ToLines(m.ListMenuItemID);
+  m.ListOldStatusBarID = ToLines(m.ListStatusBarID);
+  m.ListOldToolBarID = ToLines(m.ListToolBarID);
   m.ListOldGadgetID.clear();
-  for (const GadgetRecord& gadget : m.ListGadgetID) m.ListOldGadgetID.push_back(gadget.Name);
+  for (const GadgetRecord& gadget : m.ListGadgetID) m.ListOldGadgetID.emplace_back(gadget.Name);
 }
 
 // Says in the log that a file of the project was left alone because it could not be read.

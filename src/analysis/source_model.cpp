@@ -147,11 +147,13 @@ void BuildKeySets(SourceModel& model) {
   for (const TextView* name = kKeywordTable; !name->empty(); ++name) {
     model.MapKeyword.insert(UpperCase(*name));
   }
-  for (const Text& name : model.ListUserGadget) model.MapKeyword.insert(UpperCase(name));
+  for (const Line& name : model.ListUserGadget) model.MapKeyword.insert(UpperCase(name.text()));
   for (const TextView* name = kGadgetFunctionTable; !name->empty(); ++name) {
     model.MapGadgetFunction.insert(UpperCase(*name));
   }
-  for (const Text& name : model.ListUserGadget) model.MapGadgetFunction.insert(UpperCase(name));
+  for (const Line& name : model.ListUserGadget) {
+    model.MapGadgetFunction.insert(UpperCase(name.text()));
+  }
 }
 
 }  // namespace corvane

@@ -127,13 +127,13 @@ struct SourceModel {
   TextList LinesFonts;
   TextList LinesCommonFile;
 
-  // Identifiers of the previous run.
-  NameList ListOldWindowID;
-  NameList ListOldMenuID;
-  NameList ListOldMenuItemID;
-  NameList ListOldStatusBarID;
-  NameList ListOldToolBarID;
-  NameList ListOldGadgetID;
+  // Identifiers of the previous run, held as compact lines: a project file may name millions.
+  LineList ListOldWindowID;
+  LineList ListOldMenuID;
+  LineList ListOldMenuItemID;
+  LineList ListOldStatusBarID;
+  LineList ListOldToolBarID;
+  LineList ListOldGadgetID;
 
   // Step-2 work lists.
   NameList ListOldConst;
@@ -143,7 +143,7 @@ struct SourceModel {
   std::vector<ReplaceRecord> ListReplace;
 
   // Program-wide.
-  NameList ListUserGadget;
+  LineList ListUserGadget;
   KeySet MapKeyword;
   KeySet MapGadgetFunction;
   TextMap MapLanguage;

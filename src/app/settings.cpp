@@ -43,7 +43,7 @@ void LoadUserGadgetList(App& app) {
     WriteFileAtomic(path, EncodeLines(UserGadgetFileLines({}), WriteEncoding::kUtf8));
     return;
   }
-  std::vector<Text> names;
+  LineList names;
   if (ReadUserGadgetFile(path, names)) {
     app.model.ListUserGadget.insert(app.model.ListUserGadget.end(), names.begin(), names.end());
   }

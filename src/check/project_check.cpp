@@ -42,10 +42,10 @@ CompileCheckOptions RequiredNames(const SourceModel& model,
   options.constant_views = ProjectConstantViews(model);
   // The names of the previous run too: one that vanished and was not bound to a new name (the
   // run went on without it) is still named in the user's code, where nothing declares it now.
-  for (const NameList* old :
+  for (const LineList* old :
        {&model.ListOldWindowID, &model.ListOldMenuID, &model.ListOldMenuItemID,
         &model.ListOldStatusBarID, &model.ListOldToolBarID, &model.ListOldGadgetID}) {
-    options.constant_views.insert(options.constant_views.end(), old->begin(), old->end());
+    for (const Line& name : *old) options.constants.push_back(name.text());
   }
   // Lines outside procedures are not copied into the form code, so what a common file declares
   // there (its Enumeration, its Declare lines) must be declared again elsewhere.

@@ -17,6 +17,10 @@ bool TakeName(std::vector<Text>& names, const Text& name) {
   return true;
 }
 
+bool Contains(const LineList& names, const Text& name) {
+  return std::any_of(names.begin(), names.end(), [&name](const Line& n) { return n == name; });
+}
+
 bool Contains(const std::vector<Text>& names, const Text& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }

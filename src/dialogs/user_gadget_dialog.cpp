@@ -36,7 +36,7 @@ int OpenUserGadgetList(App& app) {
   }
   CreateUserGadgetGadgets(tk);
   tk.DisableWindow(kWindowMain, true);
-  for (const Text& name : app.model.ListUserGadget) tk.AppendListItem(kGadgetUserList, name);
+  for (const Line& name : app.model.ListUserGadget) tk.AppendListItem(kGadgetUserList, name.text());
   return 0;
 }
 
@@ -68,7 +68,7 @@ int UserGadgetDelete(App& app, int event_type) {
 
 int SaveUserGadgets(App& app, int event_type) {
   if (event_type != kEventTypeLeftClick) return 0;
-  app.model.ListUserGadget = app.tk.GetListItems(kGadgetUserList);
+  app.model.ListUserGadget = ToLines(app.tk.GetListItems(kGadgetUserList));
   if (!WriteFileAtomic(app.UserListFile, EncodeLines(UserGadgetFileLines(app.model.ListUserGadget),
                                                      WriteEncoding::kUtf8))) {
     // The list keeps its new content all the same; only the file is as it was.

@@ -55,8 +55,9 @@ std::vector<std::vector<Text>> ForeignWindowNames(const SourceModel& model) {
     const ReplaceRecord& record = model.ListReplace[i];
     if (record.Kind != kKindWindow) continue;
     const Text prefix = UpperCase(record.Old + Text(kPrefixEnd));
-    for (const Text& window : model.ListOldWindowID) {
-      if (UpperCase(window).starts_with(prefix)) foreign[i].push_back(window);
+    for (const Line& stored : model.ListOldWindowID) {
+      Text window = stored.text();
+      if (UpperCase(window).starts_with(prefix)) foreign[i].push_back(std::move(window));
     }
   }
   return foreign;
@@ -72,10 +73,10 @@ std::unordered_set<Text> OldNamesIfNeeded(const SourceModel& model) {
                UpperCase(r.New).starts_with(UpperCase(r.Old + Text(kPrefixEnd)));
       });
   if (!needed) return names;
-  for (const NameList* list :
+  for (const LineList* list :
        {&model.ListOldWindowID, &model.ListOldMenuID, &model.ListOldMenuItemID,
         &model.ListOldStatusBarID, &model.ListOldToolBarID, &model.ListOldGadgetID}) {
-    for (const Text& name : *list) names.insert(UpperCase(name));
+    for (const Line& name : *list) names.insert(UpperCase(name.text()));
   }
   return names;
 }

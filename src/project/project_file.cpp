@@ -17,7 +17,7 @@ constexpr TextView kSwitchHeader = U"[SWITCH]";
 // The six constant sections with their previous-run list and the list of the current run.
 struct ConstantSection {
   TextView header;
-  NameList SourceModel::*old_list;
+  LineList SourceModel::*old_list;
   const NameList SourceModel::*current_list;  // nullptr: gadgets, taken from ListGadgetID
 };
 
@@ -31,6 +31,10 @@ constexpr ConstantSection kConstantSections[] = {
 };
 
 void AppendAll(LineList& out, const NameList& names) {
+  out.insert(out.end(), names.begin(), names.end());
+}
+
+void AppendAll(LineList& out, const LineList& names) {
   out.insert(out.end(), names.begin(), names.end());
 }
 
@@ -144,37 +148,54 @@ int SectionOf(const Line& header) {
 }
 
 // Reads the file's lines into the host and the model. Only the lines of the known sections are
-// taken out as text, and each stored line is let go once read, so a large file is held about
-// once. False (LastFsError says why) when it cannot be read or does not fit into memory.
+// taken out, and the file's lines are never held as a list: a first pass counts the names of each
+// constant section (and finds a line too long), so each list is allocated once at its size. False
+// (LastFsError says why) when it cannot be read or does not fit into memory.
 bool ReadProjectLines(ProjectHost& host, SourceModel& model, ProjectState& state,
                       const Text& path) try {
-  LineList lines;
-  {
-    std::string bytes;
-    if (!ReadFileBytes(ToUtf8(path), bytes)) return false;
+  std::string bytes;
+  if (!ReadFileBytes(ToUtf8(path), bytes)) return false;
+  // Calls `take(section, line)` for each line of a known section; stops at a line too long.
+  const auto walk = [&bytes](auto take) {
+    int section = kOtherSection;
+    bool fits = true;
     // A byte order mark is skipped (an editor may add one); without it the file is UTF-8.
-    lines = DecodeLines(bytes, Unmarked::kUtf8);
-  }
-  int section = kOtherSection;
-  Text line;
-  for (Line& stored : lines) {
-    if (stored.empty()) {
-      section = kOtherSection;
-    } else if (stored[0] == U'[') {
-      section = SectionOf(stored);
-    } else if (section != kOtherSection) {
-      if (stored.size() > kMaxNameLineChars) return FailLineTooLong();
-      stored.CopyTo(line);
-      if (section == kFilesSection) {
-        host.AppendCommonFile(ResolveCommonFilePath(line, path));
-      } else if (section == kSwitchSection) {
-        ReadSwitchLine(line, state.switches);
-      } else {
-        (model.*kConstantSections[section].old_list).push_back(line);
+    ForEachDecodedLine(bytes, Unmarked::kUtf8, [&](Line& stored) {
+      if (!fits) return;
+      if (stored.empty()) {
+        section = kOtherSection;
+      } else if (stored[0] == U'[') {
+        section = SectionOf(stored);
+      } else if (section != kOtherSection) {
+        fits = stored.size() <= kMaxNameLineChars;
+        if (fits) take(section, stored);
       }
-    }
-    stored = Line();
+    });
+    return fits;
+  };
+  size_t counts[std::size(kConstantSections)] = {};
+  if (!walk([&counts](int section, const Line&) {
+        if (section >= 0) ++counts[section];
+      })) {
+    return FailLineTooLong();
   }
+  for (size_t i = 0; i < std::size(kConstantSections); ++i) {
+    LineList& list = model.*kConstantSections[i].old_list;
+    list.reserve(list.size() + counts[i]);
+  }
+  Text line;
+  walk([&](int section, const Line& stored) {
+    if (section >= 0) {
+      (model.*kConstantSections[section].old_list).push_back(stored);
+      return;
+    }
+    stored.CopyTo(line);
+    if (section == kFilesSection) {
+      host.AppendCommonFile(ResolveCommonFilePath(line, path));
+    } else {
+      ReadSwitchLine(line, state.switches);
+    }
+  });
   return true;
 } catch (const std::bad_alloc&) {
   return FailOutOfMemory();

@@ -15,7 +15,7 @@ constexpr TextView kPrefixEnd = U"_";
 
 }  // namespace
 
-const NameList& OldNamesOf(const SourceModel& model, int kind) {
+const LineList& OldNamesOf(const SourceModel& model, int kind) {
   switch (kind) {
     case kKindWindow:
       return model.ListOldWindowID;
@@ -109,13 +109,18 @@ bool RenamesAWindow(const std::vector<ReplaceRecord>& replace) {
 
 // Whether the names of `kind` are those of the previous run, in the same order.
 bool KeepsEveryName(const SourceModel& model, int kind) {
-  const NameList& old_names = OldNamesOf(model, kind);
-  if (kind != kKindGadget) return old_names == NewNamesOf(model, kind);
+  const LineList& old_names = OldNamesOf(model, kind);
+  if (kind != kKindGadget) {
+    const NameList& new_names = NewNamesOf(model, kind);
+    return old_names.size() == new_names.size() &&
+           std::equal(old_names.begin(), old_names.end(), new_names.begin(),
+                      [](const Line& a, const Text& b) { return a == b; });
+  }
   const std::vector<GadgetRecord>& gadgets = model.ListGadgetID;
   return old_names.size() == gadgets.size() &&
          std::equal(
              old_names.begin(), old_names.end(), gadgets.begin(),
-             [](const Text& name, const GadgetRecord& gadget) { return name == gadget.Name; });
+             [](const Line& name, const GadgetRecord& gadget) { return name == gadget.Name; });
 }
 
 // Appends to `out` every name of `names` that equals none of `others` (exact comparison).
@@ -152,8 +157,9 @@ void PrepareLists(SourceModel& model, int kind) {
   model.ListAddedConst.clear();
   if (kind == kKindWindow) {
     model.ListReplace.clear();
-    AppendMissing(model.ListOldWindowID, model.ListWindowID, model.ListVanishedConst);
-    AppendMissing(model.ListWindowID, model.ListOldWindowID, model.ListAddedConst);
+    const NameList old_windows = ToTexts(model.ListOldWindowID);
+    AppendMissing(old_windows, model.ListWindowID, model.ListVanishedConst);
+    AppendMissing(model.ListWindowID, old_windows, model.ListAddedConst);
     return;
   }
   // The usual run renamed no window and kept every name: nothing vanished and nothing was added,
@@ -163,9 +169,9 @@ void PrepareLists(SourceModel& model, int kind) {
     model.ListNewConst.clear();
     return;
   }
-  model.ListOldConst = OldNamesOf(model, kind);
+  model.ListOldConst = ToTexts(OldNamesOf(model, kind));
   model.ListNewConst = NewNames(model, kind);
-  FollowWindowRenames(model.ListReplace, model.ListOldWindowID, model.ListOldConst);
+  FollowWindowRenames(model.ListReplace, ToTexts(model.ListOldWindowID), model.ListOldConst);
   AppendMissing(model.ListOldConst, model.ListNewConst, model.ListVanishedConst);
   AppendMissing(model.ListNewConst, model.ListOldConst, model.ListAddedConst);
 }

@@ -21,7 +21,7 @@ inline constexpr int kKindGadget = 6;
 Text KindWord(int kind);
 
 // The names of `kind` (1..6) stored by the last run.
-const NameList& OldNamesOf(const SourceModel& model, int kind);
+const LineList& OldNamesOf(const SourceModel& model, int kind);
 
 // Compares the old and new names of `kind` (1..6, called in that order), asks the user through
 // `host` when old names vanished and appends the bound pairs to ListReplace (kind 1 empties it

@@ -13,7 +13,7 @@ namespace {
 SourceModel ModelWithLines(const std::vector<std::string>& lines,
                            const std::vector<std::string>& user_gadgets = {}) {
   SourceModel model;
-  for (const std::string& name : user_gadgets) model.ListUserGadget.push_back(T(name));
+  for (const std::string& name : user_gadgets) model.ListUserGadget.emplace_back(T(name));
   BuildKeySets(model);
   for (const std::string& line : lines) model.LinesSource.emplace_back(T(line));
   return model;

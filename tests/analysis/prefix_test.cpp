@@ -213,7 +213,7 @@ TEST(PrefixIdentifiersTest, WindowWithPbAnyStopsThePass) {
 
 TEST(PrefixIdentifiersTest, UserGadgetIsPrefixed) {
   SourceModel model;
-  model.ListUserGadget.push_back(T("MyChart"));
+  model.ListUserGadget.emplace_back(T("MyChart"));
   BuildKeySets(model);
   model.LinesSource = {Line(T("OpenWindow(#W, 0)")), Line(T("  MyChart(#C, 1)"))};
   RecordingLog log;

@@ -69,7 +69,7 @@ TEST(StartUpTest, UserGadgetNamesReachTheKeySets) {
   AppFixture f;
   WriteBytes(f.app.UserListFile, "[USERGADGET]\n  MyGadget \r\nOther\n\nAfterEmptyLine\n");
   f.Run({});
-  EXPECT_EQ(f.model.ListUserGadget, (std::vector<Text>{U"MyGadget", U"Other"}));
+  EXPECT_EQ(ToTexts(f.model.ListUserGadget), (std::vector<Text>{U"MyGadget", U"Other"}));
   EXPECT_TRUE(f.model.MapKeyword.count(U"MYGADGET"));
   EXPECT_TRUE(f.model.MapGadgetFunction.count(U"OTHER"));
   EXPECT_FALSE(f.model.MapGadgetFunction.count(U"AFTEREMPTYLINE"));
@@ -807,7 +807,7 @@ TEST_F(RunTest, RunThatMissedMainKeepsTheLastNames) {
              }),
              StartRun(), ClickStart(), second_run_ended});
   EXPECT_EQ(steps, 7u);
-  EXPECT_EQ(f.model.ListOldWindowID, std::vector<Text>{U"Window_0"});
+  EXPECT_EQ(ToTexts(f.model.ListOldWindowID), std::vector<Text>{U"Window_0"});
   EXPECT_NE(ReadBytes(f.dir / "project.pbm").find("[WINDOW]\nWindow_0\n"), std::string::npos);
 }
 

@@ -251,7 +251,7 @@ TEST_F(UserGadgetTest, AddEditAndDeleteWorkOnTheWindowsList) {
   EXPECT_EQ(Items().size(), 2u);
   EXPECT_EQ(tk.Requesters().size(), 4u);
   // Nothing of it reaches the names before "Ok".
-  EXPECT_EQ(model.ListUserGadget, (std::vector<Text>{U"MyButton", U"MyCanvas"}));
+  EXPECT_EQ(ToTexts(model.ListUserGadget), (std::vector<Text>{U"MyButton", U"MyCanvas"}));
 }
 
 TEST_F(UserGadgetTest, OkWritesTheFileAndTakesTheListOver) {
@@ -266,12 +266,12 @@ TEST_F(UserGadgetTest, OkWritesTheFileAndTakesTheListOver) {
       {{}, "[USERGADGET]\n"},
   };
   for (const Case& c : cases) {
-    model.ListUserGadget = c.names;
+    model.ListUserGadget = ToLines(c.names);
     OpenUserGadgetList(app);
     tk.ClickGadget(kGadgetUserOk);
     Pump();
     EXPECT_EQ(ReadBytes(app.UserListFile), c.bytes);
-    EXPECT_EQ(model.ListUserGadget, c.names);
+    EXPECT_EQ(ToTexts(model.ListUserGadget), c.names);
     EXPECT_FALSE(tk.IsWindow(kWindowUserGadget));
     EXPECT_TRUE(tk.IsWindowEnabled(kWindowMain));
   }
@@ -285,7 +285,7 @@ TEST_F(UserGadgetTest, CloseBoxDropsTheChanges) {
   Pump();
   EXPECT_FALSE(tk.IsWindow(kWindowUserGadget));
   EXPECT_TRUE(tk.IsWindowEnabled(kWindowMain));
-  EXPECT_EQ(model.ListUserGadget, (std::vector<Text>{U"MyButton", U"MyCanvas"}));
+  EXPECT_EQ(ToTexts(model.ListUserGadget), (std::vector<Text>{U"MyButton", U"MyCanvas"}));
   EXPECT_FALSE(Exists(app.UserListFile));
   OpenUserGadgetList(app);
   EXPECT_EQ(Items(), (std::vector<Text>{U"MyButton", U"MyCanvas"}));
@@ -303,7 +303,8 @@ TEST_F(UserGadgetTest, FileThatCannotBeWrittenGivesTheMessageAndStillCloses) {
   EXPECT_EQ(tk.Messages()[0].text, U"Cannot write the user gadget list " +
                                        FromUtf8(app.UserListFile) +
                                        U":\nNo such file or directory");
-  EXPECT_EQ(model.ListUserGadget, (std::vector<Text>{U"MyButton", U"MyCanvas", U"MyPanel"}));
+  EXPECT_EQ(ToTexts(model.ListUserGadget),
+            (std::vector<Text>{U"MyButton", U"MyCanvas", U"MyPanel"}));
   EXPECT_FALSE(tk.IsWindow(kWindowUserGadget));
   EXPECT_TRUE(tk.IsWindowEnabled(kWindowMain));
 }

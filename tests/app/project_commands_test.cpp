@@ -47,7 +47,7 @@ TEST_F(ProjectCommandsTest, NewOnModifiedUnnamedProjectWithCancelledSaveAsKeepsE
     f.tk.QueueMessageAnswer(MessageResult::kYes);  // save? yes; the save-as requester is cancelled
     ProjectNew(f.app);
     EXPECT_EQ(f.Items(kGadgetCommonFiles), std::vector<Text>{U"/src/Form.pb"});
-    EXPECT_EQ(f.model.ListOldWindowID, std::vector<Text>{U"Window_0"});
+    EXPECT_EQ(ToTexts(f.model.ListOldWindowID), std::vector<Text>{U"Window_0"});
     EXPECT_EQ(f.state.ProjectFile, U"project.pbm");
     EXPECT_EQ(f.state.ProjectSaved, 0);
   });
@@ -145,7 +145,7 @@ TEST_F(ProjectCommandsTest, LoadReadsTheChosenProject) {
     ProjectLoad(f.app);
     EXPECT_EQ(f.Items(kGadgetCommonFiles), (std::vector<Text>{U"/src/A.pb", U"/src/B.pb"}));
     EXPECT_TRUE(f.Items(kGadgetLog).empty());
-    EXPECT_EQ(f.model.ListOldWindowID, std::vector<Text>{U"Window_0"});
+    EXPECT_EQ(ToTexts(f.model.ListOldWindowID), std::vector<Text>{U"Window_0"});
     EXPECT_EQ(f.state.switches.SwitchUtf8, 0);
     EXPECT_EQ(f.state.ProjectFile, FromUtf8(project));
     EXPECT_EQ(f.Status(), FromUtf8(project));

@@ -186,7 +186,7 @@ TEST(UpdatePrefixesTest, WindowNameBeginningWithAnotherWindowsNameKeepsItsNames)
     expected.emplace_back(c.expected);
   }
   SourceModel model = CodeModel(lines, {Pair("Window_0", "Main", 1)});
-  model.ListOldWindowID = {T("Window_0"), T("Window_0_Sub")};
+  model.ListOldWindowID = {Line(T("Window_0")), Line(T("Window_0_Sub"))};
   model.TailEventGadget = lines;
   UpdatePrefixes(model);
   EXPECT_EQ(model.LinesMain, expected);
@@ -222,8 +222,8 @@ TEST(UpdatePrefixesTest, RepeatedRenameWhoseNewNameExtendsTheOldOneChangesNothin
     expected.emplace_back(c.expected);
   }
   SourceModel model = CodeModel(lines, {Pair("Win", "Win_Main", 1)});
-  model.ListOldWindowID = {T("Win")};
-  model.ListOldGadgetID = {T("Win_Button"), T("Win_Main_X"), T("Win_Mainframe")};
+  model.ListOldWindowID = {Line(T("Win"))};
+  model.ListOldGadgetID = {Line(T("Win_Button")), Line(T("Win_Main_X")), Line(T("Win_Mainframe"))};
   model.TailEventWindow = lines;
   for (int pass = 1; pass <= 2; ++pass) {
     UpdatePrefixes(model);

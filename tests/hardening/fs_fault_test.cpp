@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <streambuf>
@@ -585,10 +586,23 @@ void LimitMemory() {
   if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
 }
 
+// `head`, then `bytes` of distinct 8-character names, one a line.
+std::string ShortNames(const std::string& head, size_t bytes) {
+  std::string out = head;
+  out.reserve(head.size() + bytes + 16);
+  char name[16];
+  for (size_t i = 0; out.size() < head.size() + bytes; ++i) {
+    std::snprintf(name, sizeof name, "G%07zu\n", i % 10000000);
+    out += name;
+  }
+  return out;
+}
+
 // A project file or user gadget list of one long line is read within three times its size, and
 // one that does not fit at all is refused with its name; before, both ended in an uncaught
 // std::bad_alloc (exit 134). A name or path line longer than any real one is refused at once,
-// before it is copied, with the file and the reason.
+// before it is copied, with the file and the reason. A project file of millions of short names
+// fits in the same bound (before, its name lists took some fourteen times the file).
 TEST(HostileInputTest, OneLineFilesStayWithinTheMemoryBound) {
 #ifdef CORVANE_SANITIZED
   GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
@@ -614,6 +628,10 @@ TEST(HostileInputTest, OneLineFilesStayWithinTheMemoryBound) {
   const std::string long_name = tmp / "long/UserList.INI";
   WriteBytes(long_name, "[USERGADGET]\n" + std::string(kOneLineBytes, 'x'));
   const std::string too_long = ": a line longer than 65536 characters, which no name or path is";
+  // A project file of short names holds one list entry per 9 bytes.
+  const std::string short_project = tmp / "short/p.pbm";
+  std::filesystem::create_directories(tmp / "short");
+  WriteBytes(short_project, ShortNames("[GADGET]\n", kOneLineBytes));
   const Case cases[] = {
       {{"generate", one_line}, kExitCancel, ""},
       {{"generate", "--user-gadgets", one_line, empty_project}, kExitCancel, ""},
@@ -626,6 +644,7 @@ TEST(HostileInputTest, OneLineFilesStayWithinTheMemoryBound) {
       {{"generate", "--user-gadgets", long_name, empty_project},
        kExitUsage,
        "corvane-cli: cannot read the user gadget list " + long_name + too_long},
+      {{"generate", short_project}, kExitCancel, ""},
   };
   for (const Case& c : cases) {
     int status = 0;

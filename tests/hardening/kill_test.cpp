@@ -36,7 +36,7 @@ std::vector<Text> ProjectLists(const std::string& path, int* read_result) {
   for (const auto* list : {&model.ListOldWindowID, &model.ListOldMenuID, &model.ListOldMenuItemID,
                            &model.ListOldGadgetID}) {
     lists.push_back(U"|");
-    lists.insert(lists.end(), list->begin(), list->end());
+    for (const Line& name : *list) lists.push_back(name.text());
   }
   return lists;
 }

@@ -162,7 +162,7 @@ TEST(ProjectFileTest, ReadingRules) {
     EXPECT_EQ(host.files, files);
     EXPECT_EQ(state.switches.SwitchParend, c.parend);
     EXPECT_EQ(state.switches.SwitchPBIgnore, c.pb_ignore);
-    EXPECT_EQ(model.ListOldWindowID, c.windows);
+    EXPECT_EQ(ToTexts(model.ListOldWindowID), c.windows);
   }
 }
 

@@ -84,10 +84,11 @@ TEST(CheckConstantsTest, NoDialogWhenNothingVanished) {
   };
   for (const Case& c : cases) {
     SourceModel model;
-    model.ListOldWindowID = c.old_gadgets.empty() ? NameList{} : NameList{U"Window_0"};
+    model.ListOldWindowID = c.old_gadgets.empty() ? LineList{} : LineList{U"Window_0"};
     model.ListWindowID = {U"Window_0"};
-    model.ListOldMenuItemID = model.ListMenuItemID = {U"Window_0_Open"};
-    model.ListOldGadgetID = c.old_gadgets;
+    model.ListMenuItemID = {U"Window_0_Open"};
+    model.ListOldMenuItemID = {U"Window_0_Open"};
+    model.ListOldGadgetID = ToLines(c.old_gadgets);
     SetGadgets(model, c.new_gadgets);
     model.ListReplace = {{U"stale", U"pair", 6}};  // of an earlier run; kind 1 empties it
     FakeHost host(model);
@@ -99,7 +100,8 @@ TEST(CheckConstantsTest, NoDialogWhenNothingVanished) {
 
 TEST(CheckConstantsTest, RenamedGadgetIsOfferedAndTheBoundPairRecorded) {
   SourceModel model;
-  model.ListOldWindowID = model.ListWindowID = {U"Window_0"};
+  model.ListWindowID = {U"Window_0"};
+  model.ListOldWindowID = {U"Window_0"};
   model.ListOldGadgetID = {U"Window_0_Button_0", U"Window_0_Text"};
   SetGadgets(model, {U"Window_0_Text", U"Window_0_Button_Ok"});
   FakeHost host(model);
@@ -225,7 +227,7 @@ TEST(CheckConstantsTest, ManyGadgetsAndWindowPairsStayFast) {
     model.ListReplace.push_back({U"Win_" + Decimal(w), U"Form_" + Decimal(w), 1});
   }
   for (int g = 0; g < 100000; ++g) {
-    model.ListOldGadgetID.push_back(U"Win_" + Decimal(g % 1000) + U"_Gadget_" + Decimal(g));
+    model.ListOldGadgetID.emplace_back(U"Win_" + Decimal(g % 1000) + U"_Gadget_" + Decimal(g));
   }
   for (int g = 0; g < 100000; ++g) {
     model.ListGadgetID.push_back({U"Form_" + Decimal(g % 1000) + U"_Gadget_" + Decimal(g), {}});

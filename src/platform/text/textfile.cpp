@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "platform/fs/fs.h"
@@ -71,10 +72,8 @@ size_t CountLineFeeds(std::string_view bytes, size_t unit) {
 
 // For single-byte-based formats CR and LF bytes never occur inside a multi-byte sequence, so the
 // bytes are split into lines first and each line is decoded on its own.
-template <typename Decoder>
-LineList SplitThenDecode(std::string_view bytes, Decoder decode) {
-  LineList lines;
-  lines.reserve(CountLineFeeds(bytes, 1));
+template <typename Decoder, typename Emit>
+void SplitThenDecodeEach(std::string_view bytes, Decoder decode, Emit emit) {
   const size_t n = bytes.size();
   // The next line feed and the next carriage return, each looked for again only once the line
   // ends have passed it, so a file with one kind of line end is read once for each kind.
@@ -91,10 +90,17 @@ LineList SplitThenDecode(std::string_view bytes, Decoder decode) {
     if (line_feed < start) line_feed = next(start, '\n');
     if (carriage_return < start) carriage_return = next(start, '\r');
     const size_t end = std::min(line_feed, carriage_return);
-    lines.push_back(decode(bytes.substr(start, end - start)));
+    emit(decode(bytes.substr(start, end - start)));
     if (end == n) break;
     start = end + ((bytes[end] == '\r' && end + 1 < n && bytes[end + 1] == '\n') ? 2 : 1);
   }
+}
+
+template <typename Decoder>
+LineList SplitThenDecode(std::string_view bytes, Decoder decode) {
+  LineList lines;
+  lines.reserve(CountLineFeeds(bytes, 1));
+  SplitThenDecodeEach(bytes, decode, [&lines](Line&& line) { lines.push_back(std::move(line)); });
   return lines;
 }
 
@@ -220,6 +226,21 @@ LineList DecodeLinesAs(std::string_view bytes, TextFormat format, Unmarked unmar
       return DecodeUtf32Lines(bytes, true);
   }
   return {};
+}
+
+void ForEachDecodedLine(std::string_view bytes, Unmarked unmarked,
+                        const std::function<void(Line&)>& visit) {
+  const TextFormat format = DetectBom(bytes);
+  const std::string_view body = bytes.substr(BomLength(format));
+  const auto emit = [&visit](Line&& line) { visit(line); };
+  if (format == TextFormat::kUtf8 || (format == TextFormat::kNone && unmarked == Unmarked::kUtf8)) {
+    SplitThenDecodeEach(body, Utf8Line, emit);
+  } else if (format == TextFormat::kNone) {
+    SplitThenDecodeEach(body, Line::FromLatin1Bytes, emit);
+  } else {
+    // Wide formats are rare for these files: decoded whole.
+    for (Line& line : DecodeLinesAs(body, format, unmarked)) visit(line);
+  }
 }
 
 namespace {

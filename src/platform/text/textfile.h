@@ -1,6 +1,7 @@
 // Text files: byte order marks, decoding lines in a file's format, encoding lines for writing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,10 @@ size_t BomLength(TextFormat format);
 LineList DecodeLines(std::string_view bytes, Unmarked unmarked = Unmarked::kLatin1);
 // The same for a format already known (`bytes` without the mark).
 LineList DecodeLinesAs(std::string_view bytes, TextFormat format, Unmarked unmarked);
+// Decodes as DecodeLines does and hands each line to `visit` without keeping the list of lines:
+// a reader that takes a few lines out of a large file holds only what it takes.
+void ForEachDecodedLine(std::string_view bytes, Unmarked unmarked,
+                        const std::function<void(Line&)>& visit);
 
 // The bytes of a file: the mark of the encoding (if any), then every line followed by a line feed.
 std::string EncodeLines(const LineList& lines, WriteEncoding encoding);
