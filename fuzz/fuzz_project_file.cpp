@@ -30,7 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PlainProjectHost host;
   SourceModel model;
   ProjectState state;
-  FUZZ_CHECK(ReadProject(host, model, state, FromUtf8(path)) == 1);
+  // A name or path line beyond any real one refuses the file; anything else reads.
+  if (ReadProject(host, model, state, FromUtf8(path)) != 1) {
+    FUZZ_CHECK(LastFsError().code == kLineTooLong);
+    return 0;
+  }
   if (host.files.empty()) return 0;  // nothing to write back
 
   FUZZ_CHECK(WriteProject(host, model, state, FromUtf8(copy), kWriteOldLists) == 1);
