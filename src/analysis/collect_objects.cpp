@@ -21,30 +21,60 @@ constexpr TextView kByToolbarButtonTail = U") by ToolbarButton.";
 
 constexpr TextView kGadgetCall = U"(#";
 
+constexpr TextView kNotPlainHead = U" -> Note: the ";
+constexpr TextView kNotPlainTail =
+    U" is not a plain name, so the run gives it no constant and no handler; its line stays as "
+    U"written";
+
 enum ListIndex { kWindows, kMenus, kMenuItems, kStatusBars, kToolBars, kListCount };
 
-// One row of the collection table: a line holding one of the keywords (the second may be empty)
-// adds its identifier to `list`; a repeat logs head + identifier + tail and stops or goes on.
+// One row of the line rules: a line holding one of the keywords (the second may be empty) creates
+// an object of `kind`.
 struct ObjectRule {
   TextView keyword;
   TextView other_keyword;
-  ListIndex list;
-  bool stops_on_repeat;
-  TextView message_head;
-  TextView message_tail;
+  ObjectKind kind;
 };
 
 // In order: the first rule whose keyword a line contains decides for that line.
 constexpr ObjectRule kObjectRules[] = {
-    {U"OPENWINDOW(#", U"", kWindows, true, kWindowDuplicate, kStopTail},
-    {U"CREATEMENU(#", U"CREATEPOPUPMENU(#", kMenus, true, kMenuDuplicate, kStopTail},
-    {U"CREATEIMAGEMENU(#", U"CREATEPOPUPIMAGEMENU(#", kMenus, true, kMenuDuplicate, kStopTail},
-    {U"MENUITEM(#", U"", kMenuItems, false, kMenuItemDuplicate, kByMenuItemTail},
-    {U"CREATESTATUSBAR(#", U"", kStatusBars, true, kStatusBarDuplicate, kStopTail},
-    {U"CREATETOOLBAR(#", U"", kToolBars, true, kToolBarDuplicate, kStopTail},
-    {U"TOOLBARSTANDARDBUTTON(#", U"TOOLBARIMAGEBUTTON(#", kMenuItems, false, kMenuItemDuplicate,
-     kByToolbarButtonTail},
+    {U"OPENWINDOW(#", U"", ObjectKind::kWindow},
+    {U"CREATEMENU(#", U"CREATEPOPUPMENU(#", ObjectKind::kMenu},
+    {U"CREATEIMAGEMENU(#", U"CREATEPOPUPIMAGEMENU(#", ObjectKind::kMenu},
+    {U"MENUITEM(#", U"", ObjectKind::kMenuItem},
+    {U"CREATESTATUSBAR(#", U"", ObjectKind::kStatusBar},
+    {U"CREATETOOLBAR(#", U"", ObjectKind::kToolBar},
+    {U"TOOLBARSTANDARDBUTTON(#", U"TOOLBARIMAGEBUTTON(#", ObjectKind::kToolBarButton},
 };
+
+// What a kind goes to and how a repeat is met: head + identifier + tail, then stop or go on.
+struct KindRule {
+  ListIndex list;
+  bool stops_on_repeat;
+  TextView message_head;
+  TextView message_tail;
+  TextView noun;  // how a note names the kind
+};
+
+KindRule RuleOf(ObjectKind kind) {
+  switch (kind) {
+    case ObjectKind::kWindow:
+      return {kWindows, true, kWindowDuplicate, kStopTail, U"window"};
+    case ObjectKind::kMenu:
+      return {kMenus, true, kMenuDuplicate, kStopTail, U"menu"};
+    case ObjectKind::kMenuItem:
+      return {kMenuItems, false, kMenuItemDuplicate, kByMenuItemTail, U"menu item"};
+    case ObjectKind::kStatusBar:
+      return {kStatusBars, true, kStatusBarDuplicate, kStopTail, U"status bar"};
+    case ObjectKind::kToolBar:
+      return {kToolBars, true, kToolBarDuplicate, kStopTail, U"toolbar"};
+    case ObjectKind::kToolBarButton:
+      return {kMenuItems, false, kMenuItemDuplicate, kByToolbarButtonTail, U"toolbar button"};
+    case ObjectKind::kGadget:
+      break;
+  }
+  return {kListCount, false, U"", U"", U"gadget"};
+}
 
 // Every keyword ends with "(#", so a line holds a keyword exactly when one of its "(#" is preceded
 // by the rest of the keyword: the line is searched once for "(#" instead of once per keyword.
@@ -73,12 +103,6 @@ bool MatchesRule(TextView line, const std::vector<size_t>& calls, const ObjectRu
          ContainsKeyword(line, calls, rule.other_keyword);
 }
 
-// An object created with #PB_Any has no constant: it is not collected, enumerated or handled.
-bool IsPbAny(TextView id) {
-  constexpr TextView kPbAny = U"PB_ANY";
-  return id.size() == kPbAny.size() && HasNoCaseAt(id, kPbAny, 1);
-}
-
 // 1-based position of the first `what`, 0 when absent.
 size_t FindFirst(TextView line, TextView what) {
   const size_t at = line.find(what);
@@ -87,10 +111,10 @@ size_t FindFirst(TextView line, TextView what) {
 
 // The identifier of a line: from the second character after the first "(" (skipping "(#") up to
 // the first ","; a menu line without "," ends it at the first ")".
-Text LineIdentifier(TextView line, bool is_menu) {
+TextView LineIdentifier(TextView line, bool is_menu) {
   size_t stop = FindFirst(line, U",");
   if (is_menu && stop == 0) stop = FindFirst(line, U")");
-  return IdentifierBetween(line, FindFirst(line, U"(") + 2, stop);
+  return IdentifierView(line, FindFirst(line, U"(") + 2, stop);
 }
 
 // An identifier list with the upper-case forms of its elements, so that the duplicate check is a
@@ -117,6 +141,7 @@ class ObjectCollector {
   ObjectCollector(SourceModel& model, RunLog& log)
       : model_(model),
         log_(log),
+        reader_(model.MapGadgetFunction),
         lists_{IdentifierList(model.ListWindowID), IdentifierList(model.ListMenuID),
                IdentifierList(model.ListMenuItemID), IdentifierList(model.ListStatusBarID),
                IdentifierList(model.ListToolBarID)} {
@@ -130,41 +155,35 @@ class ObjectCollector {
 
   // False when the line repeats an identifier that stops the run.
   bool CollectLine(TextView line) {
-    calls_.clear();
-    for (size_t at = line.find(kGadgetCall); at != TextView::npos;
-         at = line.find(kGadgetCall, at + 1)) {
-      calls_.push_back(at);
+    ObjectLine object;
+    if (!reader_.Read(line, object) || IsPbAnyName(object.id)) return true;
+    const KindRule rule = RuleOf(object.kind);
+    if (!IsPlainName(object.id)) {
+      NoteNotPlain(rule, object.id);
+      return true;
     }
-    if (calls_.empty()) return true;  // no keyword, no gadget call
-    for (const ObjectRule& rule : kObjectRules) {
-      if (MatchesRule(line, calls_, rule)) return CollectByRule(line, rule);
+    if (object.kind == ObjectKind::kGadget) {
+      CollectGadget(object);
+      return true;
     }
-    CollectGadget(line);
-    return true;
-  }
-
- private:
-  bool CollectByRule(TextView line, const ObjectRule& rule) {
-    const Text id = LineIdentifier(line, rule.list == kMenus);
-    if (IsPbAny(id)) return true;
+    const Text id(object.id);
     if (lists_[rule.list].Add(id)) return true;
     log_.WriteLog(Text(rule.message_head) + id + Text(rule.message_tail));
     return !rule.stops_on_repeat;
   }
 
-  // A gadget line is a call of a gadget-creating function that stands alone on the line: the whole
-  // text before the first "(#", blanks and then tabs removed, must be the function name. Blanks
-  // inside a tab indentation therefore stay and the line is no gadget line.
-  void CollectGadget(TextView line) {
-    UpperCaseInto(line.substr(0, calls_.front()), upper_);
-    const TextView function = TrimView(TrimView(upper_, U" "), U"\t");
-    if (model_.MapGadgetFunction.find(function) == model_.MapGadgetFunction.end()) return;
-    const size_t first = FindFirst(line, U"(") + 2;
-    const size_t stop = FindFirst(line, U",");
-    const TextView id = IdentifierView(line, first, stop);
-    if (IsPbAny(id) || FindGadget(id) != FlatIndex::kNone) return;
-    gadgets_.Add(HashNoCase(id), model_.ListGadgetID.size());
-    model_.ListGadgetID.push_back(GadgetRecord{Text(id), Text(function)});
+ private:
+  void CollectGadget(const ObjectLine& object) {
+    if (FindGadget(object.id) != FlatIndex::kNone) return;
+    gadgets_.Add(HashNoCase(object.id), model_.ListGadgetID.size());
+    model_.ListGadgetID.push_back(GadgetRecord{Text(object.id), Text(object.function)});
+  }
+
+  // An identifier written as an expression (`#Band0 + i` in a loop) names no one constant: it
+  // would become an enumeration entry and a handler name that do not compile. Each is named once.
+  void NoteNotPlain(const KindRule& rule, TextView id) {
+    Text note = Text(kNotPlainHead) + Text(rule.noun) + U" #" + Text(id) + Text(kNotPlainTail);
+    if (noted_.insert(note).second) log_.WriteLog(note);
   }
 
   static uint32_t HashNoCase(TextView name) { return FlatIndex::HashOf(name, UpperChar); }
@@ -179,13 +198,52 @@ class ObjectCollector {
 
   SourceModel& model_;
   RunLog& log_;
+  ObjectLineReader reader_;
   std::array<IdentifierList, kListCount> lists_;
-  FlatIndex gadgets_;          // the places of ListGadgetID's gadgets
-  Text upper_;                 // a gadget line's function in upper case, its buffer kept
-  std::vector<size_t> calls_;  // positions of its "(#"
+  FlatIndex gadgets_;  // the places of ListGadgetID's gadgets
+  KeySet noted_;       // the notes written
 };
 
 }  // namespace
+
+bool ObjectLineReader::Read(TextView line, ObjectLine& object) {
+  calls_.clear();
+  for (size_t at = line.find(kGadgetCall); at != TextView::npos;
+       at = line.find(kGadgetCall, at + 1)) {
+    calls_.push_back(at);
+  }
+  if (calls_.empty()) return false;  // no keyword, no gadget call
+  for (const ObjectRule& rule : kObjectRules) {
+    if (!MatchesRule(line, calls_, rule)) continue;
+    object.kind = rule.kind;
+    object.id = LineIdentifier(line, rule.kind == ObjectKind::kMenu);
+    object.function = TextView();
+    return true;
+  }
+  // A gadget line is a call of a gadget-creating function that stands alone on the line: the whole
+  // text before the first "(#", blanks and then tabs removed, must be the function name. Blanks
+  // inside a tab indentation therefore stay and the line is no gadget line.
+  UpperCaseInto(line.substr(0, calls_.front()), upper_);
+  const TextView function = TrimView(TrimView(upper_, U" "), U"\t");
+  if (gadget_functions_.find(function) == gadget_functions_.end()) return false;
+  object.kind = ObjectKind::kGadget;
+  object.id = IdentifierView(line, FindFirst(line, U"(") + 2, FindFirst(line, U","));
+  object.function = function;
+  return true;
+}
+
+bool IsPlainName(TextView id) {
+  if (id.empty() || (id.front() >= U'0' && id.front() <= U'9')) return false;
+  for (char32_t c : id) {
+    if (!IsWordChar(c) && c < 0x80) return false;
+  }
+  return true;
+}
+
+bool IsPbAnyName(TextView id) {
+  constexpr TextView kPbAny = U"PB_ANY";
+  return id.size() == kPbAny.size() && HasNoCaseAt(id, kPbAny, 1);
+}
 
 bool CollectObjects(SourceModel& model, RunLog& log) {
   // A line adds at most one gadget, so neither the list nor its index grows step by step.

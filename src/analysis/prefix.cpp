@@ -1,7 +1,10 @@
 #include "analysis/prefix.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "analysis/collect_objects.h"
+#include "analysis/pb_reader.h"
 #include "analysis/scan.h"
 
 namespace corvane {
@@ -71,12 +74,24 @@ class SourceLine {
   void InsertPrefixAfter(size_t position, const Text& prefix) {
     if (position > text_.size() || IsPbAnyAt(text_, position)) return;
     text_.insert(position, prefix);
+    // The "#" behind the prefix move by its length.
+    for (size_t& at : prefixed_) at += at >= position ? prefix.size() : 0;
+    prefixed_.push_back(position - 1);
     if (prefix.find(U'(') != Text::npos) {
       NoteParens();
       return;
     }
     // The "(" behind the prefix move by its length.
     for (size_t& at : parens_) at += at >= position ? prefix.size() : 0;
+  }
+  // The same for an identifier argument of a call (the "#" at `position`), which gets the prefix
+  // only when it is a plain name: `#Band0 + i` names no one object and stays as written.
+  void PrefixArgumentAt(size_t position, const Text& prefix) {
+    if (IsPlainArgumentAt(text_, position)) InsertPrefixAfter(position, prefix);
+  }
+  // Whether the rules have prefixed the "#" at the 0-based index `hash`.
+  bool IsPrefixed(size_t hash) const {
+    return std::find(prefixed_.begin(), prefixed_.end(), hash) != prefixed_.end();
   }
 
  private:
@@ -93,8 +108,23 @@ class SourceLine {
     }
   }
 
+  // Whether the argument whose name starts at the 0-based index `at` is a name alone: word
+  // characters, then only blanks up to the "," or ")" that ends it, a comment or the end of the
+  // statement or line.
+  static bool IsPlainArgumentAt(TextView text, size_t at) {
+    size_t end = at;
+    while (end < text.size() && (IsWordChar(text[end]) || text[end] >= 0x80)) ++end;
+    if (!IsPlainName(text.substr(at, end - at))) return false;
+    end = pb::SkipBlanks(text, end, text.size());
+    if (end == text.size()) return true;
+    const char32_t next = text[end];
+    if (next == U':') return end + 1 == text.size() || text[end + 1] != U':';
+    return next == U',' || next == U')' || next == U';';
+  }
+
   Text& text_;
-  std::vector<size_t> parens_;  // 0-based places of the line's "("
+  std::vector<size_t> parens_;    // 0-based places of the line's "("
+  std::vector<size_t> prefixed_;  // 0-based places of the "#" the rules prefixed
 };
 
 // Comment filter: only a ";" in the first nine columns excludes the line; one at column 10 or later
@@ -111,8 +141,16 @@ WindowOpening SetPrefixFromOpenWindow(const SourceLine& line, Text& prefix) {
   if (line.FindKeyword(kOpenWindow) == 0) return WindowOpening::kNone;
   const Text id = IdentifierBetween(line.text(), line.Find(U"(") + 2, line.Find(U","));
   if (UpperCase(id) == U"PB_ANY") return WindowOpening::kPbAny;
-  prefix = id + U"_";
+  // A window written as an expression (`#Win + i`) has no constant: its objects keep their
+  // names rather than take a prefix that names nothing.
+  prefix = IsPlainName(id) ? id + U"_" : Text();
   return WindowOpening::kNamed;
+}
+
+// The prefix of the window a gadget list or bar names; a window argument that is no plain name
+// (`WindowID(GetActiveWindow())`) names no window we know, and the prefix in force stays.
+void SetPrefixToWindow(TextView id, Text& prefix) {
+  if (IsPlainName(id)) prefix = Text(id) + U"_";
 }
 
 // UseGadgetList(WindowID(#Win)) switches to the window Win. A call without WindowID (such
@@ -122,7 +160,7 @@ bool SetPrefixFromGadgetList(const SourceLine& line, Text& prefix) {
   const size_t window_id = line.FindKeyword(kWindowId);
   if (window_id != 0) {
     const size_t paren = line.Find(U"(", window_id);
-    prefix = IdentifierBetween(line.text(), paren + 2, line.Find(U")")) + U"_";
+    SetPrefixToWindow(IdentifierView(line.text(), paren + 2, line.Find(U")")), prefix);
   }
   return true;
 }
@@ -134,7 +172,7 @@ void SetPrefixFromBarCreation(const SourceLine& line, Text& prefix) {
     if (line.FindKeyword(keyword) == 0) continue;
     const size_t second_paren = line.Find(U"(", line.Find(U"(") + 1);
     if (second_paren == 0) continue;
-    prefix = IdentifierBetween(line.text(), second_paren + 2, line.Find(U")")) + U"_";
+    SetPrefixToWindow(IdentifierView(line.text(), second_paren + 2, line.Find(U")")), prefix);
   }
 }
 
@@ -157,7 +195,7 @@ void PrefixHeightCalls(SourceLine& line, const Text& prefix) {
   for (TextView keyword : kHeightCalls) {
     const size_t paren = KeywordParen(line, keyword);
     if (paren != 0 && line.Find(U"#", paren + 1) == paren + 1) {
-      line.InsertPrefixAfter(paren + 1, prefix);
+      line.PrefixArgumentAt(paren + 1, prefix);
     }
   }
 }
@@ -190,7 +228,7 @@ void PrefixFirstCall(SourceLine& line, const Text& prefix, const KeySet& keyword
   const size_t call = line.Find(U"(#");
   if (call == 0 || IsPrefixedHeightCall(line, call)) return;
   UpperCaseInto(FunctionNameBefore(line.text(), call), name);  // the keywords are in upper case
-  if (keywords.find(name) != keywords.end()) line.InsertPrefixAfter(call + 1, prefix);
+  if (keywords.find(name) != keywords.end()) line.PrefixArgumentAt(call + 1, prefix);
 }
 
 // Second arguments: the "#" after the first "," of ToolBarToolTip(#T, #Item, ...) and its
@@ -201,7 +239,7 @@ void PrefixSecondArguments(SourceLine& line, const Text& prefix) {
     if (at == 0) continue;
     const size_t comma = line.Find(U",", at);
     const size_t hash = comma == 0 ? 0 : line.Find(U"#", comma + 1);
-    if (hash != 0) line.InsertPrefixAfter(hash, prefix);
+    if (hash != 0) line.PrefixArgumentAt(hash, prefix);
   }
 }
 
@@ -216,29 +254,37 @@ void PrefixChildArguments(SourceLine& line, TextView keyword, const Text& prefix
     comma = line.Find(U",", comma + 1);
   }
   const size_t first_hash = comma == 0 ? 0 : line.Find(U"#", comma + 1);
-  if (first_hash != 0) line.InsertPrefixAfter(first_hash, prefix);
+  if (first_hash != 0) line.PrefixArgumentAt(first_hash, prefix);
   const size_t next_comma = line.Find(U",", first_hash == 0 ? 1 : first_hash);
   const size_t second_hash = next_comma == 0 ? 0 : line.Find(U"#", next_comma + 1);
-  if (second_hash != 0) line.InsertPrefixAfter(second_hash, prefix);
+  if (second_hash != 0) line.PrefixArgumentAt(second_hash, prefix);
 }
 
 void PrefixSplitterAndMdiChildren(SourceLine& line, const Text& prefix) {
   for (TextView keyword : kChildCalls) PrefixChildArguments(line, keyword, prefix);
 }
 
-// A "#" constant in the third argument of AddKeyboardShortcut, waiting for the menu items of the
-// whole form code: it gets the prefix only when it is a menu item (or toolbar button) of the window
-// whose prefix is in force. Any other constant is an event of the user's own, declared by the user.
-struct ShortcutTarget {
+// A "#" constant whose prefix waits for the objects of the whole form code, as only they say
+// which of its names are objects of the window whose prefix is in force:
+// - the third argument of AddKeyboardShortcut gets the prefix when it is a menu item (or toolbar
+//   button) of that window; any other constant is an event of the user's own, declared by the
+//   user;
+// - a further "#" name of a line, one the rules left alone (GadgetWidth(#Container) in a
+//   ResizeGadget line, BindGadgetEvent(#Track, ...)), gets the prefix when it is one of that
+//   window's menus, menu items, status bars, toolbars or gadgets. Windows, images, fonts and the
+//   user's other constants stay as they are.
+struct DeferredName {
+  enum class Kind : uint8_t { kShortcut, kObject };
   size_t line = 0;      // index into LinesSource
   size_t position = 0;  // 1-based position of the "#"
   Text prefix;
   Text name;  // the constant's name, upper case
+  Kind kind = Kind::kObject;
 };
 
 // AddKeyboardShortcut(#Window, Keys, #MenuItem): the constant after the second ","; the language's
 // own #PB_ constants are never a menu item.
-bool FindShortcutTarget(const SourceLine& line, ShortcutTarget& target) {
+bool FindShortcutTarget(const SourceLine& line, DeferredName& target) {
   const size_t at = line.FindKeyword(kKeyboardShortcut);
   if (at == 0) return false;
   const size_t first_comma = line.Find(U",", at);
@@ -251,7 +297,35 @@ bool FindShortcutTarget(const SourceLine& line, ShortcutTarget& target) {
   while (end < line.text().size() && IsWordChar(line.text()[end])) ++end;
   target.position = hash;
   target.name = UpperCase(line.text().substr(hash, end - hash));
+  target.kind = DeferredName::Kind::kShortcut;
   return true;
+}
+
+// Whether the line holds a "#" that the rules did not prefix.
+bool HasUnprefixedHash(const SourceLine& line) {
+  const TextView text = line.text();
+  for (size_t at = text.find(U'#'); at != TextView::npos; at = text.find(U'#', at + 1)) {
+    if (!line.IsPrefixed(at)) return true;
+  }
+  return false;
+}
+
+// The "#" names of the line's code (strings and the comment left out) that the rules did not
+// prefix, but for the one at the 0-based index `skip` and the language's own constants.
+void NoteFurtherNames(const SourceLine& line, size_t skip, const Text& prefix, size_t index,
+                      std::vector<DeferredName>& deferred) {
+  if (!HasUnprefixedHash(line)) return;  // most lines: their one "#" is prefixed
+  const TextView text = line.text();
+  pb::ForEachUse(
+      text, 0, pb::CodeEnd(text),
+      [&](size_t begin, size_t end) {
+        const size_t hash = begin - 1;
+        if (hash == skip || line.IsPrefixed(hash) || text[end - 1] == U'$') return;
+        const TextView name = text.substr(begin, end - begin);
+        if (pb::IsLanguageConstant(name)) return;
+        deferred.push_back({index, hash + 1, prefix, UpperCase(name), DeferredName::Kind::kObject});
+      },
+      [](size_t, size_t) {});
 }
 
 // The menu items and toolbar buttons of the form code, prefixed, in upper case: the identifier of
@@ -273,14 +347,53 @@ KeySet MenuItemNames(const TextList& lines) {
   return names;
 }
 
-void PrefixShortcutMenuItems(TextList& lines, const std::vector<ShortcutTarget>& targets) {
-  if (targets.empty()) return;
-  const KeySet items = MenuItemNames(lines);
+// The objects the collection will take from the prefixed form code but its windows, in upper
+// case.
+KeySet ObjectNames(const TextList& lines, const KeySet& gadget_functions) {
+  KeySet names;
+  ObjectLineReader reader(gadget_functions);
+  ObjectLine object;
   Text text;
-  for (const ShortcutTarget& target : targets) {
-    if (items.count(UpperCase(target.prefix) + target.name) == 0) continue;
-    EditLine(lines[target.line], text, [&](Text& line) {
-      SourceLine(line).InsertPrefixAfter(target.position, target.prefix);
+  for (const Line& stored : lines) {
+    if (!LineHasNoCase(stored, U"(#")) continue;
+    stored.CopyTo(text);
+    if (!reader.Read(text, object) || object.kind == ObjectKind::kWindow) continue;
+    if (IsPlainName(object.id) && !IsPbAnyName(object.id)) names.insert(UpperCase(object.id));
+  }
+  return names;
+}
+
+bool HasKind(const std::vector<DeferredName>& deferred, DeferredName::Kind kind) {
+  return std::any_of(deferred.begin(), deferred.end(),
+                     [kind](const DeferredName& name) { return name.kind == kind; });
+}
+
+// Inserts the prefixes that the deferred names qualify for, from the right end of each line to its
+// left, so that each position still holds its "#" when its turn comes.
+void PrefixDeferredNames(TextList& lines, std::vector<DeferredName>& deferred,
+                         const KeySet& gadget_functions) {
+  if (deferred.empty()) return;
+  using Kind = DeferredName::Kind;
+  const KeySet items = HasKind(deferred, Kind::kShortcut) ? MenuItemNames(lines) : KeySet();
+  const KeySet objects =
+      HasKind(deferred, Kind::kObject) ? ObjectNames(lines, gadget_functions) : KeySet();
+  std::erase_if(deferred, [&](const DeferredName& name) {
+    const KeySet& names = name.kind == Kind::kShortcut ? items : objects;
+    return names.count(UpperCase(name.prefix) + name.name) == 0;
+  });
+  // Stable: the names are noted line by line, so this orders each line's names alone.
+  std::stable_sort(deferred.begin(), deferred.end(),
+                   [](const DeferredName& a, const DeferredName& b) {
+                     return a.line != b.line ? a.line < b.line : a.position > b.position;
+                   });
+  Text text;
+  for (size_t i = 0; i < deferred.size();) {
+    const size_t line = deferred[i].line;
+    EditLine(lines[line], text, [&](Text& edited) {
+      SourceLine source(edited);
+      for (; i < deferred.size() && deferred[i].line == line; ++i) {
+        source.InsertPrefixAfter(deferred[i].position, deferred[i].prefix);
+      }
     });
   }
 }
@@ -290,11 +403,11 @@ struct PassState {
   Text prefix;
   Text name;  // a buffer for the upper-case function name
   size_t line = 0;
-  std::vector<ShortcutTarget> shortcuts;
+  std::vector<DeferredName> deferred;
 };
 
-// The object rules for a line that opens no window and selects no gadget list. The shortcut rule
-// comes last, so no later rule moves the position it records.
+// The object rules for a line that opens no window and selects no gadget list. The deferred names
+// come last, so no later rule moves the positions they record.
 void PrefixObjectLine(SourceLine& line, PassState& state, const KeySet& keywords) {
   Text& prefix = state.prefix;
   SetPrefixFromBarCreation(line, prefix);
@@ -303,11 +416,15 @@ void PrefixObjectLine(SourceLine& line, PassState& state, const KeySet& keywords
   PrefixFirstCall(line, prefix, keywords, state.name);
   PrefixSecondArguments(line, prefix);
   PrefixSplitterAndMdiChildren(line, prefix);
-  ShortcutTarget target;
-  if (!prefix.empty() && FindShortcutTarget(line, target)) {
-    target.line = state.line;
-    target.prefix = prefix;
-    state.shortcuts.push_back(std::move(target));
+  if (prefix.empty()) return;
+  DeferredName shortcut;
+  const bool has_shortcut = FindShortcutTarget(line, shortcut);
+  NoteFurtherNames(line, has_shortcut ? shortcut.position - 1 : TextView::npos, prefix, state.line,
+                   state.deferred);
+  if (has_shortcut) {
+    shortcut.line = state.line;
+    shortcut.prefix = prefix;
+    state.deferred.push_back(std::move(shortcut));
   }
 }
 
@@ -378,7 +495,7 @@ bool PrefixIdentifiers(SourceModel& model, RunLog& log) {
     }
     ++state.line;
   }
-  PrefixShortcutMenuItems(model.LinesSource, state.shortcuts);
+  PrefixDeferredNames(model.LinesSource, state.deferred, model.MapGadgetFunction);
   return true;
 }
 

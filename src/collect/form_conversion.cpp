@@ -83,15 +83,30 @@ size_t UncommentedCall(const Text& line, TextView keyword) {
   return position;
 }
 
-// The text between the first "(" of the line and the next "," after it; false when either is
-// missing.
-bool ConstantArgument(const Text& line, Text& name) {
-  const size_t open = line.find(U'(');
-  if (open == Text::npos) return false;
+// The first argument of the call whose keyword ("LOADFONT(") stands at the 1-based `position`:
+// the text between its "(" and the next ","; false without a ",". So the font of
+// `Define.i F = FontID(LoadFont(#PB_Any, ...))` is #PB_Any, not the text after FontID's "(".
+bool ConstantArgument(const Text& line, size_t position, TextView keyword, Text& name) {
+  const size_t open = position - 1 + keyword.size() - 1;
   const size_t comma = line.find(U',', open + 1);
   if (comma == Text::npos) return false;
   name = line.substr(open + 1, comma - open - 1);
   return true;
+}
+
+// Whether the 1-based `position` stands inside the parentheses of another call.
+bool InsideCall(const Text& line, size_t position) {
+  int depth = 0;
+  for (size_t i = 0; i + 1 < position; ++i) {
+    if (pb::StartsString(line, i)) {
+      i = pb::SkipString(line, i) - 1;
+    } else if (line[i] == U'(') {
+      ++depth;
+    } else if (line[i] == U')') {
+      --depth;
+    }
+  }
+  return depth > 0;
 }
 
 // The text between the first double quote of the line and the next one.
@@ -108,21 +123,26 @@ bool QuotedText(const Text& line, Text& text) {
 // cannot be cut out gives no record. Objects without a constant keep their loading line as written.
 // True when the line was recorded: it then reaches the common file through the resource sections.
 bool RecordResources(const Text& line, SourceModel& model) {
+  constexpr TextView kLoadImage = U"LOADIMAGE(";
+  constexpr TextView kLoadFont = U"LOADFONT(";
   bool recorded = false;
-  if (UncommentedCall(line, U"LOADIMAGE(") != 0) {
+  if (const size_t call = UncommentedCall(line, kLoadImage); call != 0) {
     ImageRecord image;
-    if (ConstantArgument(line, image.Name) && QuotedText(line, image.File)) {
+    if (ConstantArgument(line, call, kLoadImage, image.Name) && QuotedText(line, image.File)) {
       if (IsUnnamedObject(image.Name)) {
         model.ListUnnamedImage.push_back({std::move(image.File), line});
       } else {
+        // A load inside another call (`Define x = ImageID(LoadImage(#Logo, ...))`) keeps its line,
+        // so that what the line declares stays.
+        if (InsideCall(line, call)) image.Line = line;
         model.ListImage.push_back(std::move(image));
       }
       recorded = true;
     }
   }
-  if (UncommentedCall(line, U"LOADFONT(") != 0) {
+  if (const size_t call = UncommentedCall(line, kLoadFont); call != 0) {
     FontRecord font;
-    if (ConstantArgument(line, font.Name)) {
+    if (ConstantArgument(line, call, kLoadFont, font.Name)) {
       if (IsUnnamedObject(font.Name)) {
         model.LinesUnnamedFonts.emplace_back(line);
       } else {

@@ -50,6 +50,25 @@ bool FindQuotedFile(const Text& line, size_t call, Text& file, size_t& close) {
   return true;
 }
 
+// Whether the LoadImage call at `call` (0-based, its ")" at `close`) is to be replaced by the image
+// constant alone instead of ImageID of it: when it is already the argument of ImageID
+// (`ImageID(LoadImage(...))` would become ImageID of an ImageID), and when it loads with #PB_Any,
+// whose result is the image's number (`Img = LoadImage(#PB_Any, ...)`, used as ImageID(Img)).
+bool StandsForNumber(const Text& line, size_t call, size_t close) {
+  const size_t open = call + kLoadImageKey.size() - 1;
+  const size_t comma = line.find(U',', open + 1);
+  if (comma != Text::npos && comma < close &&
+      UpperCase(Trim(TextView(line).substr(open + 1, comma - open - 1))) == U"#PB_ANY") {
+    return true;
+  }
+  const size_t before = pb::SkipBlanksBack(line, call);
+  const size_t after = pb::SkipBlanks(line, close + 1, line.size());
+  return before >= kImageIdCall.size() &&
+         HasNoCaseAt(line, U"IMAGEID(", before - kImageIdCall.size() + 1) &&
+         (before == kImageIdCall.size() || !IsWordChar(line[before - kImageIdCall.size() - 1])) &&
+         after < line.size() && line[after] == U')';
+}
+
 // Which decoder lines the image files need.
 struct Decoders {
   bool jpeg = false;
@@ -166,7 +185,11 @@ void ReplaceLoadImageCalls(SourceModel& model) {
     size_t close = 0;
     if (!FindQuotedFile(line, call, file, close)) return;
     Text constant = ImageConstant(model, index, counter, file);
-    line = line.substr(0, call) + Text(kImageIdCall) + constant + U")" + line.substr(close + 1);
+    if (StandsForNumber(line, call, close)) {
+      line = line.substr(0, call) + constant + line.substr(close + 1);
+    } else {
+      line = line.substr(0, call) + Text(kImageIdCall) + constant + U")" + line.substr(close + 1);
+    }
   });
 }
 

@@ -78,8 +78,6 @@ TEST(CollectObjectsTest, OneLineOfEachKind) {
       {"x = ButtonGadget(#B, 1)", ""},
       {"SetGadgetText(#B, \"x\")", ""},
       {"TextGadget(#Grüße, 0, 0, 9, 9, \"ä\")", "G[Grüße:TEXTGADGET]"},
-      {"ButtonGadget(#B)", "G[B):BUTTONGADGET]"},  // no ",": rest of the line
-      {"ButtonGadget(#", "G[:BUTTONGADGET]"},
       // The first matching rule decides the line.
       {"CreateMenu(#M, WindowID(#W)) : MenuItem(#X, \"x\")", "M[M]"},
       {"MenuItem(#X, \"x\") : CreateToolBar(#T, 0)", "I[X]"},
@@ -108,6 +106,36 @@ TEST(CollectObjectsTest, PbAnyObjectsAreNotCollected) {
   EXPECT_TRUE(CollectObjects(model, log));
   EXPECT_TRUE(log.lines.empty());
   EXPECT_EQ(Lists(model), "W[W] G[B:BUTTONGADGET]");
+}
+
+// An identifier that is no plain name (an expression in a loop, or what a line without its ","
+// gives) names no one constant: no record, so no enumeration entry and no handler, and one note
+// per identifier.
+TEST(CollectObjectsTest, IdentifiersThatAreNoPlainNameGetANote) {
+  auto note = [](const std::string& kind_and_id) {
+    return " -> Note: the " + kind_and_id +
+           " is not a plain name, so the run gives it no constant and no handler; its line "
+           "stays as written";
+  };
+  SourceModel model = ModelWithLines({
+      "OpenWindow(#Win + 1, 0)",
+      "  TrackBarGadget(#Band0 + i, 10, 40 + i * 25, 200, 20, 0, 10)",
+      "  TrackBarGadget(#Band0 + i, 10, 40 + i * 25, 200, 20, 0, 10)",
+      "  ButtonGadget(#B)",  // no ",": the rest of the line
+      "  ButtonGadget(#",
+      "  StringGadget(#  , 1)",
+      "  MenuItem(#First + n, \"x\")",
+      "  CreateMenu(#Menus(1), WindowID(#W))",
+      "  TextGadget(#Grüße, 1)",
+      "  ButtonGadget(#PB_Any, 1)",
+  });
+  RecordingLog log;
+  EXPECT_TRUE(CollectObjects(model, log));
+  EXPECT_EQ(Utf8(log.lines),
+            (std::vector<std::string>{note("window #Win + 1"), note("gadget #Band0 + i"),
+                                      note("gadget #B)"), note("gadget #"),
+                                      note("menu item #First + n"), note("menu #Menus(1)")}));
+  EXPECT_EQ(Lists(model), "G[Grüße:TEXTGADGET]");
 }
 
 TEST(CollectObjectsTest, UserGadgetMakesARecord) {
@@ -160,12 +188,11 @@ TEST(CollectObjectsTest, RepeatedIdentifiers) {
        true,
        {},
        "G[B:BUTTONGADGET,C:TEXTGADGET]"},
-      {"an empty gadget name and one past the ASCII letters, each once",
-       {"ButtonGadget(#", "StringGadget(#  , 1)", "TextGadget(#Grüße, 1)", "TextGadget(#GRüSSE, 1)",
-        "TextGadget(#GRüßE, 1)"},
+      {"a name past the ASCII letters, each letter case once",
+       {"TextGadget(#Grüße, 1)", "TextGadget(#GRüSSE, 1)", "TextGadget(#GRüßE, 1)"},
        true,
        {},
-       "G[:BUTTONGADGET,Grüße:TEXTGADGET,GRüSSE:TEXTGADGET]"},
+       "G[Grüße:TEXTGADGET,GRüSSE:TEXTGADGET]"},
   };
   for (const RunCase& c : cases) {
     SourceModel model = ModelWithLines(c.lines);

@@ -160,9 +160,18 @@ TEST(PrefixIdentifiersTest, PrefixFollowsTheWindowLines) {
       {"window names are trimmed and kept in their letter case",
        {"OpenWindow(#  Win_A  , 0)", "ButtonGadget(#B, 1)"},
        {"OpenWindow(#  Win_A  , 0)", "ButtonGadget(#Win_A_B, 1)"}},
-      {"OpenWindow without a comma takes the rest of the line",
+      {"OpenWindow without a comma takes the rest of the line; an empty window name is no name, "
+       "and the objects after it keep theirs",
        {"OpenWindow(#Win", "ButtonGadget(#B, 1)", "OpenWindow(#", "ButtonGadget(#C, 1)"},
-       {"OpenWindow(#Win", "ButtonGadget(#Win_B, 1)", "OpenWindow(#", "ButtonGadget(#_C, 1)"}},
+       {"OpenWindow(#Win", "ButtonGadget(#Win_B, 1)", "OpenWindow(#", "ButtonGadget(#C, 1)"}},
+      {"a window written as an expression gives no prefix; a gadget list or bar whose window is "
+       "no plain name keeps the prefix in force",
+       {"OpenWindow(#Win + i, 0)", "ButtonGadget(#B, 1)", "OpenWindow(#W1, 0)",
+        "UseGadgetList(WindowID(GetActiveWindow()))", "CreateToolBar(#T, WindowID(#W2 + 1))",
+        "ButtonGadget(#C, 1)"},
+       {"OpenWindow(#Win + i, 0)", "ButtonGadget(#B, 1)", "OpenWindow(#W1, 0)",
+        "UseGadgetList(WindowID(GetActiveWindow()))", "CreateToolBar(#W1_T, WindowID(#W2 + 1))",
+        "ButtonGadget(#W1_C, 1)"}},
       {"a keyboard shortcut's constant gets the prefix when it is a menu item or toolbar button "
        "of the window, wherever that is created; an event of the user's own and the language's "
        "constants stay",
@@ -189,6 +198,110 @@ TEST(PrefixIdentifiersTest, PrefixFollowsTheWindowLines) {
       {"UseGadgetList without a closing parenthesis takes the rest of the line",
        {"UseGadgetList(WindowID(#Win", "ButtonGadget(#B, 1)"},
        {"UseGadgetList(WindowID(#Win", "ButtonGadget(#Win_B, 1)"}},
+  };
+  for (const PassCase& c : cases) {
+    SourceModel model = ModelWithLines(c.before);
+    RecordingLog log;
+    EXPECT_TRUE(PrefixIdentifiers(model, log)) << c.name;
+    EXPECT_EQ(Utf8Lines(model), c.after) << c.name;
+    EXPECT_TRUE(log.lines.empty()) << c.name;
+  }
+}
+
+// An identifier argument written as an expression names no one object: the rules leave it as
+// written, so a creating line in a loop and the calls beside it stay alike.
+TEST(PrefixIdentifiersTest, IdentifierExpressionsStayAsWritten) {
+  const LineCase cases[] = {
+      {"    TrackBarGadget(#Band0 + i, 10, 40 + i * 25, 200, 20, 0, 10)",
+       "    TrackBarGadget(#Band0 + i, 10, 40 + i * 25, 200, 20, 0, 10)"},
+      {"SetGadgetState(#Band0+i, 5)", "SetGadgetState(#Band0+i, 5)"},
+      {"ButtonGadget(#Mod::B, 1)", "ButtonGadget(#Mod::B, 1)"},
+      {"ButtonGadget(#Text$, 1)", "ButtonGadget(#Text$, 1)"},
+      {"y = ToolBarHeight(#T + 1)", "y = ToolBarHeight(#T + 1)"},
+      {"ToolBarToolTip(#T, #Item * 2, \"x\")", "ToolBarToolTip(#Window_Main_T, #Item * 2, \"x\")"},
+      {"SplitterGadget(#S, 0, 0, 9, 9, #L(1), #R)",
+       "SplitterGadget(#Window_Main_S, 0, 0, 9, 9, #L(1), #Window_Main_R)"},
+      // A name alone, whatever ends it.
+      {"ButtonGadget(#B , 1)", "ButtonGadget(#Window_Main_B , 1)"},
+      {"ButtonGadget(#B\t)", "ButtonGadget(#Window_Main_B\t)"},
+      {"y = ToolBarHeight(#T) : x = 1", "y = ToolBarHeight(#Window_Main_T) : x = 1"},
+      {"DisableGadget(#B:Debug 1", "DisableGadget(#Window_Main_B:Debug 1"},
+      {"DisableGadget(#B ; off", "DisableGadget(#Window_Main_B ; off"},
+      {"ButtonGadget(#B", "ButtonGadget(#Window_Main_B"},
+  };
+  for (const LineCase& c : cases) EXPECT_EQ(PrefixInMainWindow(c.before), c.after) << c.before;
+}
+
+// Further names of a line: after the rules, every "#" name that is a menu, menu item, status bar,
+// toolbar or gadget of the window in force gets its prefix, once.
+TEST(PrefixIdentifiersTest, FurtherNamesOfTheWindowsObjects) {
+  const PassCase cases[] = {
+      {"the designer's resize procedure, a bind call and an API call after the window",
+       {"Procedure OpenWin(x = 0, y = 0)", "  OpenWindow(#Win, x, y, 400, 300, \"Win\")",
+        "  ContainerGadget(#Container, 10, 10, 380, 200)",
+        "  ButtonGadget(#Button, 280, 10, 40, 40, \"#Button\") ; #Button", "  CloseGadgetList()",
+        "  TrackBarGadget(#Track, 10, 220, 200, 20, 0, 10)",
+        "  BindGadgetEvent(#Track, @TrackMoved())",
+        "  SendMessage_(GadgetID(#Track), #TBM_SETTICFREQ, 2, 0)", "EndProcedure",
+        "Procedure ResizeGadgetsWin()",
+        "  ResizeGadget(#Button, GadgetWidth(#Container) - 100, 10, 40, 40)",
+        "  ResizeGadget(#Track, 10, WindowHeight(#Win) - GadgetHeight(#track), 200, 20)",
+        "EndProcedure"},
+       {"Procedure OpenWin(x = 0, y = 0)", "  OpenWindow(#Win, x, y, 400, 300, \"Win\")",
+        "  ContainerGadget(#Win_Container, 10, 10, 380, 200)",
+        "  ButtonGadget(#Win_Button, 280, 10, 40, 40, \"#Button\") ; #Button",
+        "  CloseGadgetList()", "  TrackBarGadget(#Win_Track, 10, 220, 200, 20, 0, 10)",
+        "  BindGadgetEvent(#Win_Track, @TrackMoved())",
+        "  SendMessage_(GadgetID(#Win_Track), #TBM_SETTICFREQ, 2, 0)", "EndProcedure",
+        "Procedure ResizeGadgetsWin()",
+        "  ResizeGadget(#Win_Button, GadgetWidth(#Win_Container) - 100, 10, 40, 40)",
+        "  ResizeGadget(#Win_Track, 10, WindowHeight(#Win) - GadgetHeight(#Win_track), 200, 20)",
+        "EndProcedure"}},
+      {"every kind of the window's objects, wherever in its lines they are created; windows, "
+       "fonts, images and other constants stay",
+       {"OpenWindow(#W1, 0)", "SetGadgetText(#A, GetGadgetText(#B))",
+        "HideMenu(#Menu, 0) : DisableMenuItem(#Menu, #Item, 1) : x = #Other",
+        "StatusBarText(#Bar, 0, \"\") : ToolBarToolTip(#Tools, #Tool, \"\")",
+        "SetGadgetFont(#A, FontID(#Font_A)) : SetGadgetState(#B, ImageID(#Img)) : f(#W1)",
+        "ButtonGadget(#A, 1)", "StringGadget(#B, 1)", "CreateMenu(#Menu, WindowID(#W1))",
+        "MenuItem(#Item, \"\")", "CreateStatusBar(#Bar, WindowID(#W1))",
+        "CreateToolBar(#Tools, WindowID(#W1))", "ToolBarStandardButton(#Tool, 0)"},
+       {"OpenWindow(#W1, 0)", "SetGadgetText(#W1_A, GetGadgetText(#W1_B))",
+        "HideMenu(#W1_Menu, 0) : DisableMenuItem(#W1_Menu, #W1_Item, 1) : x = #Other",
+        "StatusBarText(#W1_Bar, 0, \"\") : ToolBarToolTip(#W1_Tools, #W1_Tool, \"\")",
+        "SetGadgetFont(#W1_A, FontID(#Font_A)) : SetGadgetState(#W1_B, ImageID(#Img)) : f(#W1)",
+        "ButtonGadget(#W1_A, 1)", "StringGadget(#W1_B, 1)", "CreateMenu(#W1_Menu, WindowID(#W1))",
+        "MenuItem(#W1_Item, \"\")", "CreateStatusBar(#W1_Bar, WindowID(#W1))",
+        "CreateToolBar(#W1_Tools, WindowID(#W1))", "ToolBarStandardButton(#W1_Tool, 0)"}},
+      {"only the window in force: another window's gadget, and lines before any window, stay",
+       {"ResizeGadget(#A, 0, GadgetY(#A), 9, 9)", "OpenWindow(#W1, 0)", "ButtonGadget(#A, 1)",
+        "OpenWindow(#W2, 0)", "ButtonGadget(#B, 1)", "ResizeGadget(#B, GadgetX(#A), 0, 9, 9)",
+        "ResizeGadget(#B, GadgetX(#B) + GadgetWidth(#B), 0, 9, 9)"},
+       {"ResizeGadget(#A, 0, GadgetY(#A), 9, 9)", "OpenWindow(#W1, 0)", "ButtonGadget(#W1_A, 1)",
+        "OpenWindow(#W2, 0)", "ButtonGadget(#W2_B, 1)", "ResizeGadget(#W2_B, GadgetX(#A), 0, 9, 9)",
+        "ResizeGadget(#W2_B, GadgetX(#W2_B) + GadgetWidth(#W2_B), 0, 9, 9)"}},
+      {"nothing twice: names the rules prefixed, a name that already reads as a prefixed one, the "
+       "shortcut's constant, comment lines, strings and comments",
+       {"OpenWindow(#W, 0)", "ButtonGadget(#B, 1)", "ButtonGadget(#W_B, 1)",
+        "SplitterGadget(#S, 0, 0, 9, 9, #B, #W_B) : x = GadgetX(#B)",
+        "AddKeyboardShortcut(#W, #PB_Shortcut_A, #Item) : DisableMenuItem(#Menu, #Item, 0)",
+        "CreateMenu(#Menu, WindowID(#W))", "MenuItem(#Item, \"\")", "; GadgetX(#B)",
+        "x = GadgetX(#B) ; GadgetX(#B)", "SetGadgetText(#B, \"#B\" + ~\"\\\"#B\")",
+        "SetGadgetText(#B, Str(#B$))"},
+       {"OpenWindow(#W, 0)", "ButtonGadget(#W_B, 1)", "ButtonGadget(#W_W_B, 1)",
+        "SplitterGadget(#W_S, 0, 0, 9, 9, #W_B, #W_W_B) : x = GadgetX(#W_B)",
+        "AddKeyboardShortcut(#W, #PB_Shortcut_A, #W_Item) : DisableMenuItem(#W_Menu, #W_Item, 0)",
+        "CreateMenu(#W_Menu, WindowID(#W))", "MenuItem(#W_Item, \"\")", "; GadgetX(#B)",
+        "x = GadgetX(#W_B) ; GadgetX(#B)", "SetGadgetText(#W_B, \"#B\" + ~\"\\\"#B\")",
+        "SetGadgetText(#W_B, Str(#B$))"}},
+      {"an expression's names: the window's object gets its prefix, the expression's own object "
+       "none",
+       {"OpenWindow(#W, 0)", "ButtonGadget(#First, 1)", "For i = 0 To 9",
+        "  TrackBarGadget(#Band0 + i, 0, 0, 9, 9, 0, 10)", "  SetGadgetState(#First + i, 0)",
+        "  SetGadgetState(#Band0 + i, 0)", "Next"},
+       {"OpenWindow(#W, 0)", "ButtonGadget(#W_First, 1)", "For i = 0 To 9",
+        "  TrackBarGadget(#Band0 + i, 0, 0, 9, 9, 0, 10)", "  SetGadgetState(#W_First + i, 0)",
+        "  SetGadgetState(#Band0 + i, 0)", "Next"}},
   };
   for (const PassCase& c : cases) {
     SourceModel model = ModelWithLines(c.before);
