@@ -224,6 +224,30 @@ TEST_F(ConvertFormFilesTest, UnnamedImagesAndFontsKeepTheirLines) {
             (Lines{U"LoadFont(0, \"Arial\", 10)", U"Font_1 = LoadFont(#pb_any, \"Mono\", 9)"}));
 }
 
+// A load inside another call is read from its own argument, not from the first "(" of the line:
+// #PB_Any keeps the line as written; a constant keeps it too, so what the line declares stays.
+TEST_F(ConvertFormFilesTest, LoadsInsideOtherCallsAreReadFromTheirOwnArgument) {
+  Add("Form.pbf",
+      "Define.i BigFont = FontID(LoadFont(#PB_Any, \"Arial\", 12))\n"
+      "Define f = FontID(LoadFont(#Font_Small, \"Arial\", 8))\n"
+      "Define Logo = ImageID(LoadImage(#PB_Any, \"logo.png\"))\n"
+      "Define Named = ImageID(LoadImage(#Named, \"named.png\"))\n"
+      "Plain = LoadImage(#Plain, \"plain.png\")\n");
+  Convert();
+  EXPECT_EQ(model_.LinesUnnamedFonts,
+            (Lines{U"Define.i BigFont = FontID(LoadFont(#PB_Any, \"Arial\", 12))"}));
+  ASSERT_EQ(model_.ListFont.size(), 1u);
+  EXPECT_EQ(model_.ListFont[0].Name, U"#Font_Small");
+  ASSERT_EQ(model_.ListUnnamedImage.size(), 1u);
+  EXPECT_EQ(model_.ListUnnamedImage[0].Line,
+            U"Define Logo = ImageID(LoadImage(#PB_Any, \"logo.png\"))");
+  ASSERT_EQ(model_.ListImage.size(), 2u);
+  EXPECT_EQ(model_.ListImage[0].Name, U"#Named");
+  EXPECT_EQ(model_.ListImage[0].Line, U"Define Named = ImageID(LoadImage(#Named, \"named.png\"))");
+  EXPECT_EQ(model_.ListImage[1].Name, U"#Plain");
+  EXPECT_EQ(model_.ListImage[1].Line, U"");
+}
+
 // The designer's Global lines outside procedures are kept (form files only); an indented one and
 // one in lower case count, a "Globals" word or a Global inside a procedure does not.
 TEST_F(ConvertFormFilesTest, GlobalLinesOfFormFiles) {

@@ -56,6 +56,15 @@ TEST(ReplaceLoadImageCallsTest, Lines) {
       {"G(LoadImage(0, file$", "G(LoadImage(0, file$"},
       {"G(LoadImage(0, \"a.png", "G(LoadImage(0, \"a.png"},
       {"G(LoadImage(0, \"a.png\"", "G(LoadImage(0, \"a.png\""},
+      // Already the argument of ImageID, or loaded with #PB_Any (whose result is the image's
+      // number): the constant alone, so no ImageID of an ImageID is made.
+      {"  Protected Knob = ImageID(LoadImage(#PB_Any, \"knob.png\"))",
+       "  Protected Knob = ImageID(#MyImage_0)"},
+      {"ImageGadget(#I, 0, 0, 9, 9, imageid( LoadImage(#Img, \"a.png\") ))",
+       "ImageGadget(#I, 0, 0, 9, 9, imageid( #MyImage_0 ))"},
+      {"  Pic = LoadImage( #pb_any , \"pic.png\")", "  Pic = #MyImage_0"},
+      {"x = MyImageID(LoadImage(0, \"a.png\"))", "x = MyImageID(ImageID(#MyImage_0))"},
+      {"x = ImageID(LoadImage(0, \"a.png\") + 1)", "x = ImageID(ImageID(#MyImage_0) + 1)"},
   };
   for (const auto& [before, after] : cases) {
     SourceModel model = ModelWith({before});
