@@ -1,6 +1,7 @@
 #include "analysis/prefix.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "analysis/collect_objects.h"
@@ -75,8 +76,10 @@ class SourceLine {
     if (position > text_.size() || IsPbAnyAt(text_, position)) return;
     text_.insert(position, prefix);
     // The "#" behind the prefix move by its length.
-    for (size_t& at : prefixed_) at += at >= position ? prefix.size() : 0;
-    prefixed_.push_back(position - 1);
+    for (size_t i = 0; i < prefixed_count_; ++i) {
+      prefixed_[i] += prefixed_[i] >= position ? prefix.size() : 0;
+    }
+    if (prefixed_count_ < prefixed_.size()) prefixed_[prefixed_count_++] = position - 1;
     if (prefix.find(U'(') != Text::npos) {
       NoteParens();
       return;
@@ -91,7 +94,8 @@ class SourceLine {
   }
   // Whether the rules have prefixed the "#" at the 0-based index `hash`.
   bool IsPrefixed(size_t hash) const {
-    return std::find(prefixed_.begin(), prefixed_.end(), hash) != prefixed_.end();
+    const auto end = prefixed_.begin() + prefixed_count_;
+    return std::find(prefixed_.begin(), end, hash) != end;
   }
 
  private:
@@ -123,8 +127,11 @@ class SourceLine {
   }
 
   Text& text_;
-  std::vector<size_t> parens_;    // 0-based places of the line's "("
-  std::vector<size_t> prefixed_;  // 0-based places of the "#" the rules prefixed
+  std::vector<size_t> parens_;  // 0-based places of the line's "("
+  // 0-based places of the "#" the rules prefixed: a line gets at most a dozen (two height calls,
+  // the first call, five second arguments, four children), and the deferred names never count.
+  std::array<size_t, 16> prefixed_{};
+  size_t prefixed_count_ = 0;
 };
 
 // Comment filter: only a ";" in the first nine columns excludes the line; one at column 10 or later
@@ -301,6 +308,11 @@ bool FindShortcutTarget(const SourceLine& line, DeferredName& target) {
   return true;
 }
 
+// Whether `name` is the window whose prefix ("Win_") is `prefix`, letter case ignored.
+bool IsWindowOf(const Text& prefix, TextView name) {
+  return name.size() + 1 == prefix.size() && HasNoCaseAt(prefix, name, 1);
+}
+
 // Whether the line holds a "#" that the rules did not prefix.
 bool HasUnprefixedHash(const SourceLine& line) {
   const TextView text = line.text();
@@ -311,7 +323,8 @@ bool HasUnprefixedHash(const SourceLine& line) {
 }
 
 // The "#" names of the line's code (strings and the comment left out) that the rules did not
-// prefix, but for the one at the 0-based index `skip` and the language's own constants.
+// prefix, but for the one at the 0-based index `skip`, the language's own constants and the window
+// of the prefix (WindowID(#Win) of a menu or bar line), which no object is.
 void NoteFurtherNames(const SourceLine& line, size_t skip, const Text& prefix, size_t index,
                       std::vector<DeferredName>& deferred) {
   if (!HasUnprefixedHash(line)) return;  // most lines: their one "#" is prefixed
@@ -322,7 +335,7 @@ void NoteFurtherNames(const SourceLine& line, size_t skip, const Text& prefix, s
         const size_t hash = begin - 1;
         if (hash == skip || line.IsPrefixed(hash) || text[end - 1] == U'$') return;
         const TextView name = text.substr(begin, end - begin);
-        if (pb::IsLanguageConstant(name)) return;
+        if (pb::IsLanguageConstant(name) || IsWindowOf(prefix, name)) return;
         deferred.push_back({index, hash + 1, prefix, UpperCase(name), DeferredName::Kind::kObject});
       },
       [](size_t, size_t) {});
