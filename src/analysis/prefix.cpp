@@ -116,6 +116,7 @@ class SourceLine {
   // characters, then only blanks up to the "," or ")" that ends it, a comment or the end of the
   // statement or line.
   static bool IsPlainArgumentAt(TextView text, size_t at) {
+    if (at > text.size()) return false;
     size_t end = at;
     while (end < text.size() && (IsWordChar(text[end]) || text[end] >= 0x80)) ++end;
     if (!IsPlainName(text.substr(at, end - at))) return false;

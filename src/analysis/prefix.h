@@ -11,8 +11,12 @@
 namespace corvane {
 
 // Rewrites model.LinesSource in place, one pass from the first line to the last, using the keys of
-// model.MapKeyword. Returns false, after logging the error line, at a window opened with #PB_Any;
-// the lines before it stay rewritten.
+// model.MapKeyword. An identifier argument that is not a plain name (`#Band0 + i`) is left as
+// written. After the pass, every further "#" name of a window's lines (outside strings and
+// comments) that is one of that window's menus, menu items, status bars, toolbars or gadgets, as
+// the object collection will take them from the prefixed lines, gets the window's prefix once.
+// Returns false, after logging the error line, at a window opened with #PB_Any; the lines before
+// it stay rewritten.
 bool PrefixIdentifiers(SourceModel& model, RunLog& log);
 
 // Follows the lines that set the prefix of the pass (a window opened with a constant, a gadget list
