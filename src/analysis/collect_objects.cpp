@@ -158,7 +158,7 @@ class ObjectCollector {
   void CollectGadget(TextView line) {
     UpperCaseInto(line.substr(0, calls_.front()), upper_);
     const TextView function = TrimView(TrimView(upper_, U" "), U"\t");
-    if (model_.MapGadgetFunction.find(function) == model_.MapGadgetFunction.end()) return;
+    if (!IsGadgetFunction(model_, function)) return;
     const size_t first = FindFirst(line, U"(") + 2;
     const size_t stop = FindFirst(line, U",");
     const TextView id = IdentifierView(line, first, stop);

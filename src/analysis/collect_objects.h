@@ -9,7 +9,7 @@ namespace corvane {
 
 // Walks model.LinesSource once and appends each new window, menu, menu item (toolbar buttons
 // included), status bar, toolbar and gadget identifier to its list; gadgets are recognised through
-// model.MapGadgetFunction. Returns false, after logging the error line, at the first repeated
+// IsGadgetFunction. Returns false, after logging the error line, at the first repeated
 // window, menu, status bar or toolbar; the lists keep what was collected up to that line.
 bool CollectObjects(SourceModel& model, RunLog& log);
 

@@ -186,11 +186,11 @@ TextView FunctionNameBefore(TextView line, size_t call) {
 // The first call with an identifier argument; only the first "(#" of the line is looked at, so
 // SetGadgetText(#A, GetGadgetText(#B)) prefixes #A alone.
 // `name` is a buffer for the upper-case name, kept from line to line.
-void PrefixFirstCall(SourceLine& line, const Text& prefix, const KeySet& keywords, Text& name) {
+void PrefixFirstCall(SourceLine& line, const Text& prefix, const SourceModel& model, Text& name) {
   const size_t call = line.Find(U"(#");
   if (call == 0 || IsPrefixedHeightCall(line, call)) return;
   UpperCaseInto(FunctionNameBefore(line.text(), call), name);  // the keywords are in upper case
-  if (keywords.find(name) != keywords.end()) line.InsertPrefixAfter(call + 1, prefix);
+  if (IsKeyword(model, name)) line.InsertPrefixAfter(call + 1, prefix);
 }
 
 // Second arguments: the "#" after the first "," of ToolBarToolTip(#T, #Item, ...) and its
@@ -295,12 +295,12 @@ struct PassState {
 
 // The object rules for a line that opens no window and selects no gadget list. The shortcut rule
 // comes last, so no later rule moves the position it records.
-void PrefixObjectLine(SourceLine& line, PassState& state, const KeySet& keywords) {
+void PrefixObjectLine(SourceLine& line, PassState& state, const SourceModel& model) {
   Text& prefix = state.prefix;
   SetPrefixFromBarCreation(line, prefix);
   if (IsGadgetListOrStatusField(line)) return;
   PrefixHeightCalls(line, prefix);
-  PrefixFirstCall(line, prefix, keywords, state.name);
+  PrefixFirstCall(line, prefix, model, state.name);
   PrefixSecondArguments(line, prefix);
   PrefixSplitterAndMdiChildren(line, prefix);
   ShortcutTarget target;
@@ -312,7 +312,7 @@ void PrefixObjectLine(SourceLine& line, PassState& state, const KeySet& keywords
 }
 
 // Every rule for one line; false when the line opens a window with #PB_Any.
-bool PrefixLine(SourceLine& line, PassState& state, const KeySet& keywords) {
+bool PrefixLine(SourceLine& line, PassState& state, const SourceModel& model) {
   Text& prefix = state.prefix;
   if (IsCommentLine(line)) return true;
   switch (SetPrefixFromOpenWindow(line, prefix)) {
@@ -324,7 +324,7 @@ bool PrefixLine(SourceLine& line, PassState& state, const KeySet& keywords) {
       break;
   }
   if (SetPrefixFromGadgetList(line, prefix)) return true;
-  PrefixObjectLine(line, state, keywords);
+  PrefixObjectLine(line, state, model);
   return true;
 }
 
@@ -370,7 +370,7 @@ bool PrefixIdentifiers(SourceModel& model, RunLog& log) {
   for (Line& stored : model.LinesSource) {
     const bool named = EditLine(stored, buffer, [&](Text& text) {
       SourceLine line(text);
-      return PrefixLine(line, state, model.MapKeyword);
+      return PrefixLine(line, state, model);
     });
     if (!named) {
       log.WriteLog(Text(kPbAnyError));

@@ -10,8 +10,8 @@
 
 namespace corvane {
 
-// Rewrites model.LinesSource in place, one pass from the first line to the last, using the keys of
-// model.MapKeyword. Returns false, after logging the error line, at a window opened with #PB_Any;
+// Rewrites model.LinesSource in place, one pass from the first line to the last, asking
+// IsKeyword. Returns false, after logging the error line, at a window opened with #PB_Any;
 // the lines before it stay rewritten.
 bool PrefixIdentifiers(SourceModel& model, RunLog& log);
 
