@@ -141,7 +141,7 @@ class ObjectCollector {
   ObjectCollector(SourceModel& model, RunLog& log)
       : model_(model),
         log_(log),
-        reader_(model.MapGadgetFunction),
+        reader_(model),
         lists_{IdentifierList(model.ListWindowID), IdentifierList(model.ListMenuID),
                IdentifierList(model.ListMenuItemID), IdentifierList(model.ListStatusBarID),
                IdentifierList(model.ListToolBarID)} {
@@ -225,7 +225,7 @@ bool ObjectLineReader::Read(TextView line, ObjectLine& object) {
   // inside a tab indentation therefore stay and the line is no gadget line.
   UpperCaseInto(line.substr(0, calls_.front()), upper_);
   const TextView function = TrimView(TrimView(upper_, U" "), U"\t");
-  if (gadget_functions_.find(function) == gadget_functions_.end()) return false;
+  if (!IsGadgetFunction(model_, function)) return false;
   object.kind = ObjectKind::kGadget;
   object.id = IdentifierView(line, FindFirst(line, U"(") + 2, FindFirst(line, U","));
   object.function = function;

@@ -12,7 +12,7 @@ namespace corvane {
 
 // Walks model.LinesSource once and appends each new window, menu, menu item (toolbar buttons
 // included), status bar, toolbar and gadget identifier to its list; gadgets are recognised through
-// model.MapGadgetFunction. Returns false, after logging the error line, at the first repeated
+// IsGadgetFunction. Returns false, after logging the error line, at the first repeated
 // window, menu, status bar or toolbar; the lists keep what was collected up to that line.
 // An identifier that is not a plain name (`#Band0 + i`) is not collected, and gets a note.
 bool CollectObjects(SourceModel& model, RunLog& log);
@@ -36,15 +36,15 @@ struct ObjectLine {
 
 // Reads lines as CollectObjects does: the first rule whose keyword a line holds decides, and a
 // line without one is a gadget line when the whole text before its first "(#" is a
-// gadget-creating function (a key of `gadget_functions`).
+// gadget-creating function (IsGadgetFunction).
 class ObjectLineReader {
  public:
-  explicit ObjectLineReader(const KeySet& gadget_functions) : gadget_functions_(gadget_functions) {}
+  explicit ObjectLineReader(const SourceModel& model) : model_(model) {}
   // False when `line` creates no object; else fills `object`.
   bool Read(TextView line, ObjectLine& object);
 
  private:
-  const KeySet& gadget_functions_;
+  const SourceModel& model_;
   Text upper_;                 // a gadget line's function in upper case, its buffer kept
   std::vector<size_t> calls_;  // positions of the line's "(#"
 };

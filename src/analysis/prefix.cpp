@@ -232,11 +232,11 @@ TextView FunctionNameBefore(TextView line, size_t call) {
 // The first call with an identifier argument; only the first "(#" of the line is looked at, so
 // SetGadgetText(#A, GetGadgetText(#B)) prefixes #A alone.
 // `name` is a buffer for the upper-case name, kept from line to line.
-void PrefixFirstCall(SourceLine& line, const Text& prefix, const KeySet& keywords, Text& name) {
+void PrefixFirstCall(SourceLine& line, const Text& prefix, const SourceModel& model, Text& name) {
   const size_t call = line.Find(U"(#");
   if (call == 0 || IsPrefixedHeightCall(line, call)) return;
   UpperCaseInto(FunctionNameBefore(line.text(), call), name);  // the keywords are in upper case
-  if (keywords.find(name) != keywords.end()) line.PrefixArgumentAt(call + 1, prefix);
+  if (IsKeyword(model, name)) line.PrefixArgumentAt(call + 1, prefix);
 }
 
 // Second arguments: the "#" after the first "," of ToolBarToolTip(#T, #Item, ...) and its
@@ -363,12 +363,12 @@ KeySet MenuItemNames(const TextList& lines) {
 
 // The objects the collection will take from the prefixed form code but its windows, in upper
 // case.
-KeySet ObjectNames(const TextList& lines, const KeySet& gadget_functions) {
+KeySet ObjectNames(const SourceModel& model) {
   KeySet names;
-  ObjectLineReader reader(gadget_functions);
+  ObjectLineReader reader(model);
   ObjectLine object;
   Text text;
-  for (const Line& stored : lines) {
+  for (const Line& stored : model.LinesSource) {
     if (!LineHasNoCase(stored, U"(#")) continue;
     stored.CopyTo(text);
     if (!reader.Read(text, object) || object.kind == ObjectKind::kWindow) continue;
@@ -384,13 +384,12 @@ bool HasKind(const std::vector<DeferredName>& deferred, DeferredName::Kind kind)
 
 // Inserts the prefixes that the deferred names qualify for, from the right end of each line to its
 // left, so that each position still holds its "#" when its turn comes.
-void PrefixDeferredNames(TextList& lines, std::vector<DeferredName>& deferred,
-                         const KeySet& gadget_functions) {
+void PrefixDeferredNames(SourceModel& model, std::vector<DeferredName>& deferred) {
+  TextList& lines = model.LinesSource;
   if (deferred.empty()) return;
   using Kind = DeferredName::Kind;
   const KeySet items = HasKind(deferred, Kind::kShortcut) ? MenuItemNames(lines) : KeySet();
-  const KeySet objects =
-      HasKind(deferred, Kind::kObject) ? ObjectNames(lines, gadget_functions) : KeySet();
+  const KeySet objects = HasKind(deferred, Kind::kObject) ? ObjectNames(model) : KeySet();
   std::erase_if(deferred, [&](const DeferredName& name) {
     const KeySet& names = name.kind == Kind::kShortcut ? items : objects;
     return names.count(UpperCase(name.prefix) + name.name) == 0;
@@ -422,12 +421,12 @@ struct PassState {
 
 // The object rules for a line that opens no window and selects no gadget list. The deferred names
 // come last, so no later rule moves the positions they record.
-void PrefixObjectLine(SourceLine& line, PassState& state, const KeySet& keywords) {
+void PrefixObjectLine(SourceLine& line, PassState& state, const SourceModel& model) {
   Text& prefix = state.prefix;
   SetPrefixFromBarCreation(line, prefix);
   if (IsGadgetListOrStatusField(line)) return;
   PrefixHeightCalls(line, prefix);
-  PrefixFirstCall(line, prefix, keywords, state.name);
+  PrefixFirstCall(line, prefix, model, state.name);
   PrefixSecondArguments(line, prefix);
   PrefixSplitterAndMdiChildren(line, prefix);
   if (prefix.empty()) return;
@@ -443,7 +442,7 @@ void PrefixObjectLine(SourceLine& line, PassState& state, const KeySet& keywords
 }
 
 // Every rule for one line; false when the line opens a window with #PB_Any.
-bool PrefixLine(SourceLine& line, PassState& state, const KeySet& keywords) {
+bool PrefixLine(SourceLine& line, PassState& state, const SourceModel& model) {
   Text& prefix = state.prefix;
   if (IsCommentLine(line)) return true;
   switch (SetPrefixFromOpenWindow(line, prefix)) {
@@ -455,7 +454,7 @@ bool PrefixLine(SourceLine& line, PassState& state, const KeySet& keywords) {
       break;
   }
   if (SetPrefixFromGadgetList(line, prefix)) return true;
-  PrefixObjectLine(line, state, keywords);
+  PrefixObjectLine(line, state, model);
   return true;
 }
 
@@ -501,7 +500,7 @@ bool PrefixIdentifiers(SourceModel& model, RunLog& log) {
   for (Line& stored : model.LinesSource) {
     const bool named = EditLine(stored, buffer, [&](Text& text) {
       SourceLine line(text);
-      return PrefixLine(line, state, model.MapKeyword);
+      return PrefixLine(line, state, model);
     });
     if (!named) {
       log.WriteLog(Text(kPbAnyError));
@@ -509,7 +508,7 @@ bool PrefixIdentifiers(SourceModel& model, RunLog& log) {
     }
     ++state.line;
   }
-  PrefixDeferredNames(model.LinesSource, state.deferred, model.MapGadgetFunction);
+  PrefixDeferredNames(model, state.deferred);
   return true;
 }
 

@@ -10,8 +10,8 @@
 
 namespace corvane {
 
-// Rewrites model.LinesSource in place, one pass from the first line to the last, using the keys of
-// model.MapKeyword. An identifier argument that is not a plain name (`#Band0 + i`) is left as
+// Rewrites model.LinesSource in place, one pass from the first line to the last, asking
+// IsKeyword. An identifier argument that is not a plain name (`#Band0 + i`) is left as
 // written. After the pass, every further "#" name of a window's lines (outside strings and
 // comments) that is one of that window's menus, menu items, status bars, toolbars or gadgets, as
 // the object collection will take them from the prefixed lines, gets the window's prefix once.

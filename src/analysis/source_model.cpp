@@ -1,5 +1,8 @@
 #include "analysis/source_model.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace corvane {
 
 const Text* TextMap::Find(TextView key) const {
@@ -141,19 +144,80 @@ const TextView kGadgetFunctionTable[] = {
     // Gadget functions of later language versions.
     U"FrameGadget", U"WebViewGadget", U"ScintillaGadget", U""};
 
+namespace {
+
+// A case-blind hash of a name, read in place from a line or a view alike.
+template <typename Chars>
+uint32_t UpperHash(const Chars& chars) {
+  uint64_t h = chars.size();
+  for (size_t i = 0; i < chars.size(); ++i) h = h * 31 + UpperChar(chars[i]);
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  return static_cast<uint32_t>(h);
+}
+
+bool SameUpper(const Line& name, TextView upper) {
+  if (name.size() != upper.size()) return false;
+  return name.ReadChars([&](const auto& chars) {
+    for (size_t i = 0; i < chars.size(); ++i) {
+      if (UpperChar(chars[i]) != upper[i]) return false;
+    }
+    return true;
+  });
+}
+
+void IndexUserGadgets(SourceModel& model) {
+  std::vector<uint64_t>& index = model.IndexUserGadget;
+  index.clear();
+  index.shrink_to_fit();
+  const LineList& names = model.ListUserGadget;
+  if (names.size() >= UINT32_MAX) throw std::length_error("user gadget list too long to index");
+  index.reserve(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    const uint32_t hash = names[i].ReadChars([](const auto& chars) { return UpperHash(chars); });
+    index.push_back(uint64_t{hash} << 32 | i);
+  }
+  std::sort(index.begin(), index.end());
+}
+
+}  // namespace
+
 void BuildKeySets(SourceModel& model) {
   model.MapKeyword.clear();
   model.MapGadgetFunction.clear();
   for (const TextView* name = kKeywordTable; !name->empty(); ++name) {
     model.MapKeyword.insert(UpperCase(*name));
   }
-  for (const Line& name : model.ListUserGadget) model.MapKeyword.insert(UpperCase(name.text()));
   for (const TextView* name = kGadgetFunctionTable; !name->empty(); ++name) {
     model.MapGadgetFunction.insert(UpperCase(*name));
   }
-  for (const Line& name : model.ListUserGadget) {
-    model.MapGadgetFunction.insert(UpperCase(name.text()));
+  IndexUserGadgets(model);
+}
+
+bool IsUserGadget(const SourceModel& model, TextView upper) {
+  const LineList& names = model.ListUserGadget;
+  if (names.empty()) return false;
+  const std::vector<uint64_t>& index = model.IndexUserGadget;
+  if (index.size() != names.size()) {
+    // The list changed since it was indexed: ask it name by name.
+    return std::any_of(names.begin(), names.end(),
+                       [&](const Line& name) { return SameUpper(name, upper); });
   }
+  const uint64_t hash = UpperHash(upper);
+  for (auto at = std::lower_bound(index.begin(), index.end(), hash << 32);
+       at != index.end() && (*at >> 32) == hash; ++at) {
+    if (SameUpper(names[static_cast<uint32_t>(*at)], upper)) return true;
+  }
+  return false;
+}
+
+bool IsKeyword(const SourceModel& model, TextView upper) {
+  return model.MapKeyword.count(upper) != 0 || IsUserGadget(model, upper);
+}
+
+bool IsGadgetFunction(const SourceModel& model, TextView upper) {
+  return model.MapGadgetFunction.count(upper) != 0 || IsUserGadget(model, upper);
 }
 
 }  // namespace corvane

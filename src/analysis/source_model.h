@@ -144,8 +144,14 @@ struct SourceModel {
 
   // Program-wide.
   LineList ListUserGadget;
+  // The built-in names only; the user's gadget functions are asked through IsKeyword and
+  // IsGadgetFunction, which also look in ListUserGadget.
   KeySet MapKeyword;
   KeySet MapGadgetFunction;
+  // ListUserGadget indexed case-blind, eight bytes a name (a list may hold millions): each entry
+  // is a name's hash (high half) and its place in the list (low half), sorted. Built by
+  // BuildKeySets.
+  std::vector<uint64_t> IndexUserGadget;
   TextMap MapLanguage;
 
   // Run state: the format every generated file of a run is written in. It carries over between
@@ -179,8 +185,15 @@ void ClearProjectLists(SourceModel& model, bool with_project_lines);
 extern const TextView kKeywordTable[];
 extern const TextView kGadgetFunctionTable[];
 
-// Fills MapKeyword and MapGadgetFunction anew from the two tables and ListUserGadget, in upper
-// case.
+// Fills MapKeyword and MapGadgetFunction anew from the two tables, in upper case, and indexes
+// ListUserGadget.
 void BuildKeySets(SourceModel& model);
+
+// Whether `upper`, a name in upper case, is in ListUserGadget (case-blind).
+bool IsUserGadget(const SourceModel& model, TextView upper);
+// Whether `upper` is a keyword of the prefixing pass: a built-in one or a user gadget function.
+bool IsKeyword(const SourceModel& model, TextView upper);
+// Whether `upper` is a gadget-creating function: a built-in one or a user gadget function.
+bool IsGadgetFunction(const SourceModel& model, TextView upper);
 
 }  // namespace corvane

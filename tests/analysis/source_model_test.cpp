@@ -31,19 +31,38 @@ TEST(SourceModelTest, KeywordTablesHoldTheirNamesInOrder) {
   }
 }
 
-TEST(SourceModelTest, KeySetsAreUpperCaseAndIncludeUserGadgets) {
+TEST(SourceModelTest, KeywordsAreUpperCaseAndIncludeUserGadgets) {
   SourceModel model;
   model.ListUserGadget = {U"MyFancyGadget", U"other_Gadget"};
   BuildKeySets(model);
-  EXPECT_EQ(model.MapKeyword.size(), 130u);
-  EXPECT_EQ(model.MapGadgetFunction.size(), 38u);
+  EXPECT_EQ(model.MapKeyword.size(), 128u);
+  EXPECT_EQ(model.MapGadgetFunction.size(), 36u);
   for (const TextView name :
        {U"BUTTONGADGET", U"STATUSBARTEXT", U"MYFANCYGADGET", U"OTHER_GADGET"}) {
-    EXPECT_TRUE(model.MapKeyword.count(Text(name)));
+    EXPECT_TRUE(IsKeyword(model, name)) << ToUtf8(Text(name));
   }
-  EXPECT_TRUE(model.MapGadgetFunction.count(U"OTHER_GADGET"));
-  EXPECT_FALSE(model.MapGadgetFunction.count(U"MENUITEM"));
-  EXPECT_FALSE(model.MapKeyword.count(U"ButtonGadget"));
+  EXPECT_TRUE(IsGadgetFunction(model, U"OTHER_GADGET"));
+  EXPECT_FALSE(IsGadgetFunction(model, U"MENUITEM"));
+  EXPECT_FALSE(IsKeyword(model, U"ButtonGadget"));
+  EXPECT_FALSE(IsUserGadget(model, U"MYFANCY"));
+}
+
+// The user gadget list is indexed by hash, not copied into the sets: many names, names that
+// differ only in case, and a list changed after it was indexed are all asked right.
+TEST(SourceModelTest, UserGadgetIndexFindsEveryNameCaseBlind) {
+  SourceModel model;
+  for (int i = 0; i < 5000; ++i)
+    model.ListUserGadget.push_back(Line(U"g" + FromUtf8(std::to_string(i))));
+  model.ListUserGadget.push_back(Line(U"Mixed\u00e9"));
+  BuildKeySets(model);
+  for (int i = 0; i < 5000; i += 7)
+    EXPECT_TRUE(IsUserGadget(model, U"G" + FromUtf8(std::to_string(i))));
+  EXPECT_FALSE(IsUserGadget(model, U"G5000"));
+  EXPECT_FALSE(IsUserGadget(model, U"G"));
+  EXPECT_TRUE(IsUserGadget(model, U"MIXED\u00e9"));
+  model.ListUserGadget.push_back(Line(U"LateGadget"));  // not indexed yet
+  EXPECT_TRUE(IsGadgetFunction(model, U"LATEGADGET"));
+  EXPECT_TRUE(IsUserGadget(model, U"G12"));
 }
 
 TEST(SourceModelTest, ResetEmptiesRunListsOnly) {

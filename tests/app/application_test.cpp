@@ -70,9 +70,9 @@ TEST(StartUpTest, UserGadgetNamesReachTheKeySets) {
   WriteBytes(f.app.UserListFile, "[USERGADGET]\n  MyGadget \r\nOther\n\nAfterEmptyLine\n");
   f.Run({});
   EXPECT_EQ(ToTexts(f.model.ListUserGadget), (std::vector<Text>{U"MyGadget", U"Other"}));
-  EXPECT_TRUE(f.model.MapKeyword.count(U"MYGADGET"));
-  EXPECT_TRUE(f.model.MapGadgetFunction.count(U"OTHER"));
-  EXPECT_FALSE(f.model.MapGadgetFunction.count(U"AFTEREMPTYLINE"));
+  EXPECT_TRUE(IsKeyword(f.model, U"MYGADGET"));
+  EXPECT_TRUE(IsGadgetFunction(f.model, U"OTHER"));
+  EXPECT_FALSE(IsGadgetFunction(f.model, U"AFTEREMPTYLINE"));
 }
 
 TEST(StartUpTest, UnopenableUserGadgetListIsReportedAndTheStartGoesOn) {
