@@ -328,10 +328,14 @@ TEST(PrefixIdentifiersTest, UserGadgetIsPrefixed) {
   SourceModel model;
   model.ListUserGadget.emplace_back(T("MyChart"));
   BuildKeySets(model);
-  model.LinesSource = {Line(T("OpenWindow(#W, 0)")), Line(T("  MyChart(#C, 1)"))};
+  model.LinesSource = {Line(T("OpenWindow(#W, 0)")), Line(T("  MyChart(#C, 1)")),
+                       Line(T("  ResizeGadget(#C, GadgetWidth(#C), 0, 9, 9)"))};
   RecordingLog log;
   EXPECT_TRUE(PrefixIdentifiers(model, log));
   EXPECT_EQ(ToUtf8(model.LinesSource[1].text()), "  MyChart(#W_C, 1)");
+  // A user gadget is one of the window's objects for the further names too.
+  EXPECT_EQ(ToUtf8(model.LinesSource[2].text()),
+            "  ResizeGadget(#W_C, GadgetWidth(#W_C), 0, 9, 9)");
 }
 
 TEST(PrefixIdentifiersTest, IdentifierBetweenStaysInsideTheLine) {
