@@ -150,7 +150,9 @@ Text HandlerOf(const WiredCase& wired, const Text* window, const ProjectObjects&
     if (object == nullptr || !object->gadget) {
       return named + U" is no gadget of the project, so it gets no handler";
     }
-    if (!object->handler) return named + U" is a text or frame gadget, which gets no handler";
+    if (!object->handler) {
+      return U"#" + Text(object->name) + U" is a text or frame gadget, which gets no handler";
+    }
     handler = Text(kEventGadgetPrefix) + Text(object->name);
     return {};
   }
