@@ -321,7 +321,7 @@ void GenerateStep4(RunContext& run) {
   AddExitHandlers(m);
   AddGadgetHandlers(m, &wiring.handlers);
   PutBackCommentBlocks(m);
-  NoteDesignerWiring(run.designer_events, wiring, m, run.host);
+  NoteDesignerWiring(run.designer_events, wiring, m, run.host.PbAnyConversion(), run.host);
   LogCountLines(run);
 
   run.host.WriteLog(U"- Write Files...");

@@ -142,7 +142,8 @@ Text HandlerOf(const WiredCase& wired, const Text* window, const ProjectObjects&
     return {};
   }
   if (!wired.constant) {
-    return wired.object + U" is a variable, not a constant, so it gets no handler";
+    return wired.object +
+           U" is a variable (a #PB_Any object), not a constant, so it gets no handler";
   }
   const Text named = U"#" + wired.object;
   const ProjectObject* object = objects.Find(*window + U"_", wired.object);
@@ -283,7 +284,8 @@ DesignerWiring WireDesignerEvents(const std::vector<LeftOutProcedure>& procedure
 }
 
 void NoteDesignerWiring(const std::vector<LeftOutProcedure>& procedures,
-                        const DesignerWiring& wiring, const SourceModel& model, RunLog& log) {
+                        const DesignerWiring& wiring, const SourceModel& model,
+                        TextView pb_any_conversion, RunLog& log) {
   const HandlerWiring& handlers = wiring.handlers;
   KeySet existing;
   for (const WiredHandler& handler : handlers.handlers()) {
@@ -298,8 +300,10 @@ void NoteDesignerWiring(const std::vector<LeftOutProcedure>& procedures,
       if (outcome.procedure != &procedure) continue;
       const Text held = outcome.wired->where + U" held " + Statements(outcome.lines);
       if (outcome.handler.empty()) {
-        log.WriteLog(NoteStart(procedure) + held + U"; " + outcome.reason +
-                     U": call it where it belongs");
+        // A #PB_Any gadget gets its handler once the form holds constants.
+        const Text advice = outcome.wired->constant ? Text(U"call it where it belongs")
+                                                    : Text(pb_any_conversion) + U", then run again";
+        log.WriteLog(NoteStart(procedure) + held + U"; " + outcome.reason + U": " + advice);
         continue;
       }
       const WiredHandler* handler = handlers.Find(outcome.handler);

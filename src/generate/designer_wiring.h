@@ -39,7 +39,10 @@ DesignerWiring WireDesignerEvents(const std::vector<LeftOutProcedure>& procedure
 // The notes for what the handlers could not take, once they are appended: a case whose object
 // gets no handler, a case whose handler existed already (unless that handler calls what the case
 // called), statements outside the objects' cases, and the calls left behind a ";".
+// `pb_any_conversion` says how the front end converts #PB_Any objects ("run corvane-cli migrate to
+// convert them"), for a case that names one by its variable.
 void NoteDesignerWiring(const std::vector<LeftOutProcedure>& procedures,
-                        const DesignerWiring& wiring, const SourceModel& model, RunLog& log);
+                        const DesignerWiring& wiring, const SourceModel& model,
+                        TextView pb_any_conversion, RunLog& log);
 
 }  // namespace corvane
