@@ -63,7 +63,7 @@ void DesignerEventsReader::ReadLine(TextView line) {
       const pb::Span span = pb::TrimSpan(line, {0, line.size()});
       const Text text(line.substr(span.begin, span.end - span.begin));
       for (const size_t i : dispatch->branch.cases) {
-        events_.cases[i].body.push_back(Indent(frames_.size() - index - 1) + text);
+        events_.cases[i].body.push_back(Indent(DepthAfter(index)) + text);
       }
     }
     return;
@@ -78,6 +78,14 @@ DesignerEvents DesignerEventsReader::Finish() {
   std::erase_if(events_.cases, [](const WiredCase& wired) { return wired.body.empty(); });
   std::erase_if(events_.left, [](const LeftOverCode& left) { return left.statements.empty(); });
   return std::move(events_);
+}
+
+size_t DesignerEventsReader::DepthAfter(size_t index) const {
+  size_t depth = 0;
+  for (size_t i = index + 1; i < frames_.size(); ++i) {
+    depth += frames_[i].block == pb::Block::kSelect && frames_[i].branch.open ? 2 : 1;
+  }
+  return depth;
 }
 
 DesignerEventsReader::Frame* DesignerEventsReader::Dispatch(size_t* index) {
@@ -105,7 +113,7 @@ void DesignerEventsReader::Read(const pb::Statement& statement, bool whole_line)
   Frame* dispatch = Dispatch(&index);
   // Whether the statement stands in the dispatch Select itself, not in a block inside a branch.
   const bool in_dispatch = dispatch != nullptr && index + 1 == frames_.size();
-  const size_t depth = dispatch == nullptr ? 0 : frames_.size() - index - 1;
+  const size_t depth = dispatch == nullptr ? 0 : DepthAfter(index);
   if (keyword == nullptr) {
     Take(statement, whole_line, depth);
     return;
@@ -130,9 +138,15 @@ void DesignerEventsReader::Read(const pb::Statement& statement, bool whole_line)
     case pb::Role::kMiddle:
       if (in_dispatch && keyword->block == pb::Block::kSelect) {
         Begin(statement, *dispatch);
-      } else {
-        Take(statement, whole_line, depth == 0 ? 0 : depth - 1);
+        return;
       }
+      // A Case of a Select inside an object's statements stands one step in from its Select,
+      // its statements one more; an Else stands where its If does.
+      if (!frames_.empty() && frames_.back().block == pb::Block::kSelect) {
+        frames_.back().branch.open = true;
+      }
+      Take(statement, whole_line,
+           dispatch == nullptr ? 0 : std::max<size_t>(DepthAfter(index), 1) - 1);
       return;
     case pb::Role::kClose:
       if (!frames_.empty() && frames_.back().block == keyword->block) {
@@ -140,7 +154,7 @@ void DesignerEventsReader::Read(const pb::Statement& statement, bool whole_line)
         frames_.pop_back();
         if (closes_dispatch) return;
       }
-      Take(statement, whole_line, depth == 0 ? 0 : depth - 1);
+      Take(statement, whole_line, dispatch == nullptr ? 0 : DepthAfter(index));
       return;
     case pb::Role::kProcedureReturn:
       // The designer's answer to its main loop; in an object's own statements it is left over,

@@ -79,6 +79,9 @@ class DesignerEventsReader {
   void BeginEventCase(const pb::Statement& statement, Frame& select, const Text& item);
   void Take(const pb::Statement& statement, bool whole_line, size_t depth);
   void LeaveOver(TextView where, TextView statement);
+  // How far statements stand in from the branch of the dispatch Select at `index` (two blanks a
+  // step): one step per block open inside it, two for a Select whose first Case has begun.
+  size_t DepthAfter(size_t index) const;
   // The innermost dispatch Select, or nullptr.
   Frame* Dispatch(size_t* index = nullptr);
   Selects SelectsOf(const pb::Statement& statement) const;
