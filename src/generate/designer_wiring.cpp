@@ -178,6 +178,9 @@ std::unordered_map<Text, ExistingBody> ExistingBodies(const SourceModel& model,
        {&model.LinesEventMenu, &model.LinesEventGadget, &model.LinesEventWindow}) {
     ExistingBody* body = nullptr;
     for (const Line& stored : *list) {
+      // Outside the wanted procedures only a head matters, and a line without one is passed over
+      // without a copy.
+      if (body == nullptr && !LineHasNoCase(stored, pb::kProcedureWord)) continue;
       const Text line = stored.text();
       if (body != nullptr) body->lines.insert(Trim(line));
       pb::ForEachCodeStatement(line, [&](const pb::Statement& statement) {
