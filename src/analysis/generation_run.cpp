@@ -15,6 +15,7 @@
 #include "collect/window_params.h"
 #include "generate/backup.h"
 #include "generate/common_file.h"
+#include "generate/designer_wiring.h"
 #include "generate/dispatcher.h"
 #include "generate/handlers.h"
 #include "generate/main_program.h"
@@ -239,8 +240,10 @@ bool GenerateStep1(RunContext& run) {
   run.missing_files = std::move(loaded.missing);
   run.read_files = std::move(loaded.read);
   ScanMainForIncludeFiles(run, dir);
-  NoteLeftOutProcedures(conversion, m, run.host);
+  NoteLeftOutProcedures(conversion, run.host);
   run.common_names = std::move(conversion.declared);
+  run.designer_events = std::move(conversion.left_out);
+  run.common_procedures = std::move(conversion.procedures);
 
   run.host.WriteLog(U"- Interpret code...");
   // PrefixIdentifiers fails only on a window opened with #PB_Any.
@@ -311,12 +314,14 @@ void GenerateStep4(RunContext& run) {
   } else {
     FillSelectDispatch(m);
   }
+  DesignerWiring wiring = WireDesignerEvents(run.designer_events, m, run.common_procedures);
   if (sw.SwitchMacMenuEvents) AddMacMenuHandlers(m);
-  AddMenuHandlers(m);
-  AddSizeHandlers(m);
+  AddMenuHandlers(m, &wiring.handlers);
+  AddSizeHandlers(m, &wiring.handlers);
   AddExitHandlers(m);
-  AddGadgetHandlers(m);
+  AddGadgetHandlers(m, &wiring.handlers);
   PutBackCommentBlocks(m);
+  NoteDesignerWiring(run.designer_events, wiring, m, run.host.PbAnyConversion(), run.host);
   LogCountLines(run);
 
   run.host.WriteLog(U"- Write Files...");

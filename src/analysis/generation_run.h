@@ -12,6 +12,7 @@
 #include "analysis/source_model.h"
 #include "analysis/write_boundary.h"
 #include "check/project_check.h"
+#include "collect/form_conversion.h"
 #include "generate/backup.h"
 #include "project/project_state.h"
 
@@ -59,6 +60,10 @@ struct RunContext {
   size_t project_problems = 0;
   // What the common files declare themselves, as step 1 read them.
   std::vector<CommonFileNames> common_names = {};
+  // The designer's event procedures of the form files, and the procedures the common files define
+  // or declare (upper case): step 4 carries their wiring into the handlers it appends.
+  std::vector<LeftOutProcedure> designer_events = {};
+  KeySet common_procedures = {};
 };
 
 // How a run ended: with "Ready." or "Cancel.", why it stopped, every file operation that failed on

@@ -404,6 +404,10 @@ Statement ReadStatement(TextView line, Span span) {
   return statement;
 }
 
+bool IsSelectDefault(const Statement& statement) {
+  return statement.Is(Block::kSelect, Role::kMiddle) && statement.keyword->upper == U"DEFAULT";
+}
+
 ProcedureBounds ProcedureBoundsOf(TextView line) {
   ProcedureBounds bounds;
   ForEachCodeStatement(line, [&bounds](const Statement& statement) {

@@ -289,6 +289,9 @@ struct Statement {
   }
 };
 
+// Whether `statement` begins the Default branch of a Select (not one of its Case branches).
+bool IsSelectDefault(const Statement& statement);
+
 // Reads statement `span` of `line` (blanks around it allowed) on its own: its context is kCode.
 Statement ReadStatement(TextView line, Span span);
 

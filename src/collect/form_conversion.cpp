@@ -1,6 +1,7 @@
 #include "collect/form_conversion.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "analysis/error_text.h"
@@ -176,14 +177,6 @@ bool ReadProcedureHead(TextView line, ProcedureHead& head) {
   return true;
 }
 
-// The names of the procedures called in `line`, before its comment.
-template <typename Found>
-void ForEachCall(TextView line, Found found) {
-  pb::ForEachUse(
-      line, 0, pb::CodeEnd(line), [](size_t, size_t) {},
-      [&](size_t begin, size_t end) { found(line.substr(begin, end - begin)); });
-}
-
 // What the designer's own event procedure of a form file needs to know about the file: its
 // windows, in upper case.
 struct FormFacts {
@@ -210,13 +203,14 @@ FormFacts ReadFormFacts(const TextList& lines) {
 }
 
 constexpr TextView kEventsSuffix = U"_EVENTS";
+constexpr TextView kEventParameter = U"EVENT";
 
 // `Procedure <window>_Events(event)` of one of the file's windows: the designer's dispatcher,
 // which a project of ours replaces by EventMain.pb.
 bool IsDesignerEventProcedure(const Text& line, const FormFacts& facts, Text& name) {
   ProcedureHead head;
   if (!ReadProcedureHead(line, head) || !head.plain) return false;
-  if (UpperCase(Trim(head.parameters)) != U"EVENT") return false;
+  if (UpperCase(Trim(head.parameters)) != kEventParameter) return false;
   const Text upper = UpperCase(head.name);
   if (upper.size() <= kEventsSuffix.size() || !upper.ends_with(kEventsSuffix)) return false;
   if (facts.windows.count(upper.substr(0, upper.size() - kEventsSuffix.size())) == 0) return false;
@@ -251,11 +245,12 @@ class FileConverter {
       if (bounds.starts) {
         if (!in_procedure_ && form_file_) {
           skipping_ = IsDesignerEventProcedure(line, facts_, skipped_name_);
+          if (skipping_) events_.emplace(kEventParameter);
         }
         in_procedure_ = true;
       }
       if (skipping_) {
-        NoteCalls(line);
+        if (!bounds.starts && !bounds.ends) events_->ReadLine(line);
       } else if (in_procedure_) {
         if (form_file_) ConvertFormLine(line, words, converted_);
         model_.LinesSource.emplace_back(form_file_ ? converted_ : line);
@@ -283,19 +278,9 @@ class FileConverter {
       return;
     }
     skipping_ = false;
-    result_.left_out.push_back({skipped_name_, path_, std::move(called_)});
-    called_.clear();
-    called_seen_.clear();
-  }
-
-  // Every procedure called in the skipped procedure but itself, in the order of the first call;
-  // which of them a programmer wrote is known once the project's files are read.
-  void NoteCalls(const Text& line) {
-    ForEachCall(line, [&](TextView name) {
-      const Text upper = UpperCase(name);
-      if (upper == UpperCase(skipped_name_)) return;
-      if (called_seen_.insert(upper).second) called_.push_back(Text(name));
-    });
+    Text window = skipped_name_.substr(0, skipped_name_.size() - kEventsSuffix.size());
+    result_.left_out.push_back({skipped_name_, path_, std::move(window), events_->Finish()});
+    events_.reset();
   }
 
   const Text& path_;
@@ -309,8 +294,7 @@ class FileConverter {
   bool in_procedure_ = false;
   bool skipping_ = false;
   Text skipped_name_;
-  NameList called_;
-  KeySet called_seen_;
+  std::optional<DesignerEventsReader> events_;  // reads the skipped procedure
 };
 
 }  // namespace
@@ -333,33 +317,12 @@ FormConversion ConvertFormFiles(SourceModel& model, const std::string& project_d
   return result;
 }
 
-void NoteLeftOutProcedures(const FormConversion& conversion, const SourceModel& model,
-                           RunLog& log) {
-  if (conversion.left_out.empty()) return;
-  KeySet written = conversion.procedures;
-  auto add = [&](const LineList& lines) {
-    for (const Text& name : NamesDeclaredIn(lines).procedures) written.insert(UpperCase(name));
-  };
-  for (const TextList* lines : {&model.LinesMain, &model.LinesEventMenu, &model.LinesEventGadget,
-                                &model.LinesEventWindow}) {
-    add(*lines);
-  }
-  for (const Text& path : model.ListIncludeFile) {
-    TextFile file;
-    if (FileSize(ToUtf8(path)) >= 0 && ReadTextFile(ToUtf8(path), file)) add(file.lines);
-  }
+void NoteLeftOutProcedures(const FormConversion& conversion, RunLog& log) {
   for (const LeftOutProcedure& procedure : conversion.left_out) {
     Text note = U" -> Note: Procedure " + procedure.name + U"(event) of " + procedure.path +
                 U" left out of the form code, EventMain.pb dispatches the events";
-    NameList called;
-    for (const Text& name : procedure.calls) {
-      if (written.count(UpperCase(name)) != 0) called.push_back(name);
-    }
-    if (!called.empty()) {
-      note += U"; it called ";
-      for (size_t i = 0; i < called.size(); ++i) note += (i == 0 ? U"" : U", ") + called[i];
-      note += U": call them from the handlers";
-    }
+    if (!procedure.events.cases.empty())
+      note += U"; the calls of its cases go into the new handlers";
     log.WriteLog(note);
   }
 }

@@ -8,15 +8,16 @@
 #include "analysis/run_log.h"
 #include "analysis/source_model.h"
 #include "check/project_check.h"
+#include "collect/designer_events.h"
 
 namespace corvane {
 
-// The designer's event procedure of a form file, left out of the form code, and the procedures it
-// called, in the order of their first call.
+// The designer's event procedure of a form file, left out of the form code, and its wiring.
 struct LeftOutProcedure {
   Text name;
   Text path;
-  NameList calls;
+  Text window;  // the window its name gives, as written there
+  DesignerEvents events;
 };
 
 struct FormConversion {
@@ -41,11 +42,9 @@ struct FormConversion {
 // A file without a mark that looks like UTF-8 gets a note.
 FormConversion ConvertFormFiles(SourceModel& model, const std::string& project_dir, RunLog& log);
 
-// A note for each procedure the conversion left out, naming the calls in it that a programmer
-// wrote: procedures of the common files, of Main.pb, of the handler files and of the include files
-// Main.pb names (read from disk). The language's own functions stay unnamed. Runs once the
-// project's files are loaded.
-void NoteLeftOutProcedures(const FormConversion& conversion, const SourceModel& model, RunLog& log);
+// A note for each procedure the conversion left out, saying whether the calls of its cases go into
+// the new handlers (the run says later what it could not place).
+void NoteLeftOutProcedures(const FormConversion& conversion, RunLog& log);
 
 // " -> Error: Cannot read common file " + path + " / " + reason + " Stop!".
 Text CommonFileStopLine(TextView path, TextView reason);

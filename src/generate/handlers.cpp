@@ -154,15 +154,48 @@ Text HeadLine(TextView prefix, TextView name, TextView parameters) {
   return head;
 }
 
-// Appends head, the given body line, "EndProcedure" and a separator block unless head is present.
-void AddSimpleHandler(HandlerList& list, const Text& head, TextView body_line) {
-  if (list.ContainsHead(head)) return;
+// The wired handler of `prefix` + `name`, or nullptr.
+WiredHandler* WiredFor(HandlerWiring* wiring, TextView prefix, TextView name) {
+  if (wiring == nullptr || wiring->handlers().empty()) return nullptr;
+  Text handler(prefix);
+  handler += name;
+  return wiring->Find(handler);
+}
+
+// Appends the wired lines in place of a skeleton's blank line, or that line.
+void AddBodyLines(TextList& lines, WiredHandler* wired, TextView blank_line) {
+  if (wired == nullptr) {
+    lines.emplace_back(blank_line);
+    return;
+  }
+  for (const Text& line : wired->body) lines.emplace_back(line);
+  wired->appended = true;
+}
+
+// Appends head, the given body line (or the wired lines), "EndProcedure" and a separator block
+// unless head is present.
+void AddSimpleHandler(HandlerList& list, const Text& head, TextView body_line,
+                      WiredHandler* wired = nullptr) {
+  if (list.ContainsHead(head)) {
+    if (wired != nullptr) wired->existed = true;
+    return;
+  }
   TextList& lines = list.lines();
   lines.emplace_back(head);
-  lines.emplace_back(body_line);
+  AddBodyLines(lines, wired, body_line);
   lines.emplace_back(kEndProcedure);
   AddSeparatorBlock(lines);
 }
+
+// The gadget body after its first line, which is the blank line.
+constexpr TextView kGadgetBodyRest[] = {
+    U"  Select EventType",
+    U"    Case #PB_EventType_LeftClick",
+    U"      ",
+    U"  EndSelect",
+    kEmptyBodyLine,
+    kEndProcedure,
+};
 
 }  // namespace
 
@@ -181,19 +214,21 @@ void AddMacMenuHandlers(SourceModel& model) {
                    kExitApplicationLine);
 }
 
-void AddMenuHandlers(SourceModel& model) {
+void AddMenuHandlers(SourceModel& model, HandlerWiring* wiring) {
   HandlerList list(model.LinesEventMenu);
   list.AddHeaderIfEmpty(kEventMenuTitle);
   for (const Text& name : model.ListMenuItemID) {
-    AddSimpleHandler(list, HeadLine(kEventMenuPrefix, name, kNoParameters), kEmptyBodyLine);
+    AddSimpleHandler(list, HeadLine(kEventMenuPrefix, name, kNoParameters), kEmptyBodyLine,
+                     WiredFor(wiring, kEventMenuPrefix, name));
   }
 }
 
-void AddSizeHandlers(SourceModel& model) {
+void AddSizeHandlers(SourceModel& model, HandlerWiring* wiring) {
   HandlerList list(model.LinesEventWindow);
   list.AddHeaderIfEmpty(kEventWindowTitle);
   for (const Text& name : model.ListWindowID) {
-    AddSimpleHandler(list, HeadLine(kEventSizePrefix, name, kNoParameters), kEmptyBodyLine);
+    AddSimpleHandler(list, HeadLine(kEventSizePrefix, name, kNoParameters), kEmptyBodyLine,
+                     WiredFor(wiring, kEventSizePrefix, name));
   }
 }
 
@@ -208,28 +243,48 @@ void AddExitHandlers(SourceModel& model) {
   }
 }
 
-void AddGadgetHandlers(SourceModel& model) {
+void AddGadgetHandlers(SourceModel& model, HandlerWiring* wiring) {
   HandlerList list(model.LinesEventGadget);
   list.AddHeaderIfEmpty(U"; Corvane Event Gadget");
   for (const GadgetRecord& gadget : model.ListGadgetID) {
     if (!HasGadgetHandler(gadget)) continue;
     Text head = HeadLine(kEventGadgetPrefix, gadget.Name, kGadgetParameters);
-    if (list.ContainsHead(head)) continue;
+    WiredHandler* wired = WiredFor(wiring, kEventGadgetPrefix, gadget.Name);
+    if (list.ContainsHead(head)) {
+      if (wired != nullptr) wired->existed = true;
+      continue;
+    }
     TextList& lines = list.lines();
     lines.emplace_back(std::move(head));
-    AddGadgetHandlerBody(lines, gadget.Function);
+    if (wired == nullptr) {
+      AddGadgetHandlerBody(lines, gadget.Function);
+    } else {
+      AddBodyLines(lines, wired, kEmptyBodyLine);
+      for (const TextView line : kGadgetBodyRest) lines.emplace_back(line);
+    }
     AddSeparatorBlock(lines);
   }
 }
 
+WiredHandler& HandlerWiring::Add(TextView name) {
+  const auto [at, added] = by_name_.emplace(UpperCase(name), handlers_.size());
+  if (added) handlers_.push_back({Text(name), {}});
+  return handlers_[at->second];
+}
+
+WiredHandler* HandlerWiring::Find(TextView name) {
+  return const_cast<WiredHandler*>(std::as_const(*this).Find(name));
+}
+
+const WiredHandler* HandlerWiring::Find(TextView name) const {
+  if (handlers_.empty()) return nullptr;
+  const auto at = by_name_.find(UpperCase(name));
+  return at == by_name_.end() ? nullptr : &handlers_[at->second];
+}
+
 void AddGadgetHandlerBody(TextList& lines, TextView /*gadget_function*/) {
   lines.emplace_back(kEmptyBodyLine);
-  lines.emplace_back(U"  Select EventType");
-  lines.emplace_back(U"    Case #PB_EventType_LeftClick");
-  lines.emplace_back(U"      ");
-  lines.emplace_back(U"  EndSelect");
-  lines.emplace_back(kEmptyBodyLine);
-  lines.emplace_back(kEndProcedure);
+  for (const TextView line : kGadgetBodyRest) lines.emplace_back(line);
 }
 
 void PutBackCommentBlocks(SourceModel& model) {

@@ -145,6 +145,65 @@ TEST_F(MigrateCommandTest, ConvertsFormAndUsesBacksUpAndReportsWhatIsLeft) {
   EXPECT_NE(again.out.find("Nothing to migrate"), std::string::npos);
 }
 
+// A #PB_Any form's event procedure names its gadgets by their variables; once migrated they are
+// constants, and the run carries each case into the new handler of its object.
+TEST(MigrateCommandWiringTest, MigratedFormKeepsTheDesignersWiring) {
+  TempDir dir;
+  WriteBytes(dir / "Form.pbf",
+             "Global Window_0, Button_0\n"
+             "\n"
+             "Enumeration FormMenu\n"
+             "  #MenuItem_Quit\n"
+             "EndEnumeration\n"
+             "\n"
+             "Declare Copy(EventType)\n"
+             "Declare Quit(Event)\n"
+             "\n"
+             "Procedure OpenWindow_0(x = 0, y = 0, width = 300, height = 120)\n"
+             "  Window_0 = OpenWindow(#PB_Any, x, y, width, height, \"Demo\")\n"
+             "  CreateMenu(0, WindowID(Window_0))\n"
+             "  MenuItem(#MenuItem_Quit, \"Quit\")\n"
+             "  Button_0 = ButtonGadget(#PB_Any, 10, 10, 80, 25, \"Copy\")\n"
+             "EndProcedure\n"
+             "\n"
+             "Procedure Window_0_Events(event)\n"
+             "  Select event\n"
+             "    Case #PB_Event_Menu\n"
+             "      Select EventMenu()\n"
+             "        Case #MenuItem_Quit\n"
+             "          Quit(EventMenu())\n"
+             "      EndSelect\n"
+             "    Case #PB_Event_Gadget\n"
+             "      Select EventGadget()\n"
+             "        Case Button_0\n"
+             "          Copy(EventType())          \n"
+             "      EndSelect\n"
+             "  EndSelect\n"
+             "  ProcedureReturn #True\n"
+             "EndProcedure\n");
+  WriteBytes(dir / "Main.pb", "XIncludeFile \"CommonFile.pb\"\nIncludeFile \"Tools.pbi\"\n");
+  WriteBytes(dir / "Tools.pbi",
+             "Procedure Copy(type)\nEndProcedure\nProcedure Quit(menu)\nEndProcedure\n");
+  ASSERT_EQ(RunCli({"init", dir / "project.pbm", dir / "Form.pbf"}).status, kExitReady);
+  ASSERT_EQ(RunCli({"migrate", dir / "project.pbm"}).status, kExitReady);
+  const Result r = RunCli({"generate", dir / "project.pbm"});
+  EXPECT_EQ(r.status, kExitReady) << r.out << r.err;
+  EXPECT_NE(ReadBytes(dir / "EventGadget.pb")
+                .find("Procedure EventGadget_Window_0_Button_0(EventType)\n"
+                      "  Copy(EventType)\n"
+                      "  Select EventType\n"),
+            std::string::npos)
+      << ReadBytes(dir / "EventGadget.pb");
+  EXPECT_NE(ReadBytes(dir / "EventMenu.pb")
+                .find("Procedure EventMenu_Window_0_MenuItem_Quit()\n"
+                      "  Quit(EventMenu())\n"
+                      "EndProcedure\n"),
+            std::string::npos)
+      << ReadBytes(dir / "EventMenu.pb");
+  // Nothing was left unplaced.
+  EXPECT_EQ(r.out.find("(event) of " + (dir / "Form.pbf") + ": "), std::string::npos) << r.out;
+}
+
 TEST_F(MigrateCommandTest, DiffPrintsTheChangesAndWritesNothing) {
   const Result r = RunCli({"migrate", dir_ / "project.pbm", "--diff"});
   EXPECT_EQ(r.status, kExitFailures);

@@ -352,8 +352,8 @@ TEST(RelativeIncludeNameTest, NamesResolveFromTheProjectDirectory) {
   }
 }
 
-// The designer's <window>_Events(event) procedure is left out with a note naming the form file's
-// procedures it called (defined or declared, once each, not PureBasic's own functions).
+// The designer's <window>_Events(event) procedure is left out of the form code, with a note, and
+// its cases are kept for the handlers.
 TEST_F(ConvertFormFilesTest, DesignerEventProcedureIsLeftOut) {
   Add("Game.pbf",
       "Declare NewGame(EventType)\n"
@@ -369,9 +369,7 @@ TEST_F(ConvertFormFilesTest, DesignerEventProcedureIsLeftOut) {
       "    Case #PB_Event_Menu\n"
       "      Select EventMenu()\n"
       "        Case #MENU_NEW : NewGame (EventType()) ; Quit() in a comment\n"
-      "        Case #MENU_OPEN : Debug \"Quit()\" : newgame(0)\n"
       "        Case #MENU_QUIT : ProcedureReturn Quit()\n"
-      "        Case #MENU_ABOUT : OnAbout() : MessageRequester(\"A\", \"B\") : OnHelp()\n"
       "      EndSelect\n"
       "  EndSelect\n"
       "EndProcedure\n"
@@ -382,19 +380,22 @@ TEST_F(ConvertFormFilesTest, DesignerEventProcedureIsLeftOut) {
   Add("Main.pb", "Procedure Window_0_Events(event)\nEndProcedure\n");  // not a form file
   Convert();
   EXPECT_TRUE(log_.lines.empty());
-  // The note comes once the user's files are read: their procedures are named too (OnAbout in the
-  // main source, OnHelp in an include file), the language's functions are not.
-  model_.LinesMain = {U"Procedure.i OnAbout()", U"EndProcedure"};
-  WriteBytes(dir_ / "Help.pbi", "Procedure OnHelp()\nEndProcedure\n");
-  model_.ListIncludeFile = {FromUtf8(dir_ / "Help.pbi"), FromUtf8(dir_ / "Missing.pbi")};
-  NoteLeftOutProcedures(conversion_, model_, log_);
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "Missing.pbi"));
+  NoteLeftOutProcedures(conversion_, log_);
   const Text path = FromUtf8(dir_ / "Game.pbf");
   EXPECT_EQ(log_.lines,
             std::vector<Text>{U" -> Note: Procedure window_0_events(event) of " + path +
                               U" left out of the form code, EventMain.pb dispatches the events; "
-                              U"it called ResizeGadgetsWindow_0, NewGame, Quit, OnAbout, OnHelp: "
-                              U"call them from the handlers"});
+                              U"the calls of its cases go into the new handlers"});
+  ASSERT_EQ(conversion_.left_out.size(), 1u);
+  const LeftOutProcedure& left = conversion_.left_out[0];
+  EXPECT_EQ(left.window, U"window_0");
+  ASSERT_EQ(left.events.cases.size(), 2u);
+  EXPECT_EQ(left.events.cases[0].target, WiredTo::kSize);
+  EXPECT_EQ(left.events.cases[0].body, std::vector<Text>{U"  ResizeGadgetsWindow_0()"});
+  EXPECT_EQ(left.events.cases[1].object, U"MENU_NEW");
+  EXPECT_EQ(left.events.cases[1].body, std::vector<Text>{U"  NewGame (EventType())"});
+  ASSERT_EQ(left.events.left.size(), 1u);
+  EXPECT_EQ(left.events.left[0].statements, std::vector<Text>{U"ProcedureReturn Quit()"});
   EXPECT_EQ(model_.LinesSource,
             Concat({{U"Procedure ResizeGadgetsWindow_0()", U"EndProcedure"},
                     Separator(),
@@ -476,8 +477,7 @@ TEST(ConvertFormFilesCorpusTest, RealFormFiles) {
     SourceModel model;
     RecordingLog log;
     model.ListCommonFile.push_back(FromUtf8(path.string()));
-    NoteLeftOutProcedures(ConvertFormFiles(model, path.parent_path().string() + "/", log), model,
-                          log);
+    NoteLeftOutProcedures(ConvertFormFiles(model, path.parent_path().string() + "/", log), log);
     size_t left_out = 0;
     for (const Text& line : log.lines) {
       EXPECT_EQ(line.rfind(U" -> Note: ", 0), 0u) << ToUtf8(line);
