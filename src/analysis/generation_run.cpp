@@ -230,6 +230,9 @@ bool GenerateStep1(RunContext& run) {
   }
   LoadedSources loaded = LoadSources(m, sw, dir);
   for (const Text& path : m.ListUnmarkedUtf8) run.host.WriteLog(UnmarkedUtf8Note(path));
+  for (const SingleByteFile& file : m.ListUnmarkedSingleByte) {
+    run.host.WriteLog(UnmarkedSingleByteNote(file.Path, file.Line));
+  }
   if (m.ListCommonFile.empty()) {
     run.host.WriteLog(U"None Files to Generate.");
     run.host.EnableMainWindow();

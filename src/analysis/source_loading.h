@@ -41,7 +41,8 @@ struct LoadedSources {
 
 // Fills LinesMain, LinesEventMain, LinesLoadLanguage, the three handler line lists and MapLanguage
 // (expected empty) from the project directory, using the templates for missing files. The paths of
-// the sources read without a byte order mark whose bytes look like UTF-8 go to ListUnmarkedUtf8.
+// the sources read without a byte order mark whose bytes look like UTF-8 go to ListUnmarkedUtf8,
+// those read as single-byte text with bytes above 127 to ListUnmarkedSingleByte.
 LoadedSources LoadSources(SourceModel& model, const Switches& switches,
                           const std::string& project_dir);
 

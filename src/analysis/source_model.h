@@ -36,6 +36,13 @@ struct UnnamedImage {
   Text Line;  // the whole loading line
 };
 
+// A file read without a byte order mark as single-byte text although it holds bytes above 127
+// and is not UTF-8, and the 1-based line of its first such byte.
+struct SingleByteFile {
+  Text Path;
+  size_t Line = 0;
+};
+
 struct FontRecord {
   Text Name;  // font constant as written, "#" included
   Text Line;  // the whole font-loading line
@@ -120,6 +127,9 @@ struct SourceModel {
   TextList LinesGlobals;
   // Sources read without a byte order mark whose bytes look like UTF-8 (filled by LoadSources).
   NameList ListUnmarkedUtf8;
+  // Sources and include files read without a mark as single-byte text that is not UTF-8 (filled
+  // by LoadSources and ReadIncludeFile), each once.
+  std::vector<SingleByteFile> ListUnmarkedSingleByte;
 
   // Generated fragments and output.
   TextList LinesConstants;

@@ -307,6 +307,9 @@ FormConversion ConvertFormFiles(SourceModel& model, const std::string& project_d
       return result;
     }
     if (file.unmarked_utf8) log.WriteLog(UnmarkedUtf8Note(path));
+    if (file.unmarked_single_byte_line != 0) {
+      log.WriteLog(UnmarkedSingleByteNote(path, file.unmarked_single_byte_line));
+    }
     result.declared.push_back({path, NamesDeclaredIn(file.lines)});
     FileConverter(path, IsFormFile(path), project_dir, model, log, result).Convert(file.lines);
   }
@@ -352,6 +355,15 @@ Text UnmarkedUtf8Note(TextView path) {
   return U" -> Note: " + Text(path) +
          U" has no byte order mark but reads as UTF-8; save it with a byte order mark (UTF-8 "
          U"with BOM) so that its text is read as written";
+}
+
+Text UnmarkedSingleByteNote(TextView path, size_t line) {
+  return U" -> Note: " + Text(path) +
+         U" has no byte order mark and is not UTF-8, so it was read as single-byte (Latin-1) "
+         U"text, first at line " +
+         Decimal(static_cast<int64_t>(line)) +
+         U"; if it was written in another code page, save it as UTF-8 with a byte order mark so "
+         U"that its text is read as written";
 }
 
 }  // namespace corvane

@@ -38,7 +38,8 @@ struct FormConversion {
 // LinesUnnamedFonts. Images the file catches itself from its DataSections go to ListImage or
 // ListUnnamedImage with their own lines, the DataSections to LinesImageData, their IncludeBinary
 // file names as they resolve from `project_dir` (where CommonFile.pb is written, ending in "/").
-// A file without a mark that looks like UTF-8 gets a note.
+// A file without a mark that looks like UTF-8 gets a note, and so does one read as single-byte text
+// with bytes above 127.
 FormConversion ConvertFormFiles(SourceModel& model, const std::string& project_dir, RunLog& log);
 
 // A note for each procedure the conversion left out, naming the calls in it that a programmer
@@ -52,5 +53,9 @@ Text CommonFileStopLine(TextView path, TextView reason);
 
 // The note for a file read without a byte order mark whose bytes look like UTF-8.
 Text UnmarkedUtf8Note(TextView path);
+
+// The note for a file read without a byte order mark as single-byte (Latin-1) text whose bytes
+// above 127 are not UTF-8; `line` is the 1-based line of the first such byte.
+Text UnmarkedSingleByteNote(TextView path, size_t line);
 
 }  // namespace corvane
