@@ -11,6 +11,7 @@
 #include "check/project_check.h"
 #include "collect/form_conversion.h"
 #include "collect/images_fonts.h"
+#include "collect/inline_images.h"
 #include "collect/language.h"
 #include "collect/window_params.h"
 #include "generate/backup.h"
@@ -265,6 +266,7 @@ bool GenerateStep1(RunContext& run) {
   }
   BuildFontSection(m);
   ReplaceLoadImageCalls(m);
+  if (sw.SwitchImageInclude != 0) EmbedUnnamedImages(m, run.host);
   BuildImageSection(m, sw);
   if (sw.SwitchImageNull) ClearImageGadgetImages(m);
   BuildConstantSections(m);

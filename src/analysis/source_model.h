@@ -28,12 +28,21 @@ struct ImageRecord {
   Text Name;  // image constant as written, "#" included
   Text File;  // file name as written between the quotes
   Text Line;  // the form's own CatchImage line when it catches the image itself, else empty
+  // The compiler blocks around the form's own line (CompilerIf and its branch, CompilerSelect and
+  // its case) and their ends, so that it is caught on the systems it was before.
+  TextList Before;
+  TextList After;
 };
 
 // An image loaded with #PB_Any or a number: its loading line stays as written.
 struct UnnamedImage {
   Text File;  // file name as written between the quotes (it selects the decoder)
   Text Line;  // the whole loading line
+  // The data label of an image whose loading from disk became a CatchImage (Image_Include), else
+  // empty: its IncludeBinary goes into the image DataSection.
+  Text Label;
+  TextList Before;  // as for ImageRecord
+  TextList After;
 };
 
 // A file read without a byte order mark as single-byte text although it holds bytes above 127
