@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "analysis/error_text.h"
+#include "analysis/source_loading.h"
 #include "analysis/write_boundary.h"
-#include "collect/form_conversion.h"
 #include "platform/fs/fs.h"
 
 namespace corvane {

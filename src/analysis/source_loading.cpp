@@ -234,4 +234,13 @@ bool ScanIncludeFiles(SourceModel& model, const std::string& project_dir, TextVi
   return true;
 }
 
+Text UnmarkedSingleByteNote(TextView path, size_t line) {
+  return U" -> Note: " + Text(path) +
+         U" has no byte order mark and is not UTF-8, so it was read as single-byte (Latin-1) "
+         U"text, first at line " +
+         Decimal(static_cast<int64_t>(line)) +
+         U"; if it was written in another code page, save it as UTF-8 with a byte order mark so "
+         U"that its text is read as written";
+}
+
 }  // namespace corvane

@@ -56,4 +56,8 @@ void ParseCatalog(const LineList& lines, TextMap& map);
 // says why) when the file exists but could not be read: its include files are then unknown.
 bool ScanIncludeFiles(SourceModel& model, const std::string& project_dir, TextView file_name);
 
+// The note for a file read without a byte order mark as single-byte (Latin-1) text whose bytes
+// above 127 are not UTF-8; `line` is the 1-based line of the first such byte.
+Text UnmarkedSingleByteNote(TextView path, size_t line);
+
 }  // namespace corvane

@@ -173,8 +173,8 @@ Text Hint(const SourceModel& model, const KeySet& common_procedures, ConstantInd
     }
     Text event;
     if (ShortcutEventIn(line, event) && UpperCase(event) == UpperCase(name)) {
-      return U"; it is the event of a keyboard shortcut and no menu item: declare it before "
-             U"CommonFile.pb is included, or make it a menu item";
+      return U"; it is the event of a keyboard shortcut and no menu item: declare it in Main.pb "
+             U"before the IncludeFile of CommonFile.pb, or make it a menu item";
     }
     // A constant named before its window's OpenWindow line gets no window prefix there.
     const Text prefixed = constants.Prefixed(UpperCase(name));

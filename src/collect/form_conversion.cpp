@@ -6,6 +6,7 @@
 #include "analysis/error_text.h"
 #include "analysis/pb_reader.h"
 #include "analysis/scan.h"
+#include "analysis/source_loading.h"
 #include "check/compile_check.h"
 #include "collect/inline_images.h"
 #include "platform/fs/fs.h"
@@ -355,15 +356,6 @@ Text UnmarkedUtf8Note(TextView path) {
   return U" -> Note: " + Text(path) +
          U" has no byte order mark but reads as UTF-8; save it with a byte order mark (UTF-8 "
          U"with BOM) so that its text is read as written";
-}
-
-Text UnmarkedSingleByteNote(TextView path, size_t line) {
-  return U" -> Note: " + Text(path) +
-         U" has no byte order mark and is not UTF-8, so it was read as single-byte (Latin-1) "
-         U"text, first at line " +
-         Decimal(static_cast<int64_t>(line)) +
-         U"; if it was written in another code page, save it as UTF-8 with a byte order mark so "
-         U"that its text is read as written";
 }
 
 }  // namespace corvane

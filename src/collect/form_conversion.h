@@ -54,8 +54,4 @@ Text CommonFileStopLine(TextView path, TextView reason);
 // The note for a file read without a byte order mark whose bytes look like UTF-8.
 Text UnmarkedUtf8Note(TextView path);
 
-// The note for a file read without a byte order mark as single-byte (Latin-1) text whose bytes
-// above 127 are not UTF-8; `line` is the 1-based line of the first such byte.
-Text UnmarkedSingleByteNote(TextView path, size_t line);
-
 }  // namespace corvane

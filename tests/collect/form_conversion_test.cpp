@@ -8,6 +8,7 @@
 
 #include "analysis/pb_reader.h"
 #include "analysis/scan.h"
+#include "analysis/source_loading.h"
 #include "collect/inline_images.h"
 #include "run/corpus_util.h"
 #include "test_util.h"
