@@ -72,6 +72,15 @@ bool IncludeBinaryName(TextView line, pb::Span span, bool& plain, size_t& begin,
   return true;
 }
 
+// The image the form already catches under the constant `name`, or nullptr.
+ImageRecord* CaughtBefore(SourceModel& model, const Text& name) {
+  const Text upper = UpperCase(name);
+  for (ImageRecord& image : model.ListImage) {
+    if (!image.Line.empty() && UpperCase(image.Name) == upper) return &image;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool IsUnnamedObject(TextView name) {
@@ -275,6 +284,13 @@ void InlineImages::Finish(SourceModel& model, RunLog& log) {
     if (IsUnnamedObject(caught.name)) {
       model.ListUnnamedImage.push_back(
           {std::move(file), caught.line, Text(), caught.before, caught.after});
+    } else if (ImageRecord* same = CaughtBefore(model, caught.name)) {
+      // The same image caught in another branch (CompilerIf ... CompilerElse): its lines follow
+      // the first catch's, and its constant is enumerated once.
+      TextList& after = same->After;
+      after.insert(after.end(), caught.before.begin(), caught.before.end());
+      after.emplace_back(caught.line);
+      after.insert(after.end(), caught.after.begin(), caught.after.end());
     } else {
       model.ListImage.push_back(
           {caught.name, std::move(file), caught.line, caught.before, caught.after});

@@ -257,9 +257,9 @@ void ReadInline(const Lines& lines, InlineRun& run, bool include) {
   BuildImageSection(run.model, switches);
 }
 
-// A caught image keeps the compiler blocks it stood in (its branch too), its DataSection keeps
-// those it stood in, and an If around the call is left behind with a note: the program still
-// compiles and catches the image on every system it did.
+// A caught image keeps the compiler blocks it stood in (its branch too; one caught in two branches
+// keeps one constant), its DataSection keeps those it stood in, and an If around the call is left
+// behind with a note: the program still compiles and catches the image on every system it did.
 TEST(InlineImagesTest, CompilerBlocksAreKeptAndAnIfLeavesOnlyTheCall) {
   const Lines form = {
       "If CatchImage(#Img_Logo, ?Logo)",
@@ -268,6 +268,8 @@ TEST(InlineImagesTest, CompilerBlocksAreKeptAndAnIfLeavesOnlyTheCall) {
       "  CatchImage(#Img_Icon, ?Icon)",
       "CompilerElseIf #PB_Compiler_OS = #PB_OS_MacOS",
       "  Img_Mac = CatchImage(#PB_Any, ?IconMac)",
+      "CompilerElse",
+      "  CatchImage(#IMG_ICON, ?IconWin)",
       "CompilerEndIf",
       "CompilerSelect #PB_Compiler_Processor",
       "  CompilerCase #PB_Processor_x64",
@@ -278,6 +280,7 @@ TEST(InlineImagesTest, CompilerBlocksAreKeptAndAnIfLeavesOnlyTheCall) {
       "  Logo: : IncludeBinary \"logo.png\"",
       "  Wide: : IncludeBinary \"wide.bmp\"",
       "  Plain: : IncludeBinary \"plain.bmp\"",
+      "  IconWin: : IncludeBinary \"icon.ico\"",
       "EndDataSection",
       "CompilerIf #PB_Compiler_OS <> #PB_OS_Windows",
       "DataSection",
@@ -290,6 +293,10 @@ TEST(InlineImagesTest, CompilerBlocksAreKeptAndAnIfLeavesOnlyTheCall) {
       "CatchImage(#Img_Logo, ?Logo)",
       "CompilerIf #PB_Compiler_OS = #PB_OS_Linux",
       "  CatchImage(#Img_Icon, ?Icon)",
+      "CompilerEndIf",
+      "CompilerIf #PB_Compiler_OS = #PB_OS_Linux",
+      "CompilerElse",
+      "  CatchImage(#IMG_ICON, ?IconWin)",
       "CompilerEndIf",
       "CompilerSelect #PB_Compiler_Processor",
       "CompilerCase #PB_Processor_x64",
@@ -306,6 +313,7 @@ TEST(InlineImagesTest, CompilerBlocksAreKeptAndAnIfLeavesOnlyTheCall) {
       "  Logo: : IncludeBinary \"logo.png\"",
       "  Wide: : IncludeBinary \"wide.bmp\"",
       "  Plain: : IncludeBinary \"plain.bmp\"",
+      "  IconWin: : IncludeBinary \"icon.ico\"",
       "EndDataSection",
       "CompilerIf #PB_Compiler_OS <> #PB_OS_Windows",
       "DataSection",
@@ -326,6 +334,8 @@ TEST(InlineImagesTest, CompilerBlocksAreKeptAndAnIfLeavesOnlyTheCall) {
     expected.insert(expected.end(), data.begin(), data.end());
     if (!include) expected.push_back("");
     EXPECT_EQ(Utf8(run.model.LinesImages), expected);
+    // The image caught in two branches has one constant.
+    EXPECT_EQ(run.model.ListImage.size(), 4u);
     ASSERT_EQ(run.log.lines.size(), 1u);
     EXPECT_EQ(ToUtf8(run.log.lines[0]),
               " -> Note: If CatchImage(#Img_Logo, ?Logo) of /p/Form.pbf is carried into "
