@@ -11,6 +11,7 @@
 #include "check/project_check.h"
 #include "collect/form_conversion.h"
 #include "collect/images_fonts.h"
+#include "collect/inline_images.h"
 #include "collect/language.h"
 #include "collect/window_params.h"
 #include "generate/backup.h"
@@ -231,6 +232,9 @@ bool GenerateStep1(RunContext& run) {
   }
   LoadedSources loaded = LoadSources(m, sw, dir);
   for (const Text& path : m.ListUnmarkedUtf8) run.host.WriteLog(UnmarkedUtf8Note(path));
+  for (const SingleByteFile& file : m.ListUnmarkedSingleByte) {
+    run.host.WriteLog(UnmarkedSingleByteNote(file.Path, file.Line));
+  }
   if (m.ListCommonFile.empty()) {
     run.host.WriteLog(U"None Files to Generate.");
     run.host.EnableMainWindow();
@@ -265,6 +269,7 @@ bool GenerateStep1(RunContext& run) {
   }
   BuildFontSection(m);
   ReplaceLoadImageCalls(m);
+  if (sw.SwitchImageInclude != 0) EmbedUnnamedImages(m, run.host);
   BuildImageSection(m, sw);
   if (sw.SwitchImageNull) ClearImageGadgetImages(m);
   BuildConstantSections(m);

@@ -1,6 +1,9 @@
 #include "analysis/include_file.h"
 
+#include <algorithm>
+
 #include "analysis/error_text.h"
+#include "analysis/source_loading.h"
 #include "analysis/write_boundary.h"
 #include "platform/fs/fs.h"
 
@@ -50,6 +53,13 @@ bool ReadIncludeFile(SourceModel& model, const Text& path, const std::string& pr
   }
   model.LinesInclude = std::move(text.lines);
   if (format != nullptr) *format = text.format;
+  // A run may read a file more than once (for its texts, then for the renames): one note.
+  if (text.unmarked_single_byte_line != 0 &&
+      std::none_of(model.ListUnmarkedSingleByte.begin(), model.ListUnmarkedSingleByte.end(),
+                   [&](const SingleByteFile& noted) { return noted.Path == path; })) {
+    model.ListUnmarkedSingleByte.push_back({path, text.unmarked_single_byte_line});
+    log.WriteLog(UnmarkedSingleByteNote(path, text.unmarked_single_byte_line));
+  }
   return true;
 }
 

@@ -12,7 +12,9 @@ namespace corvane {
 // typing error would put an empty file beside the user's real library. A file without a byte
 // order mark is read as single-byte text, one with a mark in the format it names (stored in
 // `*format` when given; what was read goes to `*stamp` when given). When the file cannot be opened,
-// logs " -> Error OpenFile " + path + " / " + the error text and returns false.
+// logs " -> Error OpenFile " + path + " / " + the error text and returns false. A file read as
+// single-byte text with bytes above 127 that are not UTF-8 gets a note, once per run
+// (ListUnmarkedSingleByte).
 bool ReadIncludeFile(SourceModel& model, const Text& path, const std::string& project_dir,
                      RunLog& log, TextFormat* format = nullptr, FileStamp* stamp = nullptr);
 

@@ -18,9 +18,11 @@ constexpr std::array<TextView, 5> kGeneratedIncludes = {
 
 // Every file is decoded in the format its mark names; a file without a mark is single-byte text,
 // as the compiler reads it. Such a file whose bytes look like UTF-8 is added to `unmarked_utf8`
-// when one is given, so the run can advise a mark; what was read goes to `read` when given.
+// when one is given, so the run can advise a mark, and one with other bytes above 127 to
+// `single_byte`; what was read goes to `read` when given.
 bool ReadLines(const std::string& path, TextList& lines, NameList* unmarked_utf8 = nullptr,
-               std::vector<SourceRead>* read = nullptr) {
+               std::vector<SourceRead>* read = nullptr,
+               std::vector<SingleByteFile>* single_byte = nullptr) {
   TextFile file;
   FileStamp stamp;
   const bool ok = read == nullptr ? ReadTextFile(path, file, Unmarked::kLatin1)
@@ -29,20 +31,26 @@ bool ReadLines(const std::string& path, TextList& lines, NameList* unmarked_utf8
   if (read != nullptr) read->push_back({path, stamp});
   lines = std::move(file.lines);
   if (file.unmarked_utf8 && unmarked_utf8 != nullptr) unmarked_utf8->push_back(FromUtf8(path));
+  if (file.unmarked_single_byte_line != 0 && single_byte != nullptr) {
+    single_byte->push_back({FromUtf8(path), file.unmarked_single_byte_line});
+  }
   return true;
 }
 
 // What loading found out besides the lines: files that exist but were not read, and files read
-// without a byte order mark whose bytes look like UTF-8.
+// without a byte order mark whose bytes look like UTF-8 or are single-byte text of some code page.
 struct LoadFindings {
   LoadedSources& sources;
   NameList& unmarked_utf8;
+  std::vector<SingleByteFile>& single_byte;
 };
 
 // Reads a project file of LoadSources; false when it is missing or not read. A file that exists
 // but was not read is added to the refused ones, a missing one to the missing ones.
 bool ReadProjectSource(const std::string& path, TextList& lines, LoadFindings& found) {
-  if (ReadLines(path, lines, &found.unmarked_utf8, &found.sources.read)) return true;
+  if (ReadLines(path, lines, &found.unmarked_utf8, &found.sources.read, &found.single_byte)) {
+    return true;
+  }
   const FsError error = LastFsError();
   if (error.missing()) {
     found.sources.missing.push_back(path);
@@ -193,7 +201,7 @@ Text MainFormatLogLine(MainFormat format) {
 LoadedSources LoadSources(SourceModel& model, const Switches& switches,
                           const std::string& project_dir) {
   LoadedSources sources;
-  LoadFindings found{sources, model.ListUnmarkedUtf8};
+  LoadFindings found{sources, model.ListUnmarkedUtf8, model.ListUnmarkedSingleByte};
   ReadOrTemplate(project_dir + kMainFileName, Template::kMain, model.LinesMain, found);
   // EventMain.pb is rebuilt on every run, so it always starts from its template.
   model.LinesEventMain = TemplateLines(
@@ -224,6 +232,15 @@ bool ScanIncludeFiles(SourceModel& model, const std::string& project_dir, TextVi
     model.ListIncludeFile.push_back(FromUtf8(CompletePath(project_dir, ToUtf8(name))));
   }
   return true;
+}
+
+Text UnmarkedSingleByteNote(TextView path, size_t line) {
+  return U" -> Note: " + Text(path) +
+         U" has no byte order mark and is not UTF-8, so it was read as single-byte (Latin-1) "
+         U"text, first at line " +
+         Decimal(static_cast<int64_t>(line)) +
+         U"; if it was written in another code page, save it as UTF-8 with a byte order mark so "
+         U"that its text is read as written";
 }
 
 }  // namespace corvane

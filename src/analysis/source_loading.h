@@ -41,7 +41,8 @@ struct LoadedSources {
 
 // Fills LinesMain, LinesEventMain, LinesLoadLanguage, the three handler line lists and MapLanguage
 // (expected empty) from the project directory, using the templates for missing files. The paths of
-// the sources read without a byte order mark whose bytes look like UTF-8 go to ListUnmarkedUtf8.
+// the sources read without a byte order mark whose bytes look like UTF-8 go to ListUnmarkedUtf8,
+// those read as single-byte text with bytes above 127 to ListUnmarkedSingleByte.
 LoadedSources LoadSources(SourceModel& model, const Switches& switches,
                           const std::string& project_dir);
 
@@ -54,5 +55,9 @@ void ParseCatalog(const LineList& lines, TextMap& map);
 // directory's file `file_name`. A missing file, or an empty name, adds nothing. False (LastFsError
 // says why) when the file exists but could not be read: its include files are then unknown.
 bool ScanIncludeFiles(SourceModel& model, const std::string& project_dir, TextView file_name);
+
+// The note for a file read without a byte order mark as single-byte (Latin-1) text whose bytes
+// above 127 are not UTF-8; `line` is the 1-based line of the first such byte.
+Text UnmarkedSingleByteNote(TextView path, size_t line);
 
 }  // namespace corvane

@@ -63,6 +63,7 @@ void ResetSourceModel(SourceModel& m) {
   m.LinesImageData.clear();
   m.LinesGlobals.clear();
   m.ListUnmarkedUtf8.clear();
+  m.ListUnmarkedSingleByte.clear();
   m.LinesCommonFile.clear();
   m.LinesMain.clear();
   m.LinesEventMain.clear();

@@ -28,12 +28,28 @@ struct ImageRecord {
   Text Name;  // image constant as written, "#" included
   Text File;  // file name as written between the quotes
   Text Line;  // the form's own CatchImage line when it catches the image itself, else empty
+  // The compiler blocks around the form's own line (CompilerIf and its branch, CompilerSelect and
+  // its case) and their ends, so that it is caught on the systems it was before.
+  TextList Before;
+  TextList After;
 };
 
 // An image loaded with #PB_Any or a number: its loading line stays as written.
 struct UnnamedImage {
   Text File;  // file name as written between the quotes (it selects the decoder)
   Text Line;  // the whole loading line
+  // The data label of an image whose loading from disk became a CatchImage (Image_Include), else
+  // empty: its IncludeBinary goes into the image DataSection.
+  Text Label;
+  TextList Before;  // as for ImageRecord
+  TextList After;
+};
+
+// A file read without a byte order mark as single-byte text although it holds bytes above 127
+// and is not UTF-8, and the 1-based line of its first such byte.
+struct SingleByteFile {
+  Text Path;
+  size_t Line = 0;
 };
 
 struct FontRecord {
@@ -120,6 +136,9 @@ struct SourceModel {
   TextList LinesGlobals;
   // Sources read without a byte order mark whose bytes look like UTF-8 (filled by LoadSources).
   NameList ListUnmarkedUtf8;
+  // Sources and include files read without a mark as single-byte text that is not UTF-8 (filled
+  // by LoadSources and ReadIncludeFile), each once.
+  std::vector<SingleByteFile> ListUnmarkedSingleByte;
 
   // Generated fragments and output.
   TextList LinesConstants;

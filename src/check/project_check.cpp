@@ -6,6 +6,7 @@
 #include "analysis/pb_reader.h"
 #include "analysis/scan.h"
 #include "check/compile_check.h"
+#include "generate/handlers.h"
 #include "pbany/pb_any.h"
 #include "platform/fs/fs.h"
 #include "platform/text/textfile.h"
@@ -32,6 +33,44 @@ bool CommonFileDeclares(const Text& path, const std::vector<CommonFileNames>& re
   return true;
 }
 
+constexpr TextView kShortcutCall = U"ADDKEYBOARDSHORTCUT(";
+
+// The event constant of an AddKeyboardShortcut call in the code of `line` (its third argument,
+// "#Name"), without "#", when it is not the language's own.
+bool ShortcutEventIn(TextView line, Text& name) {
+  const size_t at = FindNoCase(line, kShortcutCall, 1);
+  if (at == 0 || at - 1 >= pb::CodeEnd(line)) return false;
+  const size_t open = at - 1 + kShortcutCall.size() - 1;
+  const pb::CallArguments call = pb::ReadCallArguments(line, open);
+  if (call.commas.size() < 2) return false;
+  const size_t end = call.commas.size() > 2     ? call.commas[2]
+                     : call.close != Text::npos ? call.close
+                                                : pb::CodeEnd(line);
+  const TextView argument =
+      TrimView(TrimView(line.substr(call.commas[1] + 1, end - call.commas[1] - 1)), U"\t");
+  if (argument.size() < 2 || argument[0] != U'#' || !pb::IsWordStart(argument[1]) ||
+      pb::ConstantEnd(argument, 1, argument.size()) != argument.size() ||
+      pb::IsLanguageConstant(argument.substr(1))) {
+    return false;
+  }
+  name = Text(argument.substr(1));
+  return true;
+}
+
+// The event constants of the AddKeyboardShortcut calls of the form code (in the common file): a
+// shortcut whose event is a menu item is enumerated with the menu items; any other event is the
+// program's to declare, and without it the program does not compile.
+std::vector<Text> ShortcutEvents(const TextList& lines) {
+  std::vector<Text> names;
+  Text line, name;
+  for (const Line& stored : lines) {
+    if (!LineHasNoCase(stored, kShortcutCall)) continue;
+    stored.CopyTo(line);
+    if (ShortcutEventIn(line, name)) names.push_back(name);
+  }
+  return names;
+}
+
 // What the project's own files must see declared: the constants and procedures of the project's
 // objects and common files, and the Open_ procedures Main.pb calls. `common_procedures` gets the
 // procedures of the common files, in upper case.
@@ -40,6 +79,8 @@ CompileCheckOptions RequiredNames(const SourceModel& model,
                                   KeySet& common_procedures) {
   CompileCheckOptions options;
   options.constant_views = ProjectConstantViews(model);
+  for (Text& name : ShortcutEvents(model.LinesCommonFile))
+    options.constants.push_back(std::move(name));
   // The names of the previous run too: one that vanished and was not bound to a new name (the
   // run went on without it) is still named in the user's code, where nothing declares it now.
   for (const LineList* old :
@@ -130,6 +171,11 @@ Text Hint(const SourceModel& model, const KeySet& common_procedures, ConstantInd
         kind == PbAnyKind::kGadget) {
       return U"; " + function + U" is not a known gadget function: add it to the user gadget list";
     }
+    Text event;
+    if (ShortcutEventIn(line, event) && UpperCase(event) == UpperCase(name)) {
+      return U"; it is the event of a keyboard shortcut and no menu item: declare it in Main.pb "
+             U"before the IncludeFile of CommonFile.pb, or make it a menu item";
+    }
     // A constant named before its window's OpenWindow line gets no window prefix there.
     const Text prefixed = constants.Prefixed(UpperCase(name));
     if (!prefixed.empty()) {
@@ -149,6 +195,91 @@ Text Hint(const SourceModel& model, const KeySet& common_procedures, ConstantInd
            name;
   }
   return {};
+}
+
+// The number of arguments the dispatcher passes to each handler it calls, by the handler's name in
+// upper case: EventType to a gadget's, nothing to the others.
+std::unordered_map<Text, size_t> DispatchedHandlers(const SourceModel& model) {
+  std::unordered_map<Text, size_t> handlers;
+  const auto add = [&](TextView prefix, TextView name, size_t arguments) {
+    handlers.emplace(UpperCase(Text(prefix) + Text(name)), arguments);
+  };
+  for (const Text& item : model.ListMenuItemID) add(kEventMenuPrefix, item, 0);
+  for (const GadgetRecord& gadget : model.ListGadgetID) {
+    if (HasGadgetHandler(gadget)) add(kEventGadgetPrefix, gadget.Name, 1);
+  }
+  for (const Text& window : model.ListWindowID) {
+    add(kEventSizePrefix, window, 0);
+    add(kEventExitPrefix, window, 0);
+  }
+  for (TextView mac : {U"MacAbout", U"MacPreferences", U"MacQuit"}) {
+    add(kEventMenuPrefix, mac, 0);
+  }
+  return handlers;
+}
+
+// How many parameters a head's list takes: all of them, and those without a default value.
+void CountParameters(TextView line, pb::Span list, size_t& all, size_t& required) {
+  all = required = 0;
+  if (pb::SkipBlanks(line, list.begin, list.end) == list.end) return;
+  const std::vector<size_t> items = pb::ListItems(line, list.begin, list.end);
+  all = items.size();
+  for (size_t i = 0; i < items.size(); ++i) {
+    const size_t end = i + 1 < items.size() ? items[i + 1] - 1 : list.end;
+    if (line.substr(items[i], end - items[i]).find(U'=') == TextView::npos) ++required;
+  }
+}
+
+Text CountWord(size_t count, TextView one) {
+  if (count == 0) return U"no " + Text(one);
+  return Decimal(static_cast<int64_t>(count)) + U" " + Text(one) + (count == 1 ? U"" : U"s");
+}
+
+// A note for each handler of the handler files whose head does not take what the dispatcher passes
+// (`Procedure EventMenu_Win_Open(x)`, `Procedure EventGadget_Win_Go()`): it counts as present, so
+// no handler is added, and the dispatcher's call does not match it.
+void NoteHandlerHeads(const SourceModel& model, std::vector<Text>& notes) {
+  const std::unordered_map<Text, size_t> handlers = DispatchedHandlers(model);
+  // The table style calls through prototypes, which the compiler does not hold against the
+  // procedure; the Select style calls each handler by name.
+  bool table = false;
+  for (const Line& line : model.LinesEventMain) {
+    if (LineHasNoCase(line, U"CallEventMenu:")) table = true;
+  }
+  const std::pair<const char*, const TextList*> files[] = {
+      {kEventMenuFileName, &model.LinesEventMenu},
+      {kEventGadgetFileName, &model.LinesEventGadget},
+      {kEventWindowFileName, &model.LinesEventWindow},
+  };
+  Text text;
+  for (const auto& [file, lines] : files) {
+    for (size_t i = 0; i < lines->size(); ++i) {
+      if (!LineHasNoCase((*lines)[i], pb::kProcedureWord)) continue;
+      (*lines)[i].CopyTo(text);
+      pb::ProcedureHead head;
+      if (!pb::ReadProcedureHead(text, head) || head.kind != pb::HeadKind::kProcedure) continue;
+      const TextView name = TextView(text).substr(head.name.begin, head.name.end - head.name.begin);
+      const auto found = handlers.find(UpperCase(name));
+      if (found == handlers.end()) continue;
+      size_t all = 0, required = 0;
+      if (head.has_parameters) CountParameters(text, head.parameters, all, required);
+      const size_t passed = found->second;
+      if (passed >= required && passed <= all) continue;
+      const Text takes = U"(" +
+                         Trim(TextView(text).substr(head.parameters.begin,
+                                                    head.parameters.end - head.parameters.begin)) +
+                         U")";
+      const Text wanted = passed == 0 ? Text(U"()") : Text(kGadgetParameters);
+      notes.push_back(
+          Text(kNotePrefix) + (table ? U"will not run as written: " : U"will not compile: ") +
+          FromUtf8(file) + U":" + Decimal(static_cast<int64_t>(i + 1)) + U": " + Text(name) +
+          takes + U" takes " + CountWord(required, U"parameter") +
+          (all > required ? U" (" + CountWord(all, U"parameter") + U" at most)" : Text()) +
+          U", but " + FromUtf8(kEventMainFileName) + U" passes " +
+          (passed == 0 ? Text(U"none") : Text(U"one (EventType)")) +
+          (table ? U" through its table" : U"") + U"; write its head as " + Text(name) + wanted);
+    }
+  }
 }
 
 }  // namespace
@@ -204,6 +335,7 @@ std::vector<Text> ProjectProblemNotes(const SourceModel& model, const std::strin
     notes.push_back(Text(kNotePrefix) + U"will not compile: " +
                     FromUtf8(FormatCompileProblem(problem)) + hint);
   }
+  NoteHandlerHeads(model, notes);
   return notes;
 }
 

@@ -7,6 +7,7 @@
 #include "analysis/error_text.h"
 #include "analysis/pb_reader.h"
 #include "analysis/scan.h"
+#include "analysis/source_loading.h"
 #include "check/compile_check.h"
 #include "collect/inline_images.h"
 #include "platform/fs/fs.h"
@@ -311,6 +312,9 @@ FormConversion ConvertFormFiles(SourceModel& model, const std::string& project_d
       return result;
     }
     if (file.unmarked_utf8) log.WriteLog(UnmarkedUtf8Note(path));
+    if (file.unmarked_single_byte_line != 0) {
+      log.WriteLog(UnmarkedSingleByteNote(path, file.unmarked_single_byte_line));
+    }
     result.declared.push_back({path, NamesDeclaredIn(file.lines)});
     FileConverter(path, IsFormFile(path), project_dir, model, log, result).Convert(file.lines);
   }

@@ -39,7 +39,8 @@ struct FormConversion {
 // LinesUnnamedFonts. Images the file catches itself from its DataSections go to ListImage or
 // ListUnnamedImage with their own lines, the DataSections to LinesImageData, their IncludeBinary
 // file names as they resolve from `project_dir` (where CommonFile.pb is written, ending in "/").
-// A file without a mark that looks like UTF-8 gets a note.
+// A file without a mark that looks like UTF-8 gets a note, and so does one read as single-byte text
+// with bytes above 127.
 FormConversion ConvertFormFiles(SourceModel& model, const std::string& project_dir, RunLog& log);
 
 // A note for each procedure the conversion left out, saying whether the calls of its cases go into

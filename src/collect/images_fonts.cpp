@@ -94,10 +94,26 @@ Decoders NeededDecoders(const SourceModel& model) {
   return needed;
 }
 
+// `line` inside the compiler blocks it stood in.
+void AddWrapped(const TextList& before, const Text& line, const TextList& after, TextList& out) {
+  out.insert(out.end(), before.begin(), before.end());
+  out.emplace_back(line);
+  out.insert(out.end(), after.begin(), after.end());
+}
+
+// An image of ListImage: the form's own line, or `made` for an image the run loads.
+void AddImageLine(const ImageRecord& image, Text made, TextList& out) {
+  if (image.Line.empty()) {
+    out.emplace_back(std::move(made));
+  } else {
+    AddWrapped(image.Before, image.Line, image.After, out);
+  }
+}
+
 // Images loaded with #PB_Any or a number keep their loading lines: they are loaded from disk under
 // every switch, and they have no constant a data label could be made from.
 void AddUnnamedImages(const std::vector<UnnamedImage>& images, TextList& out) {
-  for (const UnnamedImage& image : images) out.emplace_back(image.Line);
+  for (const UnnamedImage& image : images) AddWrapped(image.Before, image.Line, image.After, out);
 }
 
 void AddDecoderLines(const Decoders& needed, TextList& out) {
@@ -125,9 +141,7 @@ void AddCatchImages(const SourceModel& model, TextList& out) {
   const std::vector<ImageRecord>& images = model.ListImage;
   out.push_back(U";- Catch Images");
   for (const ImageRecord& image : images) {
-    out.emplace_back(CaughtByForm(image)
-                         ? image.Line
-                         : U"CatchImage(" + image.Name + U", ?" + ImageLabel(image) + U")");
+    AddImageLine(image, U"CatchImage(" + image.Name + U", ?" + ImageLabel(image) + U")", out);
   }
   AddUnnamedImages(model.ListUnnamedImage, out);
   out.emplace_back(Text());
@@ -138,6 +152,11 @@ void AddCatchImages(const SourceModel& model, TextList& out) {
     out.emplace_back(U"  " + ImageLabel(image) + U":");
     out.emplace_back(U"  IncludeBinary " + Quoted(image.File));
   }
+  for (const UnnamedImage& image : model.ListUnnamedImage) {
+    if (image.Label.empty()) continue;
+    out.emplace_back(U"  " + image.Label + U":");
+    out.emplace_back(U"  IncludeBinary " + Quoted(image.File));
+  }
   out.push_back(U"EndDataSection");
   out.insert(out.end(), model.LinesImageData.begin(), model.LinesImageData.end());
 }
@@ -145,9 +164,7 @@ void AddCatchImages(const SourceModel& model, TextList& out) {
 void AddLoadImages(const SourceModel& model, TextList& out) {
   out.push_back(U";- Load Images");
   for (const ImageRecord& image : model.ListImage) {
-    out.emplace_back(CaughtByForm(image)
-                         ? image.Line
-                         : U"LoadImage(" + image.Name + U", " + Quoted(image.File) + U")");
+    AddImageLine(image, U"LoadImage(" + image.Name + U", " + Quoted(image.File) + U")", out);
   }
   AddUnnamedImages(model.ListUnnamedImage, out);
   out.emplace_back(Text());

@@ -18,15 +18,25 @@ bool IsAbsoluteName(TextView file) {
 }
 
 // Where the code of a CatchImage line reads: its first argument and the labels (?Label) of the
-// line, upper case. False when the line holds no CatchImage call outside a comment.
-bool ReadCatch(const Text& line, Text& name, std::vector<Text>& labels) {
+// line, upper case. False when the line holds no CatchImage call outside a comment. When the call
+// stands in a statement of a block keyword (`If CatchImage(#Img, ?Pic)`), `alone` gets the call
+// without it, as the block's end is not carried along; else it is emptied.
+bool ReadCatch(const Text& line, Text& name, std::vector<Text>& labels, Text& alone) {
   const size_t at = FindNoCase(line, kCatchImageKey, 1);
   const size_t code_end = pb::CodeEnd(line);
+  alone.clear();
   if (at == 0 || at - 1 >= code_end) return false;
   const size_t open = at - 1 + kCatchImageKey.size() - 1;
-  const std::vector<size_t> items =
-      pb::ListItems(line, open + 1, pb::ClosingParen(line, open, code_end));
-  const size_t first_end = items.size() > 1 ? items[1] - 1 : pb::ClosingParen(line, open, code_end);
+  const size_t close = pb::ClosingParen(line, open, code_end);
+  for (const pb::Span& span : pb::Statements(line)) {
+    if (at - 1 < span.begin || at - 1 >= span.end) continue;
+    if (pb::ReadStatement(line, span).keyword != nullptr && close < code_end) {
+      alone = line.substr(at - 1, close - (at - 1) + 1);
+    }
+    break;
+  }
+  const std::vector<size_t> items = pb::ListItems(line, open + 1, close);
+  const size_t first_end = items.size() > 1 ? items[1] - 1 : close;
   name = Trim(TextView(line).substr(open + 1, first_end - open - 1), U" \t");
   labels.clear();
   pb::ForEachWord(line, 0, code_end, [&](size_t b, size_t e) {
@@ -60,6 +70,15 @@ bool IncludeBinaryName(TextView line, pb::Span span, bool& plain, size_t& begin,
   begin = quote + 1;
   end = after - 1;
   return true;
+}
+
+// The image the form already catches under the constant `name`, or nullptr.
+ImageRecord* CaughtBefore(SourceModel& model, const Text& name) {
+  const Text upper = UpperCase(name);
+  for (ImageRecord& image : model.ListImage) {
+    if (!image.Line.empty() && UpperCase(image.Name) == upper) return &image;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -100,21 +119,67 @@ bool InlineImages::ReadOutside(const Text& line) {
   if (pb::ReadStatement(line, statements.front()).Opens(pb::Block::kDataSection)) {
     in_section_ = true;
     sections_.emplace_back();
+    Wrap(sections_.back().before, sections_.back().after);
     ReadSectionLine(line);
     return true;
   }
   Catch caught;
-  if (!ReadCatch(line, caught.name, caught.labels)) return false;
-  caught.line = line;
+  Text alone;
+  if (!ReadCatch(line, caught.name, caught.labels, alone)) {
+    FollowCompilerBlocks(line);
+    return false;
+  }
+  if (alone.empty()) {
+    caught.line = line;
+  } else {
+    caught.line = std::move(alone);
+    caught.written = line;
+  }
+  Wrap(caught.before, caught.after);
   outside_.push_back(std::move(caught));
   return true;
+}
+
+void InlineImages::FollowCompilerBlocks(const Text& line) {
+  // Most lines hold no compiler block keyword; the search is cheaper than reading the line.
+  if (FindNoCase(line, U"COMPILER", 1) == 0) return;
+  for (const pb::Span& span : pb::Statements(line)) {
+    const pb::Statement statement = pb::ReadStatement(line, span);
+    if (statement.keyword == nullptr) continue;
+    const pb::Block block = statement.keyword->block;
+    if (block != pb::Block::kCompilerIf && block != pb::Block::kCompilerSelect) continue;
+    switch (statement.keyword->role) {
+      case pb::Role::kOpen:
+        compiler_.push_back({Text(statement.code), Text(), block == pb::Block::kCompilerSelect});
+        break;
+      case pb::Role::kMiddle:
+        if (!compiler_.empty()) compiler_.back().branch = Text(statement.code);
+        break;
+      case pb::Role::kClose:
+        if (!compiler_.empty()) compiler_.pop_back();
+        break;
+      case pb::Role::kProcedureReturn:
+        break;
+    }
+  }
+}
+
+void InlineImages::Wrap(TextList& before, TextList& after) const {
+  for (const CompilerLevel& level : compiler_) {
+    before.emplace_back(level.opener);
+    if (!level.branch.empty()) before.emplace_back(level.branch);
+  }
+  for (size_t i = compiler_.size(); i > 0; --i) {
+    after.emplace_back(compiler_[i - 1].select ? U"CompilerEndSelect" : U"CompilerEndIf");
+  }
 }
 
 void InlineImages::ReadInside(const Text& line) {
   // Most lines catch nothing; the search is cheaper than reading the line.
   if (FindNoCase(line, kCatchImageKey, 1) == 0) return;
   Catch caught;
-  if (!ReadCatch(line, caught.name, caught.labels)) return;
+  Text alone;
+  if (!ReadCatch(line, caught.name, caught.labels, alone)) return;
   caught.line = line;
   inside_.push_back(std::move(caught));
 }
@@ -210,10 +275,25 @@ void InlineImages::Finish(SourceModel& model, RunLog& log) {
   for (const Catch& caught : outside_) {
     Text file;
     if (!place(caught, file, false)) continue;
+    if (!caught.written.empty()) {
+      log.WriteLog(U" -> Note: " + Trim(caught.written, U" \t") + U" of " + path_ +
+                   U" is carried into CommonFile.pb as " + caught.line +
+                   U": the block it opens is not carried along, so the image is caught "
+                   U"whatever the call returns");
+    }
     if (IsUnnamedObject(caught.name)) {
-      model.ListUnnamedImage.push_back({std::move(file), caught.line});
+      model.ListUnnamedImage.push_back(
+          {std::move(file), caught.line, Text(), caught.before, caught.after});
+    } else if (ImageRecord* same = CaughtBefore(model, caught.name)) {
+      // The same image caught in another branch (CompilerIf ... CompilerElse): its lines follow
+      // the first catch's, and its constant is enumerated once.
+      TextList& after = same->After;
+      after.insert(after.end(), caught.before.begin(), caught.before.end());
+      after.emplace_back(caught.line);
+      after.insert(after.end(), caught.after.begin(), caught.after.end());
     } else {
-      model.ListImage.push_back({caught.name, std::move(file), caught.line});
+      model.ListImage.push_back(
+          {caught.name, std::move(file), caught.line, caught.before, caught.after});
     }
   }
   for (const Catch& caught : inside_) {
@@ -222,9 +302,48 @@ void InlineImages::Finish(SourceModel& model, RunLog& log) {
   }
   for (size_t s = 0; s < sections_.size(); ++s) {
     if (!needed[s]) continue;
-    for (const Text& line : sections_[s].lines) {
+    const Section& section = sections_[s];
+    model.LinesImageData.insert(model.LinesImageData.end(), section.before.begin(),
+                                section.before.end());
+    for (const Text& line : section.lines) {
       model.LinesImageData.emplace_back(ResolvedIncludeLine(line, log));
     }
+    model.LinesImageData.insert(model.LinesImageData.end(), section.after.begin(),
+                                section.after.end());
+  }
+}
+
+void EmbedUnnamedImages(SourceModel& model, RunLog& log) {
+  constexpr TextView kLoadImageKey = U"LOADIMAGE(";
+  int64_t counter = 0;
+  for (UnnamedImage& image : model.ListUnnamedImage) {
+    const Text& line = image.Line;
+    const size_t at = FindNoCase(line, kLoadImageKey, 1);
+    // The form's own CatchImage lines are caught already.
+    if (at == 0 || at - 1 >= pb::CodeEnd(line)) continue;
+    const size_t open = at - 1 + kLoadImageKey.size() - 1;
+    const pb::CallArguments call = pb::ReadCallArguments(line, open);
+    TextView file;
+    size_t end = 0;
+    bool plain = call.close != Text::npos && call.commas.size() == 1;
+    if (plain) {
+      const size_t quote = pb::SkipBlanks(line, call.commas[0] + 1, call.close);
+      plain = pb::PlainString(line, quote, file, end) &&
+              pb::SkipBlanks(line, end, call.close) == call.close;
+    }
+    if (!plain) {
+      log.WriteLog(U" -> Note: " + Trim(line, U" \t") +
+                   U" stays a load from disk although Image_Include is on: only a LoadImage call "
+                   U"with its file name in quotes and no flags is embedded, so the program needs "
+                   U"that file at run time");
+      continue;
+    }
+    Text label = U"MyImageAny_" + Decimal(counter++);
+    const Text first = Trim(TextView(line).substr(open + 1, call.commas[0] - open - 1), U" \t");
+    image.File = Text(file);
+    image.Line = line.substr(0, at - 1) + U"CatchImage(" + first + U", ?" + label + U")" +
+                 line.substr(call.close + 1);
+    image.Label = std::move(label);
   }
 }
 

@@ -30,18 +30,34 @@ class InlineImages {
   void Finish(SourceModel& model, RunLog& log);
 
  private:
+  // A CompilerIf or CompilerSelect open around the lines read: its opening statement and the
+  // branch being read (CompilerElse, CompilerCase ...; empty in the first branch of a CompilerIf).
+  struct CompilerLevel {
+    Text opener;
+    Text branch;
+    bool select = false;
+  };
   struct Catch {
-    Text line;
+    Text line;                 // as carried: the line, or the call alone
+    Text written;              // the line as written when only its call is carried, else empty
     Text name;                 // the first argument, trimmed
     std::vector<Text> labels;  // the labels it reads (?Label), upper case
+    TextList before;           // the compiler blocks around it and their ends
+    TextList after;
   };
   struct Section {
+    TextList before;  // as for Catch
+    TextList after;
     std::vector<Text> lines;
     std::vector<Text> labels;  // upper case, in order
     std::vector<Text> files;   // per label: the file of the first IncludeBinary after it
   };
 
   void ReadSectionLine(const Text& line);
+  // Follows the compiler blocks a line outside procedures and DataSections opens, enters or ends.
+  void FollowCompilerBlocks(const Text& line);
+  // The lines that put what follows into the compiler blocks open now, and those that end them.
+  void Wrap(TextList& before, TextList& after) const;
   Text ResolvedIncludeLine(const Text& line, RunLog& log) const;
   // The section that defines `label` (upper case) and the label's index in it; false when none.
   bool FindLabel(const Text& label, size_t& section, size_t& index) const;
@@ -51,10 +67,18 @@ class InlineImages {
   std::string common_dir_;
   std::string project_dir_;
   bool in_section_ = false;
+  std::vector<CompilerLevel> compiler_;
   std::vector<Section> sections_;
   std::vector<Catch> outside_;
   std::vector<Catch> inside_;
 };
+
+// Under the Image_Include switch, an image loaded from disk with #PB_Any or a number
+// (`Img = LoadImage(#PB_Any, "x.png")`) is caught from the program's data instead: its call becomes
+// `CatchImage(#PB_Any, ?MyImageAny_<n>)` and the file goes into the image DataSection. A call this
+// cannot rewrite (a file name that is no plain string, flags) stays a load from disk, named in a
+// note.
+void EmbedUnnamedImages(SourceModel& model, RunLog& log);
 
 // Whether the first argument of a loading call gives the object no constant of its own: #PB_Any or
 // a plain number.

@@ -8,6 +8,7 @@
 
 #include "analysis/pb_reader.h"
 #include "analysis/scan.h"
+#include "analysis/source_loading.h"
 #include "collect/inline_images.h"
 #include "run/corpus_util.h"
 #include "test_util.h"
@@ -410,13 +411,16 @@ TEST_F(ConvertFormFilesTest, DesignerEventProcedureIsLeftOut) {
                     Separator()}));
 }
 
-// Text without a mark that looks like UTF-8 is still read as single-byte text, with a note.
+// Text without a mark is read as single-byte text: with a note when it looks like UTF-8, and with
+// another, naming its first line with a byte above 127, when it does not.
 TEST_F(ConvertFormFilesTest, UnmarkedUtf8GetsANote) {
   Add("Utf8.pbf", "Procedure A()\n  Debug \"Dots \xE2\x86\x92 Canvas\"\nEndProcedure\n");
   Add("Latin.pbf", "Procedure B()\n  Debug \"\xC4\"\nEndProcedure\n");
   Add("Ascii.pbf", "Procedure C()\nEndProcedure\n");
   Convert();
-  EXPECT_EQ(log_.lines, std::vector<Text>{UnmarkedUtf8Note(FromUtf8(dir_ / "Utf8.pbf"))});
+  EXPECT_EQ(log_.lines,
+            (std::vector<Text>{UnmarkedUtf8Note(FromUtf8(dir_ / "Utf8.pbf")),
+                               UnmarkedSingleByteNote(FromUtf8(dir_ / "Latin.pbf"), 2)}));
   EXPECT_EQ(model_.LinesSource[1], U"  Debug \"Dots \u00E2\u0086\u0092 Canvas\"");
 }
 

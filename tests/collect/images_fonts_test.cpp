@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "collect/inline_images.h"
+
 namespace corvane {
 namespace {
 
@@ -244,6 +246,143 @@ TEST(ImagesFontsTest, ImagesCaughtByTheFormKeepTheirOwnWay) {
   with_include.SwitchImageInclude = 1;
   BuildImageSection(model, with_include);
   EXPECT_EQ(Utf8(model.LinesImages), include);
+}
+
+// The lines outside procedures of a form file read by InlineImages, then the image section as the
+// switch makes it.
+struct InlineRun {
+  SourceModel model;
+  RecordingLog log;
+};
+
+void ReadInline(const Lines& lines, InlineRun& run, bool include) {
+  const Text path = T("/p/Form.pbf");
+  InlineImages images(path, "/p/");
+  for (const std::string& line : lines) images.ReadOutside(T(line));
+  images.Finish(run.model, run.log);
+  Switches switches;
+  switches.SwitchImageInclude = include ? 1 : 0;
+  if (include) EmbedUnnamedImages(run.model, run.log);
+  BuildImageSection(run.model, switches);
+}
+
+// A caught image keeps the compiler blocks it stood in (its branch too; one caught in two branches
+// keeps one constant), its DataSection keeps those it stood in, and an If around the call is left
+// behind with a note: the program still compiles and catches the image on every system it did.
+TEST(InlineImagesTest, CompilerBlocksAreKeptAndAnIfLeavesOnlyTheCall) {
+  const Lines form = {
+      "If CatchImage(#Img_Logo, ?Logo)",
+      "EndIf",
+      "CompilerIf #PB_Compiler_OS = #PB_OS_Linux",
+      "  CatchImage(#Img_Icon, ?Icon)",
+      "CompilerElseIf #PB_Compiler_OS = #PB_OS_MacOS",
+      "  Img_Mac = CatchImage(#PB_Any, ?IconMac)",
+      "CompilerElse",
+      "  CatchImage(#IMG_ICON, ?IconWin)",
+      "CompilerEndIf",
+      "CompilerSelect #PB_Compiler_Processor",
+      "  CompilerCase #PB_Processor_x64",
+      "    CatchImage(#Img_Wide, ?Wide)",
+      "CompilerEndSelect",
+      "CatchImage(#Img_Plain, ?Plain)",
+      "DataSection",
+      "  Logo: : IncludeBinary \"logo.png\"",
+      "  Wide: : IncludeBinary \"wide.bmp\"",
+      "  Plain: : IncludeBinary \"plain.bmp\"",
+      "  IconWin: : IncludeBinary \"icon.ico\"",
+      "EndDataSection",
+      "CompilerIf #PB_Compiler_OS <> #PB_OS_Windows",
+      "DataSection",
+      "  Icon: : IncludeBinary \"icon.png\"",
+      "  IconMac: : IncludeBinary \"mac.png\"",
+      "EndDataSection",
+      "CompilerEndIf",
+  };
+  const Lines caught = {
+      "CatchImage(#Img_Logo, ?Logo)",
+      "CompilerIf #PB_Compiler_OS = #PB_OS_Linux",
+      "  CatchImage(#Img_Icon, ?Icon)",
+      "CompilerEndIf",
+      "CompilerIf #PB_Compiler_OS = #PB_OS_Linux",
+      "CompilerElse",
+      "  CatchImage(#IMG_ICON, ?IconWin)",
+      "CompilerEndIf",
+      "CompilerSelect #PB_Compiler_Processor",
+      "CompilerCase #PB_Processor_x64",
+      "    CatchImage(#Img_Wide, ?Wide)",
+      "CompilerEndSelect",
+      "CatchImage(#Img_Plain, ?Plain)",
+      "CompilerIf #PB_Compiler_OS = #PB_OS_Linux",
+      "CompilerElseIf #PB_Compiler_OS = #PB_OS_MacOS",
+      "  Img_Mac = CatchImage(#PB_Any, ?IconMac)",
+      "CompilerEndIf",
+  };
+  const Lines data = {
+      "DataSection",
+      "  Logo: : IncludeBinary \"logo.png\"",
+      "  Wide: : IncludeBinary \"wide.bmp\"",
+      "  Plain: : IncludeBinary \"plain.bmp\"",
+      "  IconWin: : IncludeBinary \"icon.ico\"",
+      "EndDataSection",
+      "CompilerIf #PB_Compiler_OS <> #PB_OS_Windows",
+      "DataSection",
+      "  Icon: : IncludeBinary \"icon.png\"",
+      "  IconMac: : IncludeBinary \"mac.png\"",
+      "EndDataSection",
+      "CompilerEndIf",
+  };
+  for (const bool include : {false, true}) {
+    SCOPED_TRACE(include);
+    InlineRun run;
+    ReadInline(form, run, include);
+    Lines expected = {";- Image Plugin", "", "UsePNGImageDecoder()", ""};
+    expected.push_back(include ? ";- Catch Images" : ";- Load Images");
+    expected.insert(expected.end(), caught.begin(), caught.end());
+    expected.push_back("");
+    if (include) expected.insert(expected.end(), {";- Images", "DataSection", "EndDataSection"});
+    expected.insert(expected.end(), data.begin(), data.end());
+    if (!include) expected.push_back("");
+    EXPECT_EQ(Utf8(run.model.LinesImages), expected);
+    // The image caught in two branches has one constant.
+    EXPECT_EQ(run.model.ListImage.size(), 4u);
+    ASSERT_EQ(run.log.lines.size(), 1u);
+    EXPECT_EQ(ToUtf8(run.log.lines[0]),
+              " -> Note: If CatchImage(#Img_Logo, ?Logo) of /p/Form.pbf is carried into "
+              "CommonFile.pb as CatchImage(#Img_Logo, ?Logo): the block it opens is not carried "
+              "along, so the image is caught whatever the call returns");
+  }
+}
+
+// Under Image_Include an image loaded from disk without a constant of its own is caught from the
+// image DataSection; a call that cannot be rewritten stays a load, named in a note.
+TEST(InlineImagesTest, UnnamedLoadsAreEmbeddedUnderImageInclude) {
+  SourceModel model;
+  const std::pair<const char*, const char*> images[] = {
+      {"a.png", "Global Img_A = LoadImage(#PB_Any, \"a.png\") ; the logo"},
+      {"b.bmp", "LoadImage(3, \"b.bmp\")"},
+      {"c.png", "Img_C = LoadImage(#PB_Any, \"c.png\", #PB_Image_DisplayFormat)"},
+      {"d.png", "Img_D = CatchImage(#PB_Any, ?D)"},
+  };
+  for (const auto& [file, line] : images) model.ListUnnamedImage.push_back({T(file), T(line)});
+  RecordingLog log;
+  EmbedUnnamedImages(model, log);
+  Switches include;
+  include.SwitchImageInclude = 1;
+  BuildImageSection(model, include);
+  EXPECT_EQ(Utf8(model.LinesImages),
+            (Lines{";- Image Plugin", "", "UsePNGImageDecoder()", "", ";- Catch Images",
+                   "Global Img_A = CatchImage(#PB_Any, ?MyImageAny_0) ; the logo",
+                   "CatchImage(3, ?MyImageAny_1)",
+                   "Img_C = LoadImage(#PB_Any, \"c.png\", #PB_Image_DisplayFormat)",
+                   "Img_D = CatchImage(#PB_Any, ?D)", "", ";- Images", "DataSection",
+                   "  MyImageAny_0:", "  IncludeBinary \"a.png\"",
+                   "  MyImageAny_1:", "  IncludeBinary \"b.bmp\"", "EndDataSection"}));
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(ToUtf8(log.lines[0]),
+            " -> Note: Img_C = LoadImage(#PB_Any, \"c.png\", #PB_Image_DisplayFormat) stays a "
+            "load from disk although Image_Include is on: only a LoadImage call with its file "
+            "name in quotes and no flags is embedded, so the program needs that file at run "
+            "time");
 }
 
 }  // namespace

@@ -502,7 +502,9 @@ TEST_F(UpdateIncludeFilesTest, RewrittenFileKeepsItsEncoding) {
   for (const auto& c : cases) WriteBytes(Include(c.name), c.bytes);
   model_.ListReplace = {Pair("A", "B", 6)};
   UpdateIncludeFiles(model_, dir_.path(), log_);
-  EXPECT_EQ(log_.lines.size(), 3u);
+  // An update line per file, and the note that the unmarked one was read as single-byte text.
+  EXPECT_EQ(log_.lines.size(), 4u);
+  EXPECT_EQ(model_.ListUnmarkedSingleByte.size(), 1u);
   for (const auto& c : cases) EXPECT_EQ(ReadBytes(dir_ / c.name), c.expected) << c.name;
 }
 

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "test_util.h"
@@ -239,6 +240,42 @@ TEST(LooksLikeUtf8Test, ValidMultiByteTextOnly) {
       {"ok \xE2\x86", false},       // cut short
   };
   for (const auto& [bytes, expected] : cases) EXPECT_EQ(LooksLikeUtf8(bytes), expected) << bytes;
+}
+
+// The line of the first byte above 127 of text that is not UTF-8, lines ending as DecodeLines
+// ends them; 0 for ASCII and for UTF-8.
+TEST(FirstSingleByteLineTest, LineOfTheFirstHighByteOfTextThatIsNotUtf8) {
+  const std::pair<std::string, size_t> cases[] = {
+      {"\xC4rger", 1},
+      {"a\nb\n  Text(\"\xB6\xC1\xC8\xA1\")\n\xFF", 3},  // GBK for two characters
+      {"a\r\nb\rc\r\n\xE4", 4},                         // CRLF and CR each end one line
+      {"\xC3\xA4\n\xE4", 1},  // valid UTF-8 before a stray byte: the first high byte counts
+      {"plain ASCII\n", 0},
+      {"", 0},
+      {"Dots \xE2\x86\x92\nCanvas", 0},
+  };
+  for (const auto& [bytes, line] : cases) EXPECT_EQ(FirstSingleByteLine(bytes), line) << bytes;
+}
+
+// ReadTextFile tells single-byte text without a mark apart from UTF-8 and from marked text.
+TEST(ReadTextFileTest, UnmarkedSingleByteTextIsFlaggedWithItsLine) {
+  testing::TempDir temp;
+  const std::string path = temp.path() + "f.pbf";
+  const std::tuple<std::string, bool, size_t> cases[] = {
+      {"a\n\xB6\xC1\n", false, 2},
+      {"a\n\xC3\xA4\n", true, 0},
+      {"\xEF\xBB\xBF"
+       "a\n\xE4\n",
+       false, 0},  // a mark decides the reading
+      {"a\n", false, 0},
+  };
+  for (const auto& [bytes, utf8, line] : cases) {
+    testing::WriteBytes(path, bytes);
+    TextFile file;
+    ASSERT_TRUE(ReadTextFile(path, file));
+    EXPECT_EQ(file.unmarked_utf8, utf8) << bytes;
+    EXPECT_EQ(file.unmarked_single_byte_line, line) << bytes;
+  }
 }
 
 TEST(ReadTextFileTest, ReadsMarkAndLines) {

@@ -311,8 +311,17 @@ bool FitsLatin1(const LineList& lines) {
   return true;
 }
 
-bool LooksLikeUtf8(std::string_view bytes) {
-  bool multi_byte = false;
+namespace {
+
+// How the bytes read as UTF-8: whether they are valid UTF-8 with a multi-byte sequence, and
+// where the first byte above 127 stands (npos when none does).
+struct Utf8Reading {
+  bool utf8 = false;
+  size_t first_high = std::string_view::npos;
+};
+
+Utf8Reading ReadAsUtf8(std::string_view bytes) {
+  Utf8Reading reading;
   size_t i = 0;
   while (i < bytes.size()) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
@@ -320,6 +329,7 @@ bool LooksLikeUtf8(std::string_view bytes) {
       ++i;
       continue;
     }
+    if (reading.first_high == std::string_view::npos) reading.first_high = i;
     size_t length = 0;
     char32_t code = 0;
     if (lead >= 0xC2 && lead <= 0xDF) {
@@ -332,23 +342,47 @@ bool LooksLikeUtf8(std::string_view bytes) {
       length = 4;
       code = lead & 0x07;
     } else {
-      return false;
+      return reading;
     }
-    if (i + length > bytes.size()) return false;
+    if (i + length > bytes.size()) return reading;
     for (size_t k = 1; k < length; ++k) {
       const auto next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
+      if ((next & 0xC0) != 0x80) return reading;
       code = (code << 6) | (next & 0x3F);
     }
     // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
     if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) ||
         (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
-      return false;
+      return reading;
     }
-    multi_byte = true;
     i += length;
   }
-  return multi_byte;
+  reading.utf8 = reading.first_high != std::string_view::npos;
+  return reading;
+}
+
+// The 1-based line of the byte at `at`, lines ending at CR, LF or CRLF as DecodeLines reads them.
+size_t LineOf(std::string_view bytes, size_t at) {
+  size_t line = 1;
+  for (size_t i = 0; i < at; ++i) {
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) {
+      ++line;
+    }
+  }
+  return line;
+}
+
+size_t SingleByteLine(std::string_view bytes, const Utf8Reading& reading) {
+  if (reading.utf8 || reading.first_high == std::string_view::npos) return 0;
+  return LineOf(bytes, reading.first_high);
+}
+
+}  // namespace
+
+bool LooksLikeUtf8(std::string_view bytes) { return ReadAsUtf8(bytes).utf8; }
+
+size_t FirstSingleByteLine(std::string_view bytes) {
+  return SingleByteLine(bytes, ReadAsUtf8(bytes));
 }
 
 namespace {
@@ -356,8 +390,14 @@ namespace {
 // False (LastFsError: out of memory) when the lines do not fit in memory.
 bool DecodeTextFile(std::string_view bytes, TextFile& out, Unmarked unmarked) {
   out.format = DetectBom(bytes);
-  out.unmarked_utf8 =
-      out.format == TextFormat::kNone && unmarked == Unmarked::kLatin1 && LooksLikeUtf8(bytes);
+  out.unmarked_utf8 = false;
+  out.unmarked_single_byte_line = 0;
+  if (out.format == TextFormat::kNone && unmarked == Unmarked::kLatin1) {
+    // One pass tells both: UTF-8 without a mark, or single-byte text with bytes above 127.
+    const Utf8Reading reading = ReadAsUtf8(bytes);
+    out.unmarked_utf8 = reading.utf8;
+    out.unmarked_single_byte_line = SingleByteLine(bytes, reading);
+  }
   try {
     out.lines = DecodeLinesAs(bytes.substr(BomLength(out.format)), out.format, unmarked);
   } catch (const std::bad_alloc&) {

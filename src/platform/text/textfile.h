@@ -50,6 +50,9 @@ bool FitsLatin1(const LineList& lines);
 // True when `bytes` hold at least one multi-byte UTF-8 sequence and are valid UTF-8 throughout
 // (shortest forms, no surrogates, nothing above U+10FFFF): text most likely meant as UTF-8.
 bool LooksLikeUtf8(std::string_view bytes);
+// The 1-based line that holds the first byte above 127 of `bytes` when they are not UTF-8 (see
+// LooksLikeUtf8), else 0: where single-byte text read from another code page shows first.
+size_t FirstSingleByteLine(std::string_view bytes);
 
 // A file read as text: its mark and its lines.
 struct TextFile {
@@ -57,6 +60,9 @@ struct TextFile {
   LineList lines;
   // No mark, read as single-byte text, but the bytes look like UTF-8 (see LooksLikeUtf8).
   bool unmarked_utf8 = false;
+  // No mark, read as single-byte text, and not UTF-8: the 1-based line of the first byte above
+  // 127 (0 when there is none).
+  size_t unmarked_single_byte_line = 0;
 };
 
 // Reads and decodes a whole file. Returns false when it cannot be opened or read.
