@@ -30,8 +30,8 @@ struct ImageRecord {
   Text Line;  // the form's own CatchImage line when it catches the image itself, else empty
   // The compiler blocks around the form's own line (CompilerIf and its branch, CompilerSelect and
   // its case) and their ends, so that it is caught on the systems it was before.
-  TextList Before;
-  TextList After;
+  TextList Before = {};
+  TextList After = {};
 };
 
 // An image loaded with #PB_Any or a number: its loading line stays as written.
@@ -40,9 +40,9 @@ struct UnnamedImage {
   Text Line;  // the whole loading line
   // The data label of an image whose loading from disk became a CatchImage (Image_Include), else
   // empty: its IncludeBinary goes into the image DataSection.
-  Text Label;
-  TextList Before;  // as for ImageRecord
-  TextList After;
+  Text Label = {};
+  TextList Before = {};  // as for ImageRecord
+  TextList After = {};
 };
 
 // A file read without a byte order mark as single-byte text although it holds bytes above 127
