@@ -188,8 +188,8 @@ void Recognise(SourceModel& model, int kind, PreviousFormCode& previous) {
   }
   const std::vector<FormObject> new_objects =
       FormObjectsOf(model.LinesSource, kind, model.MapGadgetFunction);
-  Recognition found = RecognisePairs(kind, old_objects, new_objects, model.ListVanishedConst,
-                                     model.ListAddedConst);
+  Recognition found =
+      RecognisePairs(kind, old_objects, new_objects, model.ListVanishedConst, model.ListAddedConst);
   model.ListRecognised = std::move(found.pairs);
   model.ListLikely = std::move(found.likely);
 }

@@ -171,8 +171,9 @@ TextList FormCodeSection(const TextList& common_file) {
       common_file[at + 2] == kSeparatorLine) {
     at += 4;
   }
-  section.assign(common_file.begin() + static_cast<std::ptrdiff_t>(std::min(at, common_file.size())),
-                 common_file.end());
+  section.assign(
+      common_file.begin() + static_cast<std::ptrdiff_t>(std::min(at, common_file.size())),
+      common_file.end());
   return section;
 }
 
@@ -233,8 +234,7 @@ Recognition RecognisePairs(int kind, const std::vector<FormObject>& previous,
   for (const Text& name : added) {
     const auto found = new_objects.find(name);
     if (found == new_objects.end() || paired.count(name) != 0) continue;
-    by_place[found->second->function + kFieldEnd + found->second->window].push_back(
-        found->second);
+    by_place[found->second->function + kFieldEnd + found->second->window].push_back(found->second);
   }
   for (const FormObject* object : left) {
     const auto place = by_place.find(object->function + kFieldEnd + object->window);

@@ -181,7 +181,8 @@ int OldNameEvent(App& app, int event_type) {
   Toolkit& tk = app.tk;
   const int old_index = tk.GetListSelected(kGadgetOldList);
   if (old_index < 0) return 0;
-  for (const Text& name : LikelyNewNames(app.model, tk.GetListItemText(kGadgetOldList, old_index))) {
+  for (const Text& name :
+       LikelyNewNames(app.model, tk.GetListItemText(kGadgetOldList, old_index))) {
     const int new_index = FindListItem(tk, kGadgetNewList, name);
     if (new_index < 0) continue;
     tk.SelectListItem(kGadgetNewList, new_index);

@@ -84,10 +84,14 @@ TEST_F(ReplaceDialogTest, OpensWithTheNamesAndTheLayout) {
     const char32_t* text;
   };
   const Expected gadgets[] = {
-      {12, {10, 10, 130, 20}, U"Old Entry"},  {13, {220, 10, 120, 20}, U"New Entry"},
-      {14, {430, 10, 110, 20}, U"Todo List"}, {15, {10, 30, 200, 320}, U""},
-      {16, {220, 30, 200, 320}, U""},         {17, {430, 30, 330, 320}, U""},
-      {18, {10, 360, 120, 30}, U"Bind"},      {19, {150, 360, 120, 30}, U"Release"},
+      {12, {10, 10, 130, 20}, U"Old Entry"},
+      {13, {220, 10, 120, 20}, U"New Entry"},
+      {14, {430, 10, 110, 20}, U"Todo List"},
+      {15, {10, 30, 200, 320}, U""},
+      {16, {220, 30, 200, 320}, U""},
+      {17, {430, 30, 330, 320}, U""},
+      {18, {10, 360, 120, 30}, U"Bind"},
+      {19, {150, 360, 120, 30}, U"Release"},
       {20, {640, 360, 120, 30}, U"Continue"},
       {25, {280, 365, 350, 20}, U"No rename recognised in the form code"},
   };
@@ -249,7 +253,13 @@ TEST_F(ReplaceDialogTest, ContinueWithUnboundNamesAsks) {
     EXPECT_EQ(app.pending_answered, c.result != kNoReply);
     EXPECT_EQ(Old(), (Texts{U"A", U"B"}));
     EXPECT_TRUE(tk.IsWindow(kWindowReplace));
-  }
+  }  // Return presses No: the names stay for binding.
+  Open();
+  tk.QueueMessageReturn();
+  tk.ClickGadget(kGadgetContinue);
+  Pump();
+  EXPECT_EQ(tk.Messages().back().result, MessageResult::kNo);
+  EXPECT_EQ(request.Result, kNoReply);
 }
 
 // The renames the form code shows wait in the "Todo List"; the user releases any that is wrong,

@@ -65,9 +65,10 @@ TEST(CliRenamesTest, BindAutoBindsThePureRenamesOnlyAndAnExplicitBindWins) {
   }
   EXPECT_FALSE(Has(r.out, "Text_0 renamed")) << r.out;
   const std::string gadgets = ReadBytes(dir / "EventGadget.pb");
-  EXPECT_TRUE(Has(gadgets, "Procedure EventGadget_Window_Main_Button_Ok(EventType)\n  \n"
-                           "  Select EventType\n    Case #PB_EventType_LeftClick\n"
-                           "      Debug \"mine\"\n"))
+  EXPECT_TRUE(Has(gadgets,
+                  "Procedure EventGadget_Window_Main_Button_Ok(EventType)\n  \n"
+                  "  Select EventType\n    Case #PB_EventType_LeftClick\n"
+                  "      Debug \"mine\"\n"))
       << gadgets;
   EXPECT_FALSE(Has(gadgets, "Button_0")) << gadgets;
   EXPECT_TRUE(Has(ReadBytes(dir / "EventMenu.pb"), "EventMenu_Window_Main_MenuItem_Load()"));
@@ -123,8 +124,9 @@ TEST(CliRenamesTest, AHandlerLeftWithoutItsObjectIsNamedOnceAndReportListsIt) {
   EXPECT_EQ(second.status, kExitReady);
   EXPECT_FALSE(Has(second.out, "left without")) << second.out;
   const Result report = RunCli({"report", dir / "project.pbm"});
-  EXPECT_TRUE(Has(report.out, "EventGadget_Window_0_Button_0(EventType)  (no gadget "
-                              "Window_0_Button_0 in the form code)"))
+  EXPECT_TRUE(Has(report.out,
+                  "EventGadget_Window_0_Button_0(EventType)  (no gadget "
+                  "Window_0_Button_0 in the form code)"))
       << report.out;
 }
 

@@ -44,7 +44,8 @@ const TextList kPrevious = Lines({
 });
 
 // `previous` with each (from, to) replaced once: the form as the designer saved it again.
-TextList Edited(const TextList& previous, std::initializer_list<std::pair<TextView, TextView>> edits) {
+TextList Edited(const TextList& previous,
+                std::initializer_list<std::pair<TextView, TextView>> edits) {
   TextList lines;
   for (const Line& line : previous) {
     Text text = line.text();
@@ -101,7 +102,9 @@ TEST(RecogniseTest, PureRenamesOfEveryKindAndTheUncertainCasesLeftAlone) {
       {"window", {{U"OpenWindow(#Win_Main,", U"OpenWindow(#Win_Start,"}}, "1:Win_Main>Win_Start "},
       {"menu", {{U"#Win_Main_Menu", U"#Win_Main_Bar"}}, "2:Win_Main_Menu>Win_Main_Bar "},
       {"menu item", {{U"#Win_Main_Open", U"#Win_Main_Load"}}, "3:Win_Main_Open>Win_Main_Load "},
-      {"toolbar button", {{U"#Win_Main_New", U"#Win_Main_Fresh"}}, "3:Win_Main_New>Win_Main_Fresh "},
+      {"toolbar button",
+       {{U"#Win_Main_New", U"#Win_Main_Fresh"}},
+       "3:Win_Main_New>Win_Main_Fresh "},
       {"status bar", {{U"#Win_Main_Status", U"#Win_Main_Bar"}}, "4:Win_Main_Status>Win_Main_Bar "},
       {"toolbar", {{U"#Win_Main_Tools", U"#Win_Main_Tb"}}, "5:Win_Main_Tools>Win_Main_Tb "},
       {"gadget", {{U"#Win_Main_Ok", U"#Win_Main_Apply"}}, "6:Win_Main_Ok>Win_Main_Apply "},
@@ -109,16 +112,22 @@ TEST(RecogniseTest, PureRenamesOfEveryKindAndTheUncertainCasesLeftAlone) {
        {{U"#Win_Main_Ok", U"#Win_Main_Apply"}, {U"#Win_Main_Name", U"#Win_Main_User"}},
        "6:Win_Main_Ok>Win_Main_Apply 6:Win_Main_Name>Win_Main_User "},
       {"renamed and moved", {{U"#Win_Main_Ok, 10, 10", U"#Win_Main_Apply, 12, 10"}}, ""},
-      {"renamed and re-labelled", {{U"#Win_Main_Ok, 10, 10, 100, 25, \"OK\"",
-                                    U"#Win_Main_Apply, 10, 10, 100, 25, \"Apply\""}}, ""},
+      {"renamed and re-labelled",
+       {{U"#Win_Main_Ok, 10, 10, 100, 25, \"OK\"", U"#Win_Main_Apply, 10, 10, 100, 25, \"Apply\""}},
+       ""},
       {"renamed and made another gadget",
-       {{U"ButtonGadget(#Win_Main_Name", U"TextGadget(#Win_Main_User"}}, ""},
+       {{U"ButtonGadget(#Win_Main_Name", U"TextGadget(#Win_Main_User"}},
+       ""},
       {"deleted, and another line added",
-       {{U"StringGadget(#Win_Main_Name, 10, 40", U"StringGadget(#Win_Main_User, 10, 70"}}, ""},
-      {"a menu item renamed and re-labelled", {{U"#Win_Main_Quit, \"Quit\"", U"#Win_Main_Exit, \"Exit\""}}, ""},
+       {{U"StringGadget(#Win_Main_Name, 10, 40", U"StringGadget(#Win_Main_User, 10, 70"}},
+       ""},
+      {"a menu item renamed and re-labelled",
+       {{U"#Win_Main_Quit, \"Quit\"", U"#Win_Main_Exit, \"Exit\""}},
+       ""},
       // The same line in two windows: each window's own rename.
-      {"the same line in two windows", {{U"ButtonGadget(#Win_About_Ok", U"ButtonGadget(#Win_About_Yes"},
-                                   {U"ButtonGadget(#Win_Main_Ok", U"ButtonGadget(#Win_Main_Yes"}},
+      {"the same line in two windows",
+       {{U"ButtonGadget(#Win_About_Ok", U"ButtonGadget(#Win_About_Yes"},
+        {U"ButtonGadget(#Win_Main_Ok", U"ButtonGadget(#Win_Main_Yes"}},
        "6:Win_Main_Ok>Win_Main_Yes 6:Win_About_Ok>Win_About_Yes "},
       {"case only", {{U"#Win_Main_Ok", U"#Win_Main_OK"}}, "6:Win_Main_Ok>Win_Main_OK "},
   };
@@ -141,8 +150,7 @@ TEST(RecogniseTest, IdenticalLinesAreNotOneToOne) {
   twice.emplace_back(U"  ButtonGadget(#W_D, 0, 0, 10, 10, \"X\")");
   EXPECT_EQ(Describe(RecogniseAll(previous, twice)), "");
   // One renamed while its twin keeps its name: the rename is the only one left.
-  EXPECT_EQ(Describe(RecogniseAll(previous, Edited(previous, {{U"#W_B", U"#W_C"}}))),
-            "6:W_B>W_C ");
+  EXPECT_EQ(Describe(RecogniseAll(previous, Edited(previous, {{U"#W_B", U"#W_C"}}))), "6:W_B>W_C ");
 }
 
 TEST(RecogniseTest, LikelyNewNamesShareFunctionAndWindow) {
@@ -157,9 +165,10 @@ TEST(RecogniseTest, LikelyNewNamesShareFunctionAndWindow) {
       U"  ButtonGadget(#W_Apply, 10, 10, 100, 25, \"Apply\")",
   });
   const KeySet functions = GadgetFunctions();
-  const Recognition found = RecognisePairs(
-      kKindGadget, FormObjectsOf(previous, kKindGadget, functions),
-      FormObjectsOf(current, kKindGadget, functions), {U"W_Ok"}, {U"W_Field", U"W_Far", U"W_Apply"});
+  const Recognition found =
+      RecognisePairs(kKindGadget, FormObjectsOf(previous, kKindGadget, functions),
+                     FormObjectsOf(current, kKindGadget, functions), {U"W_Ok"},
+                     {U"W_Field", U"W_Far", U"W_Apply"});
   EXPECT_TRUE(found.pairs.empty());
   ASSERT_EQ(found.likely.size(), 1u);
   EXPECT_EQ(found.likely[0].first, U"W_Ok");
@@ -167,11 +176,27 @@ TEST(RecogniseTest, LikelyNewNamesShareFunctionAndWindow) {
 }
 
 TEST(RecogniseTest, FormCodeSectionOnlyOfOurCommonFile) {
-  const TextList ours = Lines({
-      U"; Corvane Commonfile (Do Not Edit - Allways Overwrite)", U"", kSeparatorLine.data(), U"",
-      U";- Window Constants", U"", kSeparatorLine.data(), U"", U"LoadFont(#F, \"A\", 9)", U"",
-      kSeparatorLine.data(), U"", U"IncludeFile \"LoadLanguage.pb\"", U"", kSeparatorLine.data(),
-      U"", U"Procedure OpenW()", U"", kSeparatorLine.data(), U"", U"Procedure OpenV()"});
+  const TextList ours = Lines({U"; Corvane Commonfile (Do Not Edit - Allways Overwrite)",
+                               U"",
+                               kSeparatorLine.data(),
+                               U"",
+                               U";- Window Constants",
+                               U"",
+                               kSeparatorLine.data(),
+                               U"",
+                               U"LoadFont(#F, \"A\", 9)",
+                               U"",
+                               kSeparatorLine.data(),
+                               U"",
+                               U"IncludeFile \"LoadLanguage.pb\"",
+                               U"",
+                               kSeparatorLine.data(),
+                               U"",
+                               U"Procedure OpenW()",
+                               U"",
+                               kSeparatorLine.data(),
+                               U"",
+                               U"Procedure OpenV()"});
   const TextList section = FormCodeSection(ours);
   ASSERT_EQ(section.size(), 5u);
   EXPECT_EQ(section.front(), U"Procedure OpenW()");
