@@ -93,9 +93,9 @@ size_t FillLists(App& app) {
 
 Text RecognisedText(size_t bound) {
   if (bound == 0) return U"No rename recognised in the form code";
-  return Decimal(static_cast<int64_t>(bound)) +
-         (bound == 1 ? U" rename recognised (same creation line); release it if wrong"
-                     : U" renames recognised (same creation line); release any wrong");
+  return Decimal(static_cast<int64_t>(bound)) + (bound == 1
+                                                     ? U" rename recognised (same creation line)"
+                                                     : U" renames recognised (same creation line)");
 }
 
 // The new names `old_name` most likely became, likeliest first.

@@ -273,8 +273,7 @@ TEST_F(ReplaceDialogTest, RecognisedRenamesArePreBoundAndLikelyNamesSelected) {
   EXPECT_EQ(Todo(), (Texts{U"A > D", U"E > F"}));
   EXPECT_EQ(Old(), (Texts{U"B"}));
   EXPECT_EQ(New(), (Texts{U"C", U"G"}));
-  EXPECT_EQ(tk.GetGadgetText(kGadgetRecognisedLabel),
-            U"2 renames recognised (same creation line); release any wrong");
+  EXPECT_EQ(tk.GetGadgetText(kGadgetRecognisedLabel), U"2 renames recognised (same creation line)");
   tk.ClickListItem(kGadgetOldList, 0);
   Pump();
   EXPECT_EQ(tk.GetListSelected(kGadgetNewList), 1);  // G, the likeliest
@@ -295,8 +294,7 @@ TEST_F(ReplaceDialogTest, RecognisedRenamesArePreBoundAndLikelyNamesSelected) {
   EXPECT_EQ(TodoListItems(app), (Texts{U"E > F", U"B > G"}));
   model.ListRecognised = {{U"A", U"D", 6}};
   Open();
-  EXPECT_EQ(tk.GetGadgetText(kGadgetRecognisedLabel),
-            U"1 rename recognised (same creation line); release it if wrong");
+  EXPECT_EQ(tk.GetGadgetText(kGadgetRecognisedLabel), U"1 rename recognised (same creation line)");
 }
 
 TEST_F(ReplaceDialogTest, CloseBoxCancelsButLeavesTheWindowToTheWorker) {

@@ -1019,7 +1019,7 @@ TEST_F(AppOnWxTest, ReplaceDialogOpensWithTheRecognisedRename) {
                   std::vector<Text>{U"Window_0_Button_0 > Window_0_Button_Ok"});
         EXPECT_EQ(tk().GetListItems(kGadgetOldList), std::vector<Text>{U"Window_0_Text_0"});
         EXPECT_EQ(tk().GetGadgetText(kGadgetRecognisedLabel),
-                  U"1 rename recognised (same creation line); release it if wrong");
+                  U"1 rename recognised (same creation line)");
         tk().SelectListItem(kGadgetOldList, 0);
         tk().PostEvent(
             {EventKind::kGadget, kWindowReplace, kGadgetOldList, kEventTypeLeftClick, 0});
