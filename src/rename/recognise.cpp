@@ -92,22 +92,29 @@ bool ReadCreation(TextView line, const KeySet& gadget_functions, Creation& out) 
   return ReadName(line, first, out);
 }
 
-// `line` with the created name and every "#" + `window` as a whole word masked.
-Text MaskedLine(TextView line, const Creation& creation, const Text& window) {
-  Text masked(line.substr(0, creation.name_begin));
-  masked += kNameMark;
-  masked += line.substr(creation.name_end);
-  if (window.empty()) return masked;
-  const Text reference = U"#" + window;
-  for (size_t at = masked.find(reference); at != Text::npos; at = masked.find(reference, at)) {
+// Replaces every "#" + `name` in `line` that is a whole word by "#" + `mark`.
+void MaskReferences(Text& line, const Text& name, char32_t mark) {
+  const Text reference = U"#" + name;
+  for (size_t at = line.find(reference); at != Text::npos; at = line.find(reference, at)) {
     const size_t end = at + reference.size();
-    if (end < masked.size() && IsWordChar(masked[end])) {
+    if (end < line.size() && IsWordChar(line[end])) {
       at = end;
       continue;
     }
-    masked.replace(at + 1, window.size(), 1, kWindowMark);
+    line.replace(at + 1, name.size(), 1, mark);
     at += 2;
   }
+}
+
+// `line` with the created name masked, and every other "#" + name of it (a call that follows on
+// the same line, `: SetGadgetState(#Name, 0)`) and of its window as a whole word.
+Text MaskedLine(TextView line, const Creation& creation, const Text& window) {
+  const Text name(line.substr(creation.name_begin, creation.name_end - creation.name_begin));
+  Text masked(line.substr(0, creation.name_begin));
+  masked += kNameMark;
+  masked += line.substr(creation.name_end);
+  MaskReferences(masked, name, kNameMark);
+  if (!window.empty()) MaskReferences(masked, window, kWindowMark);
   return masked;
 }
 

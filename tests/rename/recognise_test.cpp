@@ -35,7 +35,8 @@ const TextList kPrevious = Lines({
     U"  CreateStatusBar(#Win_Main_Status, WindowID(#Win_Main))",
     U"  ButtonGadget(#Win_Main_Ok, 10, 10, 100, 25, \"OK\")",
     U"  ButtonGadget(#Win_Main_Cancel, 120, 10, 100, 25, \"Cancel\")",
-    U"  StringGadget(#Win_Main_Name, 10, 40, 200, 20, \"\")",
+    U"  StringGadget(#Win_Main_Name, 10, 40, 200, 20, \"\") : SetGadgetText(#Win_Main_Name, "
+    U"\"Name\")",
     U"EndProcedure",
     U"Procedure OpenWin_About(x = 0, y = 0, width = 200, height = 100)",
     U"  OpenWindow(#Win_About, x, y, width, height, \"About\")",
@@ -43,15 +44,16 @@ const TextList kPrevious = Lines({
     U"EndProcedure",
 });
 
-// `previous` with each (from, to) replaced once: the form as the designer saved it again.
+// `previous` with each (from, to) replaced wherever it stands: the form as saved again.
 TextList Edited(const TextList& previous,
                 std::initializer_list<std::pair<TextView, TextView>> edits) {
   TextList lines;
   for (const Line& line : previous) {
     Text text = line.text();
     for (const auto& [from, to] : edits) {
-      const size_t at = text.find(from);
-      if (at != Text::npos) text.replace(at, from.size(), to);
+      for (size_t at = text.find(from); at != Text::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+      }
     }
     lines.emplace_back(text);
   }
@@ -108,6 +110,10 @@ TEST(RecogniseTest, PureRenamesOfEveryKindAndTheUncertainCasesLeftAlone) {
       {"status bar", {{U"#Win_Main_Status", U"#Win_Main_Bar"}}, "4:Win_Main_Status>Win_Main_Bar "},
       {"toolbar", {{U"#Win_Main_Tools", U"#Win_Main_Tb"}}, "5:Win_Main_Tools>Win_Main_Tb "},
       {"gadget", {{U"#Win_Main_Ok", U"#Win_Main_Apply"}}, "6:Win_Main_Ok>Win_Main_Apply "},
+      // The name is masked wherever the line names it.
+      {"named twice on its line",
+       {{U"#Win_Main_Name,", U"#Win_Main_User,"}},
+       "6:Win_Main_Name>Win_Main_User "},
       {"two at once",
        {{U"#Win_Main_Ok", U"#Win_Main_Apply"}, {U"#Win_Main_Name", U"#Win_Main_User"}},
        "6:Win_Main_Ok>Win_Main_Apply 6:Win_Main_Name>Win_Main_User "},
@@ -116,7 +122,7 @@ TEST(RecogniseTest, PureRenamesOfEveryKindAndTheUncertainCasesLeftAlone) {
        {{U"#Win_Main_Ok, 10, 10, 100, 25, \"OK\"", U"#Win_Main_Apply, 10, 10, 100, 25, \"Apply\""}},
        ""},
       {"renamed and made another gadget",
-       {{U"ButtonGadget(#Win_Main_Name", U"TextGadget(#Win_Main_User"}},
+       {{U"StringGadget(#Win_Main_Name", U"TextGadget(#Win_Main_User"}},
        ""},
       {"deleted, and another line added",
        {{U"StringGadget(#Win_Main_Name, 10, 40", U"StringGadget(#Win_Main_User, 10, 70"}},
