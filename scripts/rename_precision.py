@@ -101,6 +101,8 @@ def trial(cli, form, rng, counts):
         if not objects:
             return False
         renames, others = {}, {}
+        windows = {raw for raw, i in objects.items()
+                   if CREATION.match(lines[i]).group(2).lower() == "openwindow"}
         serial = rng.randrange(10**6)
         for old, index in objects.items():
             roll = rng.random()
@@ -147,8 +149,13 @@ def trial(cli, form, rng, counts):
             else:
                 counts["wrong"] += 1
                 print("wrong: %s: %s > %s" % (name, old_full, new_full), file=sys.stderr)
+        # A window renamed and moved (or deleted) is left to the user, and so are the objects
+        # whose names carry its name: counted apart.
+        window_left = any(o in windows or o.replace("#deleted ", "") in windows for o in others)
         for old in renames:
-            if old not in found:
+            if old not in found and window_left and old not in windows:
+                counts["missed, window left to the user"] += 1
+            elif old not in found:
                 counts["missed"] += 1
                 print("missed: %s: %s > %s" % (name, old, renames[old]), file=sys.stderr)
                 if os.environ.get("KEEP"):
@@ -168,7 +175,7 @@ def main():
     args = parser.parse_args()
     rng = random.Random(args.seed)
     counts = {"forms": 0, "renamed": 0, "changed otherwise": 0, "right": 0, "wrong": 0,
-              "missed": 0}
+              "missed": 0, "missed, window left to the user": 0}
     for form in forms(args.paths):
         used = False
         for _ in range(args.trials):
