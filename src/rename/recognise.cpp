@@ -26,6 +26,8 @@ constexpr char32_t kFieldEnd = U'\x03';
 // list order rather than compared argument by argument.
 constexpr size_t kLikelyKept = 8;
 constexpr size_t kLikelyCompared = 64;
+// Rounds of pairing: each may pair lines that name objects the rounds before paired.
+constexpr int kRounds = 4;
 
 // The creating keywords, as object collection reads them: the first whose keyword a line holds
 // decides its kind.
@@ -118,6 +120,26 @@ Text MaskedLine(TextView line, const Creation& creation, const Text& window) {
   return masked;
 }
 
+// `key` with every "#" + name that `renamed` holds as "#" + its new name.
+Text RenameReferences(const Text& key, const std::unordered_map<Text, Text>& renamed) {
+  if (key.find(U'#') == Text::npos) return key;
+  Text out;
+  out.reserve(key.size());
+  for (size_t at = 0; at < key.size();) {
+    if (key[at] != U'#') {
+      out += key[at++];
+      continue;
+    }
+    size_t end = at + 1;
+    while (end < key.size() && IsWordChar(key[end])) ++end;
+    const auto found = renamed.find(key.substr(at + 1, end - at - 1));
+    out += U'#';
+    out += found == renamed.end() ? key.substr(at + 1, end - at - 1) : found->second;
+    at = end;
+  }
+  return out;
+}
+
 // The comma-separated parts of a key, for comparing two objects argument by argument.
 std::vector<TextView> Arguments(TextView key) {
   std::vector<TextView> parts;
@@ -159,7 +181,7 @@ std::vector<FormObject> FormObjectsOf(const TextList& lines, int kind,
       objects[found->second].key += masked;
       continue;
     }
-    objects.push_back({name, creation.function, owner, std::move(masked)});
+    objects.push_back({name, name, creation.function, owner, std::move(masked)});
   }
   return objects;
 }
@@ -197,44 +219,67 @@ Recognition RecognisePairs(int kind, const std::vector<FormObject>& previous,
                            const std::vector<FormObject>& current, const NameList& vanished,
                            const NameList& added) {
   Recognition result;
-  const std::unordered_set<TextView> vanished_set(vanished.begin(), vanished.end());
-  const std::unordered_set<TextView> added_set(added.begin(), added.end());
+  std::unordered_map<TextView, const FormObject*> old_objects;
+  for (const FormObject& object : previous) old_objects.try_emplace(object.name, &object);
+  std::unordered_map<TextView, const FormObject*> new_objects;
+  for (const FormObject& object : current) new_objects.try_emplace(object.name, &object);
+  std::vector<const FormObject*> olds;  // of the vanished names, in their order
+  for (const Text& name : vanished) {
+    const auto found = old_objects.find(name);
+    if (found != old_objects.end()) olds.push_back(found->second);
+  }
+  std::vector<const FormObject*> news;
+  for (const Text& name : added) {
+    const auto found = new_objects.find(name);
+    if (found != new_objects.end()) news.push_back(found->second);
+  }
   struct Group {
     size_t old_count = 0;
     size_t new_count = 0;
     const FormObject* added = nullptr;
   };
-  // The same lines in the same window: the key with the window's name after it.
-  const auto place_key = [](const FormObject& object) {
-    return object.key + kFieldEnd + object.window;
-  };
-  std::unordered_map<Text, Group> groups;
-  std::unordered_map<TextView, const FormObject*> old_objects;
-  for (const FormObject& object : previous) {
-    if (vanished_set.count(object.name) == 0) continue;
-    if (!old_objects.try_emplace(object.name, &object).second) continue;
-    ++groups[place_key(object)].old_count;
-  }
-  std::unordered_map<TextView, const FormObject*> new_objects;
-  for (const FormObject& object : current) {
-    if (added_set.count(object.name) == 0) continue;
-    if (!new_objects.try_emplace(object.name, &object).second) continue;
-    Group& group = groups[place_key(object)];
-    ++group.new_count;
-    group.added = &object;
-  }
-  std::unordered_set<TextView> paired;
-  std::vector<const FormObject*> left;
-  for (const Text& name : vanished) {
-    const auto found = old_objects.find(name);
-    if (found == old_objects.end()) continue;
-    const auto group = groups.find(place_key(*found->second));
-    if (group->second.old_count == 1 && group->second.new_count == 1) {
-      result.pairs.push_back({name, group->second.added->name, kind});
-      paired.insert(group->second.added->name);
-    } else {
-      left.push_back(found->second);
+  // A round pairs the objects whose key, with the window's name after it, is one old and one new
+  // object's. A later round renames in the old keys the names paired so far, so that a line that
+  // names a renamed object (a splitter and its two gadgets) can be paired too.
+  std::vector<bool> old_paired(olds.size(), false);
+  std::unordered_set<const FormObject*> new_paired;
+  std::unordered_map<Text, Text> renamed;  // old name as written: new name
+  std::vector<std::pair<size_t, ReplaceRecord>> found;
+  for (int round = 0; round < kRounds; ++round) {
+    std::unordered_map<Text, Group> groups;
+    std::vector<Text> keys(olds.size());
+    for (size_t i = 0; i < olds.size(); ++i) {
+      if (old_paired[i]) continue;
+      keys[i] = (round == 0 ? olds[i]->key : RenameReferences(olds[i]->key, renamed)) + kFieldEnd +
+                olds[i]->window;
+      ++groups[keys[i]].old_count;
     }
+    for (const FormObject* object : news) {
+      if (new_paired.count(object) != 0) continue;
+      Group& group = groups[object->key + kFieldEnd + object->window];
+      ++group.new_count;
+      group.added = object;
+    }
+    const size_t before = found.size();
+    for (size_t i = 0; i < olds.size(); ++i) {
+      if (old_paired[i]) continue;
+      const Group& group = groups[keys[i]];
+      if (group.old_count != 1 || group.new_count != 1) continue;
+      old_paired[i] = true;
+      new_paired.insert(group.added);
+      renamed[olds[i]->written] = group.added->name;
+      found.emplace_back(i, ReplaceRecord{olds[i]->name, group.added->name, kind});
+    }
+    if (found.size() == before) break;
+  }
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [index, pair] : found) result.pairs.push_back(std::move(pair));
+  std::unordered_set<TextView> paired;
+  for (const FormObject* object : new_paired) paired.insert(object->name);
+  std::vector<const FormObject*> left;
+  for (size_t i = 0; i < olds.size(); ++i) {
+    if (!old_paired[i]) left.push_back(olds[i]);
   }
   // The likeliest new names of the rest: same function and window, most arguments in common.
   std::unordered_map<Text, std::vector<const FormObject*>> by_place;

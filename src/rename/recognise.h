@@ -13,6 +13,7 @@ namespace corvane {
 // An object as its form code creates it.
 struct FormObject {
   Text name;      // the identifier, without "#"
+  Text written;   // the identifier as its form code writes it (a window rename may change name)
   Text function;  // the creating function in upper case ("OPENWINDOW", "BUTTONGADGET")
   Text window;    // the window whose OpenWindow line comes before it; "" for a window
   Text key;       // its creation lines, its name and its window's name masked
@@ -53,7 +54,8 @@ struct Recognition {
 // Pairs the vanished with the added names of `kind`. `previous` holds the objects of the previous
 // form code with their names and windows as the window renames bound so far made them; `current`
 // those of this run. A pair is recognised when exactly one vanished and exactly one added object
-// have the same key in the same window; a name not found in its form code is never paired.
+// have the same key in the same window; a name not found in its form code is never paired. A line
+// that names other objects of the kind pairs once those are paired (and renamed in the old key).
 Recognition RecognisePairs(int kind, const std::vector<FormObject>& previous,
                            const std::vector<FormObject>& current, const NameList& vanished,
                            const NameList& added);

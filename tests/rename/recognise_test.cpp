@@ -18,7 +18,8 @@ TextList Lines(std::initializer_list<const char32_t*> lines) {
 // The gadget functions the form code below uses.
 KeySet GadgetFunctions() {
   KeySet set;
-  for (TextView name : {U"BUTTONGADGET", U"STRINGGADGET", U"TEXTGADGET"}) set.insert(Text(name));
+  for (TextView name : {U"BUTTONGADGET", U"STRINGGADGET", U"TEXTGADGET", U"SPLITTERGADGET"})
+    set.insert(Text(name));
   return set;
 }
 
@@ -37,6 +38,7 @@ const TextList kPrevious = Lines({
     U"  ButtonGadget(#Win_Main_Cancel, 120, 10, 100, 25, \"Cancel\")",
     U"  StringGadget(#Win_Main_Name, 10, 40, 200, 20, \"\") : SetGadgetText(#Win_Main_Name, "
     U"\"Name\")",
+    U"  SplitterGadget(#Win_Main_Split, 0, 70, 400, 200, #Win_Main_Ok, #Win_Main_Cancel)",
     U"EndProcedure",
     U"Procedure OpenWin_About(x = 0, y = 0, width = 200, height = 100)",
     U"  OpenWindow(#Win_About, x, y, width, height, \"About\")",
@@ -114,6 +116,10 @@ TEST(RecogniseTest, PureRenamesOfEveryKindAndTheUncertainCasesLeftAlone) {
       {"named twice on its line",
        {{U"#Win_Main_Name,", U"#Win_Main_User,"}},
        "6:Win_Main_Name>Win_Main_User "},
+      // A line that names a renamed gadget pairs once that gadget is paired.
+      {"a splitter renamed with a gadget of it",
+       {{U"#Win_Main_Ok", U"#Win_Main_Apply"}, {U"#Win_Main_Split", U"#Win_Main_Panes"}},
+       "6:Win_Main_Ok>Win_Main_Apply 6:Win_Main_Split>Win_Main_Panes "},
       {"two at once",
        {{U"#Win_Main_Ok", U"#Win_Main_Apply"}, {U"#Win_Main_Name", U"#Win_Main_User"}},
        "6:Win_Main_Ok>Win_Main_Apply 6:Win_Main_Name>Win_Main_User "},
