@@ -160,6 +160,13 @@ struct SourceModel {
   NameList ListVanishedConst;
   NameList ListAddedConst;
   std::vector<ReplaceRecord> ListReplace;
+  // The kind being checked: the renames recognised by comparing the previous run's form code with
+  // this run's (Old, New, Kind), and for each other vanished name the added names most like it,
+  // likeliest first.
+  std::vector<ReplaceRecord> ListRecognised;
+  std::vector<std::pair<Text, NameList>> ListLikely;
+  // The vanished names of every kind that were left unbound (Old and Kind).
+  std::vector<ReplaceRecord> ListUnbound;
 
   // Program-wide.
   LineList ListUserGadget;

@@ -86,10 +86,10 @@ int SizeMain(App& app, int) { return ResizeMain(app); }
 int SizeReplace(App& app, int) { return ResizeReplaceDialog(app); }
 
 constexpr int kMenuSlots = 13;
-constexpr int kGadgetSlots = 25;
+constexpr int kGadgetSlots = 26;
 constexpr int kWindowSlots = 4;
 
-// Menu items 0..12, gadgets 0..24, windows 0..3 resized, windows 0..3 close box.
+// Menu items 0..12, gadgets 0..25, windows 0..3 resized, windows 0..3 close box.
 constexpr Handler kCallEvent[kMenuSlots + kGadgetSlots + 2 * kWindowSlots] = {
     // Menu items.
     ProjectCommand<ProjectNew>,
@@ -121,7 +121,7 @@ constexpr Handler kCallEvent[kMenuSlots + kGadgetSlots + 2 * kWindowSlots] = {
     Nothing,  // labels of the search-and-replace dialog
     Nothing,
     Nothing,
-    OnDoubleClick<BindSelected>,     // old names
+    OldNameEvent,                    // old names
     OnDoubleClick<BindSelected>,     // new names
     OnDoubleClick<ReleaseSelected>,  // bound pairs
     OnClick<BindSelected>,
@@ -131,6 +131,7 @@ constexpr Handler kCallEvent[kMenuSlots + kGadgetSlots + 2 * kWindowSlots] = {
     UserGadgetAdd,
     UserGadgetDelete,
     SaveUserGadgets,
+    Nothing,  // the recognised renames' line of the search-and-replace dialog
     // Windows resized.
     SizeMain,
     Nothing,

@@ -33,6 +33,8 @@ inline constexpr int kGadgetUserList = 21;
 inline constexpr int kGadgetUserAdd = 22;
 inline constexpr int kGadgetUserDel = 23;
 inline constexpr int kGadgetUserOk = 24;
+// Search-and-replace dialog: the line between "Release" and "Continue" on the recognised renames.
+inline constexpr int kGadgetRecognisedLabel = 25;
 
 // Menu items (toolbar buttons report as the item of their number).
 inline constexpr int kMenuProjectNew = 0;

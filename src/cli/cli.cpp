@@ -19,9 +19,10 @@ namespace {
 // --- Checks of option values; each returns "" or what the option takes.
 
 std::string CheckBinding(const std::string& value) {
+  if (value == "auto") return "";
   const size_t eq = value.find('=');
   if (eq != std::string::npos && eq != 0 && eq + 1 != value.size()) return "";
-  return "takes OLD=NEW, not " + value;
+  return "takes OLD=NEW or auto, not " + value;
 }
 
 std::string SwitchKeys() {
@@ -108,7 +109,7 @@ const std::vector<CommandSpec>& Commands() {
       {"generate",
        "PROJECT",
        "Runs one generation on the project.",
-       {{"--bind", "", "OLD=NEW", true, CheckBinding},
+       {{"--bind", "", "OLD=NEW|auto", true, CheckBinding},
         {"--unbound", "", "cancel|continue", false, CheckUnbound},
         {"--switch", "", "KEY=0|1", true, CheckSwitch},
         {"--user-gadgets", "", "FILE", false, nullptr},

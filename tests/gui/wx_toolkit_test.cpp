@@ -223,6 +223,8 @@ void AnswerBoxWithKeys(WxToolkit& tk, BoxAnswer answer) {
   PressInNextRequester(tk, [answer](wxUIActionSimulator& keys) {
     if (answer == BoxAnswer::kEscape) {
       keys.Char(WXK_ESCAPE);
+    } else if (answer == BoxAnswer::kReturn) {
+      keys.Char(WXK_RETURN);
     } else {
       keys.Char(answer == BoxAnswer::kYes ? 'y' : 'n', wxMOD_ALT);
     }
@@ -987,6 +989,48 @@ TEST_F(AppOnWxTest, ReplaceDialogWithLongNamesStaysReadable) {
   });
   EXPECT_EQ(tk().GetListItems(kGadgetOldList), std::vector<Text>());  // closed with the run
   EXPECT_GT(testing::ReadBytes(ScreenshotPath("replace_dialog_long_names.png")).size(), 1000u);
+}
+
+// A second run after a rename in the form: the dialog opens with the rename already bound and a
+// line saying so; selecting the name left selects its likeliest new name.
+TEST_F(AppOnWxTest, ReplaceDialogOpensWithTheRecognisedRename) {
+  const auto edit_form = [this] {
+    std::string form = testing::ReadBytes(dir_ / "Form.pb");
+    const auto replace = [&form](const std::string& from, const std::string& to) {
+      form.replace(form.find(from), from.size(), to);
+    };
+    replace("#Button_0", "#Button_Ok");
+    replace("TextGadget(#Text_0, 10, 10", "TextGadget(#Text_Name, 10, 14");
+    testing::WriteBytes(dir_ / "Form.pb", form);
+  };
+  const int status = RunProgram({
+      MainWindowReady(),
+      Post(kChooseStartGenerate),
+      [this] { return tk().IsWindow(kWindowStart); },
+      Post(kClickStart),
+      RunEndedWith(U"Ready."),
+      Do(edit_form),
+      Post(kChooseStartGenerate),
+      [this] { return tk().IsWindow(kWindowStart); },
+      Post(kClickStart),
+      [this] { return tk().IsWindow(kWindowReplace); },
+      Do([this] {
+        EXPECT_EQ(tk().GetListItems(kGadgetTodoList),
+                  std::vector<Text>{U"Window_0_Button_0 > Window_0_Button_Ok"});
+        EXPECT_EQ(tk().GetListItems(kGadgetOldList), std::vector<Text>{U"Window_0_Text_0"});
+        EXPECT_EQ(tk().GetGadgetText(kGadgetRecognisedLabel),
+                  U"1 rename recognised (same creation line)");
+        tk().SelectListItem(kGadgetOldList, 0);
+        tk().PostEvent(
+            {EventKind::kGadget, kWindowReplace, kGadgetOldList, kEventTypeLeftClick, 0});
+      }),
+      [this] { return tk().GetListSelected(kGadgetNewList) == 0; },
+      Screenshot(kWindowReplace, "replace_dialog_recognised.png"),
+      Post({EventKind::kCloseWindow, kWindowReplace, -1, 0, 0}),
+      RunEndedWith(U"Cancel."),
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_GT(testing::ReadBytes(ScreenshotPath("replace_dialog_recognised.png")).size(), 1000u);
 }
 
 #ifdef __WXGTK__

@@ -79,9 +79,12 @@ enum class MessageResult { kOk, kYes, kNo, kCancel };
 
 // Words for the Yes and No buttons that say what each does ("Save", "Don't Save"), shown where the
 // toolkit can put them on the buttons without changing the question; "" keeps Yes or No.
+// `no_is_default` makes No the button that Return presses (Yes is otherwise), for a question whose
+// Yes discards something.
 struct ButtonLabels {
   Text yes;
   Text no;
+  bool no_is_default = false;
 };
 
 // Whether a file requester lists the file at a full path; called on the GUI thread while the

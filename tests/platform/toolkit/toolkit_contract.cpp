@@ -210,6 +210,18 @@ TEST_P(ToolkitContract, YesNoBoxClosedWithoutAnAnswerIsCancel) {
   EXPECT_EQ(tk().MessageRequester(U"Info", U"Done.", MessageButtons::kOk), MessageResult::kOk);
 }
 
+// Return presses the default button: Yes, or No for a question whose Yes discards something.
+TEST_P(ToolkitContract, ReturnPressesYesOrTheDefaultNo) {
+  for (const bool no_is_default : {false, true}) {
+    ButtonLabels labels;
+    labels.no_is_default = no_is_default;
+    user().AnswerNextMessageBox(BoxAnswer::kReturn);
+    EXPECT_EQ(tk().MessageRequester(U"Info", U"Some old constants not to bind! Continue?",
+                                    MessageButtons::kYesNoCancel, labels),
+              no_is_default ? MessageResult::kNo : MessageResult::kYes);
+  }
+}
+
 TEST_P(ToolkitContract, DisabledWindowOrGadgetIgnoresInput) {
   ASSERT_NO_FATAL_FAILURE(BuildDialog());
   tk().DisableWindow(kDialog, true);

@@ -480,8 +480,17 @@ MessageResult HeadlessToolkit::MessageRequester(const Text& title, const Text& t
                                                 MessageButtons buttons,
                                                 const ButtonLabels& labels) {
   KeepRequesterOpen();
-  MessageResult result =
-      message_answers_.empty() ? DismissedAnswer(buttons) : TakeAnswer(message_answers_);
+  MessageResult result = DismissedAnswer(buttons);
+  if (!message_answers_.empty()) {
+    const std::optional<MessageResult> answer = TakeAnswer(message_answers_);
+    if (answer) {
+      result = *answer;
+    } else if (buttons == MessageButtons::kOk) {
+      result = MessageResult::kOk;
+    } else {
+      result = labels.no_is_default ? MessageResult::kNo : MessageResult::kYes;
+    }
+  }
   messages_.push_back({title, text, buttons, result, labels});
   return result;
 }
@@ -511,6 +520,8 @@ Text HeadlessToolkit::SaveFileRequester(const Text& title, const Text& default_p
       {RequesterKind::kSaveFile, title, Text(), default_path, pattern, false, {}});
   return TakeAnswer(save_answers_);
 }
+
+void HeadlessToolkit::QueueMessageReturn() { message_answers_.push_back(std::nullopt); }
 
 void HeadlessToolkit::QueueMessageAnswer(MessageResult answer) {
   message_answers_.push_back(answer);

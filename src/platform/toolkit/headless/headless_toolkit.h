@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -194,6 +195,9 @@ class HeadlessToolkit : public Toolkit {
 
   // --- Driving: requester answers, used first in, first out, one queue per kind.
   void QueueMessageAnswer(MessageResult answer);
+  // The next message box is answered with Return: its default button (No where the labels make
+  // No the default, else Yes, or OK).
+  void QueueMessageReturn();
   void QueueInputAnswer(const Text& answer);
   void QueueOpenAnswer(std::vector<Text> paths);
   void QueueSaveAnswer(const Text& path);
@@ -320,7 +324,8 @@ class HeadlessToolkit : public Toolkit {
   bool fail_open_window_ = false;
   bool fail_menu_ = false;
 
-  std::deque<MessageResult> message_answers_;
+  // An empty answer is Return: the box's default button.
+  std::deque<std::optional<MessageResult>> message_answers_;
   std::deque<Text> input_answers_;
   std::deque<std::vector<Text>> open_answers_;
   std::deque<Text> save_answers_;

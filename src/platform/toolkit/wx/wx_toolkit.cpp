@@ -1365,8 +1365,9 @@ void SplitDefaultPath(const Text& path, wxString& directory, wxString& file) {
 
 MessageResult WxToolkit::MessageRequester(const Text& title, const Text& text,
                                           MessageButtons buttons, const ButtonLabels& labels) {
+  const long no_default = buttons != MessageButtons::kOk && labels.no_is_default ? wxNO_DEFAULT : 0;
   wxMessageDialog dialog(nullptr, ToWx(TextFittingTitle(text, title)), ToWx(title),
-                         MessageStyle(buttons));
+                         MessageStyle(buttons) | no_default);
   if (buttons != MessageButtons::kOk && (!labels.yes.empty() || !labels.no.empty())) {
     dialog.SetYesNoLabels(labels.yes.empty() ? wxMessageDialog::ButtonLabel(wxID_YES)
                                              : wxMessageDialog::ButtonLabel(ToWx(labels.yes)),
