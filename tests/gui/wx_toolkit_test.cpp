@@ -931,6 +931,60 @@ TEST_F(AppOnWxTest, StatusBarKeepsTheProjectPathUnderMenusAndTools) {
               })});
 }
 
+// "Watch Forms" checked: the real menu shows the mark, the status bar adds the count, and a save
+// of the form by rename runs the generation without the start dialog.
+TEST_F(AppOnWxTest, WatchFormsRunsOnASaveAndShowsItself) {
+  const std::string form = dir_ / "Form.pb";
+  const Text path = FromUtf8(dir_ / "project.pbm");
+  RunProgram({
+      MainWindowReady(),
+      Post({EventKind::kMenu, kWindowMain, kMenuWatchForms, 0, 0}),
+      [this, path] {
+        return tk().GetStatusBarText(kMainStatusBar, 0) == path + U" (watching 1 form)";
+      },
+      Do([this] {
+        wxFrame* frame = FrameTitled(U"Corvane Sartel Version v5.20");
+        ASSERT_NE(frame, nullptr);
+        const int item = frame->GetMenuBar()->FindMenuItem("&Action", "&Watch Forms");
+        ASSERT_NE(item, wxNOT_FOUND);
+        EXPECT_TRUE(frame->GetMenuBar()->FindItem(item)->IsChecked());
+        EXPECT_EQ(tk().GetMenuItemState(kMainMenu, kMenuWatchForms), 1);
+      }),
+      Do([form] {
+        testing::WriteBytes(form + ".new", testing::ReadBytes(form) + "; saved\n");
+        std::filesystem::rename(form + ".new", form);
+      }),
+      RunEndedWith(U"Ready."),
+      [this, path] {
+        return tk().GetStatusBarText(kMainStatusBar, 0) == path + U" (watching 1 form)";
+      },
+      Screenshot(kWindowMain, "main_window_watching_forms.png"),
+      // The "Action" menu opened by a click on its title, for a person to see the mark.
+      Do([this] {
+        wxFrame* frame = FrameTitled(U"Corvane Sartel Version v5.20");
+        ASSERT_NE(frame, nullptr);
+        const wxPoint origin = frame->GetMenuBar()->GetScreenPosition();
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(origin + wxPoint(67, 12));
+        mouse.MouseClick();
+      }),
+      [since = std::make_shared<std::chrono::steady_clock::time_point>(
+           std::chrono::steady_clock::now() + std::chrono::hours(1))]() mutable {
+        const auto now = std::chrono::steady_clock::now();
+        if (*since > now + std::chrono::minutes(1)) *since = now;
+        return now - *since > std::chrono::milliseconds(600);
+      },
+      Do([] { EXPECT_TRUE(SaveScreenScreenshot("watch_forms_menu.png")); }),
+      Do([] {
+        wxUIActionSimulator keys;
+        keys.Char(WXK_ESCAPE);
+      }),
+  });
+  EXPECT_FALSE(tk().IsWindow(kWindowStart));
+  EXPECT_TRUE(testing::Exists(dir_ / "CommonFile.pb"));
+  EXPECT_NE(testing::ReadBytes(dir_ / "CV4.INI").find("[WatchForms]"), std::string::npos);
+}
+
 TEST_F(AppOnWxTest, StartDialogShowsWholeTextsAndPrintsNothing) {
   std::string printed;
   auto capture = std::make_shared<std::unique_ptr<CaptureStderr>>();
