@@ -1,5 +1,8 @@
 #include "app/watch_forms.h"
 
+#include <algorithm>
+#include <set>
+
 #include "app/application.h"
 #include "app/main_window.h"
 #include "app/numbers.h"
@@ -132,6 +135,8 @@ bool RememberWatch(const std::string& settings_file, const std::string& project_
 }
 
 void StartFormWatch(App& app) {
+  // A tool's --generate run is one run; nothing is watched then.
+  if (app.generate_and_quit) return;
   app.form_watch = std::make_shared<DesktopWatch>();
   app.tk.AddWindowTimer(kWindowMain, kTimerWatchForms, kWatchTickMilliseconds);
   FollowProject(app);
@@ -166,7 +171,13 @@ void OnWatchTimer(App& app) {
   if (!w.on) return;
   // A form added or removed since the last look is watched from now on.
   const std::vector<std::string> forms = WatchedForms(app);
-  if (forms != w.watch.Files() && !app.run_active) TakeFormsAsTheyAre(app);
+  if (!app.run_active) {
+    // The program's own writes outside a run (a conversion of the forms) start nothing either.
+    const std::set<std::string> own = w.noticer.Take();
+    const bool wrote_a_form = std::any_of(
+        forms.begin(), forms.end(), [&own](const std::string& f) { return own.count(f) != 0; });
+    if (wrote_a_form || forms != w.watch.Files()) TakeFormsAsTheyAre(app);
+  }
   if (!w.watch.Due(FormWatch::Clock::now()) || !MayStartRun(app)) return;
   StartGenerationRun(app);
 }
