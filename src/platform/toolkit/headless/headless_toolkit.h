@@ -170,7 +170,8 @@ class HeadlessToolkit : public Toolkit {
   void RemoveWindowTimer(int window, int timer) override;
 
   // Timers run on the clock: WaitEvent reports a timer whose time has come when no other event
-  // is queued.
+  // is queued. While a timer exists, a wait (kWaitForever too) ends after 10 ms at most, with the
+  // timer's event or kNone.
   Event WaitEvent() override;
   bool PollEvent(Event& event) override;
   void PostEvent(const Event& event) override;
