@@ -959,30 +959,40 @@ TEST_F(AppOnWxTest, WatchFormsRunsOnASaveAndShowsItself) {
         return tk().GetStatusBarText(kMainStatusBar, 0) == path + U" (watching 1 form)";
       },
       Screenshot(kWindowMain, "main_window_watching_forms.png"),
-      // The "Action" menu opened by a click on its title, for a person to see the mark.
-      Do([this] {
-        wxFrame* frame = FrameTitled(U"Corvane Sartel Version v5.20");
-        ASSERT_NE(frame, nullptr);
-        const wxPoint origin = frame->GetMenuBar()->GetScreenPosition();
-        wxUIActionSimulator mouse;
-        mouse.MouseMove(origin + wxPoint(67, 12));
-        mouse.MouseClick();
-      }),
-      [since = std::make_shared<std::chrono::steady_clock::time_point>(
-           std::chrono::steady_clock::now() + std::chrono::hours(1))]() mutable {
-        const auto now = std::chrono::steady_clock::now();
-        if (*since > now + std::chrono::minutes(1)) *since = now;
-        return now - *since > std::chrono::milliseconds(600);
-      },
-      Do([] { EXPECT_TRUE(SaveScreenScreenshot("watch_forms_menu.png")); }),
-      Do([] {
-        wxUIActionSimulator keys;
-        keys.Char(WXK_ESCAPE);
-      }),
   });
   EXPECT_FALSE(tk().IsWindow(kWindowStart));
   EXPECT_TRUE(testing::Exists(dir_ / "CommonFile.pb"));
   EXPECT_NE(testing::ReadBytes(dir_ / "CV4.INI").find("[WatchForms]"), std::string::npos);
+}
+
+// The "Action" menu opened by a click on its title, for a person to see the mark. The menu's grab
+// of the pointer and keys can outlast the test, so it runs in a process of its own.
+TEST_F(AppOnWxTest, WatchFormsMenuShowsTheMark) {
+  const auto click_action_title = [this] {
+    const wxPoint origin =
+        FrameTitled(U"Corvane Sartel Version v5.20")->GetMenuBar()->GetScreenPosition();
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(origin + wxPoint(67, 12));
+    mouse.MouseClick();
+  };
+  const auto settle = [] {
+    auto since = std::make_shared<std::chrono::steady_clock::time_point>();
+    return [since] {
+      const auto now = std::chrono::steady_clock::now();
+      if (*since == std::chrono::steady_clock::time_point()) *since = now;
+      return now - *since > std::chrono::milliseconds(600);
+    };
+  };
+  RunProgram({
+      MainWindowReady(),
+      Post({EventKind::kMenu, kWindowMain, kMenuWatchForms, 0, 0}),
+      [this] { return tk().GetMenuItemState(kMainMenu, kMenuWatchForms) == 1; },
+      Do(click_action_title),
+      settle(),
+      Do([] { EXPECT_TRUE(SaveScreenScreenshot("watch_forms_menu.png")); }),
+      Do(click_action_title),
+      settle(),
+  });
 }
 
 TEST_F(AppOnWxTest, StartDialogShowsWholeTextsAndPrintsNothing) {
