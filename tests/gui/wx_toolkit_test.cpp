@@ -968,6 +968,9 @@ TEST_F(AppOnWxTest, WatchFormsRunsOnASaveAndShowsItself) {
 // The "Action" menu opened by a click on its title, for a person to see the mark. The menu's grab
 // of the pointer and keys can outlast the test, so it runs in a process of its own.
 TEST_F(AppOnWxTest, WatchFormsMenuShowsTheMark) {
+  if (std::getenv("CORVANE_MENU_PICTURE") == nullptr) {
+    GTEST_SKIP() << "run apart by gui_menu_picture_test";
+  }
   const auto click_action_title = [this] {
     const wxPoint origin =
         FrameTitled(U"Corvane Sartel Version v5.20")->GetMenuBar()->GetScreenPosition();
