@@ -933,6 +933,73 @@ TEST_F(AppOnWxTest, StatusBarKeepsTheProjectPathUnderMenusAndTools) {
               })});
 }
 
+// "Watch Forms" checked: the real menu shows the mark, the status bar adds the count, and a save
+// of the form by rename runs the generation without the start dialog.
+TEST_F(AppOnWxTest, WatchFormsRunsOnASaveAndShowsItself) {
+  const std::string form = dir_ / "Form.pb";
+  const Text path = FromUtf8(dir_ / "project.pbm");
+  RunProgram({
+      MainWindowReady(),
+      Post({EventKind::kMenu, kWindowMain, kMenuWatchForms, 0, 0}),
+      [this, path] {
+        return tk().GetStatusBarText(kMainStatusBar, 0) == path + U" (watching 1 form)";
+      },
+      Do([this] {
+        wxFrame* frame = FrameTitled(U"Corvane Sartel Version v5.20");
+        ASSERT_NE(frame, nullptr);
+        const int item = frame->GetMenuBar()->FindMenuItem("&Action", "&Watch Forms");
+        ASSERT_NE(item, wxNOT_FOUND);
+        EXPECT_TRUE(frame->GetMenuBar()->FindItem(item)->IsChecked());
+        EXPECT_EQ(tk().GetMenuItemState(kMainMenu, kMenuWatchForms), 1);
+      }),
+      Do([form] {
+        testing::WriteBytes(form + ".new", testing::ReadBytes(form) + "; saved\n");
+        std::filesystem::rename(form + ".new", form);
+      }),
+      RunEndedWith(U"Ready."),
+      [this, path] {
+        return tk().GetStatusBarText(kMainStatusBar, 0) == path + U" (watching 1 form)";
+      },
+      Screenshot(kWindowMain, "main_window_watching_forms.png"),
+  });
+  EXPECT_FALSE(tk().IsWindow(kWindowStart));
+  EXPECT_TRUE(testing::Exists(dir_ / "CommonFile.pb"));
+  EXPECT_NE(testing::ReadBytes(dir_ / "CV4.INI").find("[WatchForms]"), std::string::npos);
+}
+
+// The "Action" menu opened by a click on its title, for a person to see the mark. The menu's grab
+// of the pointer and keys can outlast the test, so it runs in a process of its own.
+TEST_F(AppOnWxTest, WatchFormsMenuShowsTheMark) {
+  if (std::getenv("CORVANE_MENU_PICTURE") == nullptr) {
+    GTEST_SKIP() << "run apart by gui_menu_picture_test";
+  }
+  const auto click_action_title = [this] {
+    const wxPoint origin =
+        FrameTitled(U"Corvane Sartel Version v5.20")->GetMenuBar()->GetScreenPosition();
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(origin + wxPoint(67, 12));
+    mouse.MouseClick();
+  };
+  const auto settle = [] {
+    auto since = std::make_shared<std::chrono::steady_clock::time_point>();
+    return [since] {
+      const auto now = std::chrono::steady_clock::now();
+      if (*since == std::chrono::steady_clock::time_point()) *since = now;
+      return now - *since > std::chrono::milliseconds(600);
+    };
+  };
+  RunProgram({
+      MainWindowReady(),
+      Post({EventKind::kMenu, kWindowMain, kMenuWatchForms, 0, 0}),
+      [this] { return tk().GetMenuItemState(kMainMenu, kMenuWatchForms) == 1; },
+      Do(click_action_title),
+      settle(),
+      Do([] { EXPECT_TRUE(SaveScreenScreenshot("watch_forms_menu.png")); }),
+      Do(click_action_title),
+      settle(),
+  });
+}
+
 TEST_F(AppOnWxTest, StartDialogShowsWholeTextsAndPrintsNothing) {
   std::string printed;
   auto capture = std::make_shared<std::unique_ptr<CaptureStderr>>();
