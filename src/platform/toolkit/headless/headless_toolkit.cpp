@@ -344,7 +344,7 @@ bool HeadlessToolkit::CreateImageMenu(int menu, int window) {
     return false;
   }
   EraseOfWindow(menus_, window);  // a window has one menu bar
-  menus_[menu] = MenuState{window, {}};
+  menus_[menu] = MenuState{window, {}, {}};
   current_menu_ = menu;
   return true;
 }
