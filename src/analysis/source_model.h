@@ -32,6 +32,9 @@ struct ImageRecord {
   // its case) and their ends, so that it is caught on the systems it was before.
   TextList Before;
   TextList After;
+  // Further loads of the same constant outside procedures (another compiler branch, or a second
+  // load), each with its own file, line and blocks: the constant is enumerated once.
+  std::vector<ImageRecord> Reloads;
 };
 
 // An image loaded with #PB_Any or a number: its loading line stays as written.
@@ -55,6 +58,10 @@ struct SingleByteFile {
 struct FontRecord {
   Text Name;  // font constant as written, "#" included
   Text Line;  // the whole font-loading line
+  // The compiler blocks around the line and their ends, as for ImageRecord; further loads of the
+  // same constant follow in After, so that it is enumerated once.
+  TextList Before;
+  TextList After;
 };
 
 struct ReplaceRecord {
