@@ -141,6 +141,9 @@ struct SourceModel {
   // The Global lines of the form files, outside procedures (the designer declares the variables of
   // its #PB_Any objects with them).
   TextList LinesGlobals;
+  // The image decoders the form files use outside procedures (`UseJPEGImageDecoder()`), each once,
+  // upper case: an image whose file is no plain string tells no decoder of its own.
+  std::vector<Text> ListFormDecoders;
   // Sources read without a byte order mark whose bytes look like UTF-8 (filled by LoadSources).
   NameList ListUnmarkedUtf8;
   // Sources and include files read without a mark as single-byte text that is not UTF-8 (filled

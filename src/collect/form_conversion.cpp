@@ -136,6 +136,21 @@ void FileArgument(const Text& line, size_t open, Text& file, bool& plain) {
   }
 }
 
+// The image decoders a line outside procedures calls (`UseJPEGImageDecoder()`), into
+// ListFormDecoders.
+void RecordDecoders(const Text& line, SourceModel& model) {
+  // Most lines call none; the search is cheaper than reading the line.
+  if (FindNoCase(line, U"IMAGEDECODER", 1) == 0) return;
+  for (const pb::Span& span : pb::Statements(line)) {
+    const Text word = pb::FirstWord(line, span);
+    if (!word.starts_with(U"USE") || !word.ends_with(U"IMAGEDECODER")) continue;
+    std::vector<Text>& decoders = model.ListFormDecoders;
+    if (std::find(decoders.begin(), decoders.end(), word) == decoders.end()) {
+      decoders.push_back(word);
+    }
+  }
+}
+
 // Records the image and font loading of lines outside procedures, each in the compiler blocks it
 // stands in.
 class ResourceRecorder {
@@ -334,6 +349,7 @@ class FileConverter {
         // `Global Img = LoadImage(#PB_Any, ...)` is a loading line first: it must follow the
         // decoder lines, so it goes to the image section alone, its Global kept.
         const bool loads = images_.ReadOutside(line) || resources_.Record(line, images_);
+        if (!loads) RecordDecoders(line, model_);
         if (!loads && form_file_ &&
             pb::IsGlobalDeclaration(pb::FirstWord(line, {0, line.size()}))) {
           model_.LinesGlobals.emplace_back(line);

@@ -91,14 +91,30 @@ void NeedDecoderFor(const Text& file, Decoders& needed) {
   if (ext == U"TGA") needed.tga = true;
 }
 
-// Images without a constant of their own are loaded by their own lines and need decoders too.
+// Images without a constant of their own are loaded by their own lines and need decoders too. An
+// image whose file is no plain string (`LoadImage(#PB_Any, File$)`) tells no type: it gets the
+// decoders its form used.
 Decoders NeededDecoders(const SourceModel& model) {
   Decoders needed;
+  bool unknown = false;
+  const auto need = [&](const Text& file) {
+    if (file.empty()) unknown = true;
+    NeedDecoderFor(file, needed);
+  };
   for (const ImageRecord& image : model.ListImage) {
-    NeedDecoderFor(image.File, needed);
-    for (const ImageRecord& again : image.Reloads) NeedDecoderFor(again.File, needed);
+    need(image.File);
+    for (const ImageRecord& again : image.Reloads) need(again.File);
   }
-  for (const UnnamedImage& image : model.ListUnnamedImage) NeedDecoderFor(image.File, needed);
+  for (const UnnamedImage& image : model.ListUnnamedImage) need(image.File);
+  if (!unknown) return needed;
+  for (const Text& decoder : model.ListFormDecoders) {
+    if (decoder == U"USEJPEGIMAGEDECODER" || decoder == U"USEJPEG2000IMAGEDECODER") {
+      needed.jpeg = true;
+    }
+    if (decoder == U"USEPNGIMAGEDECODER") needed.png = true;
+    if (decoder == U"USETIFFIMAGEDECODER") needed.tiff = true;
+    if (decoder == U"USETGAIMAGEDECODER") needed.tga = true;
+  }
   return needed;
 }
 
