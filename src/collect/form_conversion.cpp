@@ -201,6 +201,9 @@ class ResourceRecorder {
     // that what the line declares stays; so does a load whose file is no plain string
     // (`LoadImage(#Img, File$)`), which a line made from the file name would lose.
     if (!plain || InsideCall(carried, at + 1)) image.Line = carried;
+    // Its file then names no file of its own that a load in the form code could share (the
+    // decoders come from the form's own decoder lines).
+    if (!plain) image.File.clear();
     for (ImageRecord& first : model_.ListImage) {
       if (UpperCase(Trim(first.Name)) != UpperCase(Trim(image.Name))) continue;
       first.Reloads.push_back(std::move(image));

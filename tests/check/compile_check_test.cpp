@@ -215,7 +215,8 @@ TEST(CompileCheckTest, ConstantListedTwiceInAnEnumeration) {
        "CompilerElse\nEnumeration\n  #Icon\nEndEnumeration\nCompilerEndIf",
        {}},
       {"the language's own constant, as the form designer lists it",
-       "Enumeration FormGadget\n  #PB_Any\n  #Button\n  #PB_Any\nEndEnumeration", {}},
+       "Enumeration FormGadget\n  #PB_Any\n  #Button\n  #PB_Any\nEndEnumeration",
+       {}},
       {"each enumeration has entries of its own",
        "Enumeration Window\n  #Win\nEndEnumeration\nEnumeration Other\n  #Win_Button\n"
        "  #Font\nEndEnumeration",

@@ -177,10 +177,11 @@ TEST_F(ConvertFormFilesTest, ImageAndFontRecordsOutsideProcedures) {
       "; LoadImage(#Img_1, \"x.png\")\n"
       "LoadImage(#Img_2, \"x.png\") ; loaded twice\n"
       "loadimage( #Img_3 ,\"x.png\")\n"
-      "LoadImage(#Img_4, File$)\n"            // no quotes: the line is kept
-      "LoadImage(#Img_5)\n"                   // no comma: no record
-      "Debug \"a\" : LoadImage(#Img_6, p)\n"  // quotes outside the call give no File
-      "x = LoadImage(\n"                      // nothing after the parenthesis
+      "LoadImage(#Img_4, File$)\n"             // no quotes: the line is kept
+      "LoadImage(#Img_5)\n"                    // no comma: no record
+      "LoadImage(#Img_7, Dir$ + \"x.png\")\n"  // no plain string: no File either
+      "Debug \"a\" : LoadImage(#Img_6, p)\n"   // quotes outside the call give no File
+      "x = LoadImage(\n"                       // nothing after the parenthesis
       "LoadFont(#Font_Big, \"Arial\", 16)\n"
       "; LoadFont(#Font_Off, \"Arial\", 8)\n"
       "LoadFont(#Font_Bad)\n"
@@ -193,6 +194,7 @@ TEST_F(ConvertFormFilesTest, ImageAndFontRecordsOutsideProcedures) {
                                                               {U"#Img_2", U"x.png"},
                                                               {U" #Img_3 ", U"x.png"},
                                                               {U"#Img_4", U""},
+                                                              {U"#Img_7", U""},
                                                               {U"#Img_6", U""},
                                                               {U"#Img_End", U"end.png"}};
   std::vector<std::pair<Text, Text>> images;
@@ -200,7 +202,7 @@ TEST_F(ConvertFormFilesTest, ImageAndFontRecordsOutsideProcedures) {
   EXPECT_EQ(images, expected_images);
   EXPECT_EQ(model_.ListImage[0].Line, U"");
   EXPECT_EQ(model_.ListImage[3].Line, U"LoadImage(#Img_4, File$)");
-  EXPECT_EQ(model_.ListImage[4].Line, U"Debug \"a\" : LoadImage(#Img_6, p)");
+  EXPECT_EQ(model_.ListImage[5].Line, U"Debug \"a\" : LoadImage(#Img_6, p)");
   ASSERT_EQ(model_.ListFont.size(), 1u);
   EXPECT_EQ(model_.ListFont[0].Name, U"#Font_Big");
   EXPECT_EQ(model_.ListFont[0].Line, U"LoadFont(#Font_Big, \"Arial\", 16)");
