@@ -29,6 +29,8 @@
 #include "platform/fs/write_sink.h"
 #include "project/project_file.h"
 #include "rename/constant_lists.h"
+#include "rename/recognise.h"
+#include "rename/unbound_handlers.h"
 
 namespace corvane {
 
@@ -279,12 +281,16 @@ bool GenerateStep1(RunContext& run) {
 bool GenerateStep2(RunContext& run) {
   run.host.WriteLog(U"Generate Code Step 2 ...");
   run.host.WriteLog(U"- Check Constants...");
+  // Read only when names vanished and others were added: its creation lines show the renames.
+  PreviousFormCode previous(ProjectDirectory(run.state) + kCommonFileName);
   for (int kind = 1; kind <= 6; ++kind) {
-    if (!CheckConstants(run.model, kind, run.host)) return false;
+    if (!CheckConstants(run.model, kind, run.host, &previous)) return false;
   }
   // The per-kind name lists are done with; the renames found are in ListReplace.
   NameList().swap(run.model.ListOldConst);
   NameList().swap(run.model.ListNewConst);
+  run.model.ListRecognised.clear();
+  run.model.ListLikely.clear();
   return true;
 }
 
@@ -305,6 +311,9 @@ void GenerateStep3(RunContext& run) {
   UpdateOpenWindow(m);
   run.host.WriteLog(U"- Update IncludeFiles");
   UpdateIncludeFiles(m, ProjectDirectory(run.state), run.host, &run.backup, &run.boundary);
+  // Once, in the run in which their object vanished unbound: the next run's names no longer hold
+  // it, and `corvane-cli report` lists such procedures from then on.
+  for (const Text& note : UnboundHandlerNotes(m)) run.host.WriteLog(note);
 }
 
 void GenerateStep4(RunContext& run) {

@@ -102,6 +102,9 @@ void ClearProjectLists(SourceModel& m, bool with_project_lines) {
   m.ListVanishedConst.clear();
   m.ListAddedConst.clear();
   m.ListReplace.clear();
+  m.ListRecognised.clear();
+  m.ListLikely.clear();
+  m.ListUnbound.clear();
 }
 
 const TextView kKeywordTable[] = {

@@ -30,11 +30,11 @@ struct ImageRecord {
   Text Line;  // the form's own CatchImage line when it catches the image itself, else empty
   // The compiler blocks around the form's own line (CompilerIf and its branch, CompilerSelect and
   // its case) and their ends, so that it is caught on the systems it was before.
-  TextList Before;
-  TextList After;
+  TextList Before = {};
+  TextList After = {};
   // Further loads of the same constant outside procedures (another compiler branch, or a second
   // load), each with its own file, line and blocks: the constant is enumerated once.
-  std::vector<ImageRecord> Reloads;
+  std::vector<ImageRecord> Reloads = {};
 };
 
 // An image loaded with #PB_Any or a number: its loading line stays as written.
@@ -43,9 +43,9 @@ struct UnnamedImage {
   Text Line;  // the whole loading line
   // The data label of an image whose loading from disk became a CatchImage (Image_Include), else
   // empty: its IncludeBinary goes into the image DataSection.
-  Text Label;
-  TextList Before;  // as for ImageRecord
-  TextList After;
+  Text Label = {};
+  TextList Before = {};  // as for ImageRecord
+  TextList After = {};
 };
 
 // A file read without a byte order mark as single-byte text although it holds bytes above 127
@@ -60,8 +60,8 @@ struct FontRecord {
   Text Line;  // the whole font-loading line
   // The compiler blocks around the line and their ends, as for ImageRecord; further loads of the
   // same constant follow in After, so that it is enumerated once.
-  TextList Before;
-  TextList After;
+  TextList Before = {};
+  TextList After = {};
 };
 
 struct ReplaceRecord {
@@ -170,6 +170,13 @@ struct SourceModel {
   NameList ListVanishedConst;
   NameList ListAddedConst;
   std::vector<ReplaceRecord> ListReplace;
+  // The kind being checked: the renames recognised by comparing the previous run's form code with
+  // this run's (Old, New, Kind), and for each other vanished name the added names most like it,
+  // likeliest first.
+  std::vector<ReplaceRecord> ListRecognised;
+  std::vector<std::pair<Text, NameList>> ListLikely;
+  // The vanished names of every kind that were left unbound (Old and Kind).
+  std::vector<ReplaceRecord> ListUnbound;
 
   // Program-wide.
   LineList ListUserGadget;

@@ -15,6 +15,8 @@
 
 namespace corvane {
 
+struct DesktopWatch;
+
 struct App {
   App(Toolkit& toolkit, SourceModel& source_model, ProjectState& project_state)
       : tk(toolkit),
@@ -80,6 +82,8 @@ struct App {
   // conversion left for the user make a --generate run end as finished with failures.
   bool rerun_after_conversion = false;
   size_t uses_left_by_conversion = 0;
+  // The watch of the project's forms (app/watch_forms.h); empty until start-up sets it up.
+  std::shared_ptr<DesktopWatch> form_watch;
 };
 
 }  // namespace corvane

@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/numbers.h"
 #include "app/settings.h"
+#include "app/watch_forms.h"
 #include "dialogs/info_licence.h"
 #include "dialogs/start_dialog.h"
 #include "dialogs/user_gadget_dialog.h"
@@ -85,11 +86,11 @@ int MenuStart(App& app, int) { return MenuStartGenerate(app); }
 int SizeMain(App& app, int) { return ResizeMain(app); }
 int SizeReplace(App& app, int) { return ResizeReplaceDialog(app); }
 
-constexpr int kMenuSlots = 13;
-constexpr int kGadgetSlots = 25;
+constexpr int kMenuSlots = 14;
+constexpr int kGadgetSlots = 26;
 constexpr int kWindowSlots = 4;
 
-// Menu items 0..12, gadgets 0..24, windows 0..3 resized, windows 0..3 close box.
+// Menu items 0..13, gadgets 0..25, windows 0..3 resized, windows 0..3 close box.
 constexpr Handler kCallEvent[kMenuSlots + kGadgetSlots + 2 * kWindowSlots] = {
     // Menu items.
     ProjectCommand<ProjectNew>,
@@ -105,6 +106,7 @@ constexpr Handler kCallEvent[kMenuSlots + kGadgetSlots + 2 * kWindowSlots] = {
     Plain<ShowInfo>,
     Licence,
     ProjectCommand<MenuConvertForms>,
+    Plain<ToggleWatchForms>,
     // Gadgets.
     EventGadget_Cmd,
     Nothing,  // common-file list
@@ -121,7 +123,7 @@ constexpr Handler kCallEvent[kMenuSlots + kGadgetSlots + 2 * kWindowSlots] = {
     Nothing,  // labels of the search-and-replace dialog
     Nothing,
     Nothing,
-    OnDoubleClick<BindSelected>,     // old names
+    OldNameEvent,                    // old names
     OnDoubleClick<BindSelected>,     // new names
     OnDoubleClick<ReleaseSelected>,  // bound pairs
     OnClick<BindSelected>,
@@ -131,6 +133,7 @@ constexpr Handler kCallEvent[kMenuSlots + kGadgetSlots + 2 * kWindowSlots] = {
     UserGadgetAdd,
     UserGadgetDelete,
     SaveUserGadgets,
+    Nothing,  // the recognised renames' line of the search-and-replace dialog
     // Windows resized.
     SizeMain,
     Nothing,
@@ -373,6 +376,7 @@ bool ActOnRequest(App& app, int type, GuiRequest* request, int64_t& result) {
     }
     case RequestRunEnded: {
       app.run_active = false;
+      WatchRunEnded(app);
       // The record lives on the worker's stack until the reply; what follows may take long (boxes,
       // a question, the next run), so what it says is kept and the worker let go first.
       const RunEnded* ended = ParamAs<const RunEnded>(request);
@@ -478,6 +482,7 @@ int Main(App& app) {
   AddShortcuts(app);
   ServeRequestsUnderRequesters(app);
   LoadSettings(app);
+  StartFormWatch(app);
   ShowProjectModified(app);
   ResizeMain(app);
   app.tk.SetSplitterPosition(MainSplitter(app), kSplitterDivider);
@@ -510,6 +515,9 @@ void HandleEvent(App& app, const Event& event) {
       return;
     case EventKind::kCloseWindow:
       MyEventExit(app, event.window);
+      return;
+    case EventKind::kTimer:
+      if (event.window == kWindowMain && event.object == kTimerWatchForms) OnWatchTimer(app);
       return;
     default:
       return;
@@ -577,6 +585,7 @@ void StartGenerationRun(App& app) {
   BuildKeySets(app.model);
   SetStatusText(app, app.state.ProjectFile);
   app.run_active = true;
+  WatchRunStarting(app);
   App* const shared = &app;
   StartDetachedThread([shared, lock] { RunWorker(shared, lock.get()); });
 }

@@ -4,6 +4,7 @@
 
 #include "app/convert_forms.h"
 #include "app/numbers.h"
+#include "app/watch_forms.h"
 
 namespace corvane {
 
@@ -62,6 +63,7 @@ void CreateActionMenu(App& app) {
   tk.MenuItem(kMenuCommonFirst, U"Common &First File", Icon(app, kImageFirst));
   tk.MenuBar();
   tk.MenuItem(kMenuStartGenerate, U"&Start Generate", Icon(app, kImageGenerate));
+  tk.MenuCheckItem(kMenuWatchForms, Text(kWatchFormsMenuText));
   tk.MenuBar();
   tk.MenuItem(kMenuConvertForms, Text(kConvertFormsMenuText));
 }

@@ -33,6 +33,8 @@ inline constexpr int kGadgetUserList = 21;
 inline constexpr int kGadgetUserAdd = 22;
 inline constexpr int kGadgetUserDel = 23;
 inline constexpr int kGadgetUserOk = 24;
+// Search-and-replace dialog: the line between "Release" and "Continue" on the recognised renames.
+inline constexpr int kGadgetRecognisedLabel = 25;
 
 // Menu items (toolbar buttons report as the item of their number).
 inline constexpr int kMenuProjectNew = 0;
@@ -49,6 +51,11 @@ inline constexpr int kMenuInfo = 10;
 inline constexpr int kMenuLicence = 11;
 // The conversion of #PB_Any forms to constants ("&Action" menu, after the items above).
 inline constexpr int kMenuConvertForms = 12;
+// "&Action" > "&Watch Forms", a check item.
+inline constexpr int kMenuWatchForms = 13;
+
+// Timers of the main window.
+inline constexpr int kTimerWatchForms = 0;
 
 // Menu 0, toolbar 0, status bar 0 of the main window.
 inline constexpr int kMainMenu = 0;

@@ -8,6 +8,7 @@
 #include "cli/migrate_command.h"
 #include "cli/report.h"
 #include "cli/user_path.h"
+#include "cli/watch_command.h"
 #include "outcome/run_outcome.h"
 #include "outcome/version.h"
 #include "platform/fs/fs.h"
@@ -19,9 +20,10 @@ namespace {
 // --- Checks of option values; each returns "" or what the option takes.
 
 std::string CheckBinding(const std::string& value) {
+  if (value == "auto") return "";
   const size_t eq = value.find('=');
   if (eq != std::string::npos && eq != 0 && eq + 1 != value.size()) return "";
-  return "takes OLD=NEW, not " + value;
+  return "takes OLD=NEW or auto, not " + value;
 }
 
 std::string SwitchKeys() {
@@ -61,6 +63,17 @@ std::string CheckFolder(const std::string& value) {
 }
 
 OptionSpec AllowOutsideOption() { return {"--allow-outside", "", "DIR", true, CheckFolder}; }
+
+// The options of generate that a watched run takes: all but those of a dry run and --quiet.
+std::vector<OptionSpec> WatchOptions() {
+  return {{"--bind", "", "OLD=NEW", true, CheckBinding},
+          {"--unbound", "", "cancel|continue", false, CheckUnbound},
+          {"--switch", "", "KEY=0|1", true, CheckSwitch},
+          {"--user-gadgets", "", "FILE", false, nullptr},
+          {"--log", "", "FILE", false, nullptr},
+          AllowOutsideOption(),
+          WaitOption()};
+}
 
 // --- The commands that need no file of their own.
 
@@ -108,7 +121,7 @@ const std::vector<CommandSpec>& Commands() {
       {"generate",
        "PROJECT",
        "Runs one generation on the project.",
-       {{"--bind", "", "OLD=NEW", true, CheckBinding},
+       {{"--bind", "", "OLD=NEW|auto", true, CheckBinding},
         {"--unbound", "", "cancel|continue", false, CheckUnbound},
         {"--switch", "", "KEY=0|1", true, CheckSwitch},
         {"--user-gadgets", "", "FILE", false, nullptr},
@@ -144,6 +157,14 @@ const std::vector<CommandSpec>& Commands() {
        {{"PROJECT"}},
        ReportHelp,
        ReportCommand},
+      {"watch",
+       "PROJECT",
+       "Runs a generation, then another each time a form,\nthe project file or the user gadget "
+       "list is saved.",
+       WatchOptions(),
+       {{"PROJECT"}},
+       WatchHelp,
+       WatchCommand},
   };
   return kCommands;
 }

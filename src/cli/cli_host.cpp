@@ -52,6 +52,17 @@ int CliHost::OpenReplaceDialog(int kind) {
     TakeName(old_names_, bind.old_name);
     TakeName(new_names_, bind.new_name);
   }
+  if (options_.bind_recognised) {
+    for (const ReplaceRecord& pair : model_.ListRecognised) {
+      // An explicit --bind of either name has taken it already and wins.
+      if (!Contains(old_names_, pair.Old) || !Contains(new_names_, pair.New)) continue;
+      todo_.push_back(MakePairText(pair.Old, pair.New));
+      TakeName(old_names_, pair.Old);
+      TakeName(new_names_, pair.New);
+      WriteLog(U" -> Note: " + KindWord(kind) + U" " + pair.Old + U" renamed " + pair.New +
+               U" (the same creation line), bound by --bind auto");
+    }
+  }
   if (old_names_.empty() || options_.continue_unbound) return kReplaceContinue;
   cancelled_kind_ = kind;
   ReportUnbound(kind);

@@ -25,6 +25,8 @@ struct CliOptions {
   std::vector<Binding> bindings;
   // --unbound continue: go on when vanished names are left unbound (else the run is cancelled).
   bool continue_unbound = false;
+  // --bind auto: bind the renames recognised in the form code too, after the explicit pairs.
+  bool bind_recognised = false;
 };
 
 class CliHost : public RunHost {
@@ -40,7 +42,8 @@ class CliHost : public RunHost {
   std::vector<Text> ReadCommonFiles() override { return project_.files; }
   // A project on the command line always has its file.
   bool SaveProjectAs() override { return false; }
-  // Binds the command line's pairs as the dialog's "Bind" would; continues when no vanished name
+  // Binds the command line's pairs as the dialog's "Bind" would, then with --bind auto each
+  // recognised rename whose names are both left (a note each); continues when no vanished name
   // is left unbound or --unbound continue was given, else reports the unbound names and cancels.
   int OpenReplaceDialog(int kind) override;
   std::vector<Text> ReadTodoList() override { return todo_; }

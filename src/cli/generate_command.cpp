@@ -66,6 +66,10 @@ std::pair<std::string, std::string> SplitPair(const std::string& text) {
 CliOptions BindingOptions(const GenerateArgs& args) {
   CliOptions options;
   for (const std::string& pair : args.bindings) {
+    if (pair == "auto") {
+      options.bind_recognised = true;
+      continue;
+    }
     const auto [old_name, new_name] = SplitPair(pair);
     options.bindings.push_back({Trim(FromUtf8(old_name)), Trim(FromUtf8(new_name))});
   }

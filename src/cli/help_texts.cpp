@@ -31,6 +31,11 @@ std::string GenerateHelp() {
              "  -h, --help                  Displays help on commandline options.\n"
              "  --bind <OLD=NEW>            Binds a vanished name of the last run to its new\n"
              "                              name (names without \"#\"). May be repeated.\n"
+             "  --bind auto                 Also binds each rename the form code shows: a\n"
+             "                              vanished and an added name whose creation lines\n"
+             "                              (same function, arguments and window) differ only\n"
+             "                              in the name, one to one. Each is a note of the\n"
+             "                              log; an explicit --bind OLD=NEW wins.\n"
              "  --unbound <cancel|continue> What happens when vanished names are left unbound:\n"
              "                              cancel the run (the default) or go on without them.\n"
              "  --switch <KEY=0|1>          Sets a switch for this run; the project file keeps\n"
@@ -132,6 +137,38 @@ std::string MigrateHelp() {
          "  2  usage error, the project cannot be read or is in use, or a form cannot be\n"
          "     converted (one line says why); nothing was changed\n"
          "  3  uses were left for you (listed), or a file could not be written\n";
+}
+
+std::string WatchHelp() {
+  return std::string(
+             "Usage: corvane-cli watch [options] PROJECT\n"
+             "Runs a generation on the project as generate does, then again each time one of\n"
+             "its common files (the forms), the project file or the user gadget list is saved\n"
+             "by anyone but the run itself. A save during a run starts one more run after it.\n"
+             "A run starts once the saved files have been quiet for 0.2 seconds, so a form is\n"
+             "never read half-written. Prints one line per run: the time, how it ended, its\n"
+             "notes and its exit status; messages go to standard error as for generate. A run\n"
+             "that stops on vanished names lists them there and waits for the next save.\n"
+             "Ctrl-C or SIGTERM (on Windows Ctrl-C, Ctrl-Break or closing the console) ends\n"
+             "the watch between runs, never in the middle of one.\n"
+             "\n"
+             "Options:\n"
+             "  -h, --help                  Displays help on commandline options.\n"
+             "  --bind <OLD=NEW>            As for generate, for every run. May be repeated.\n"
+             "  --unbound <cancel|continue> As for generate (default: cancel the run).\n"
+             "  --switch <KEY=0|1>          As for generate. May be repeated.\n"
+             "  --user-gadgets <file>       As for generate; a save of <file> starts a run.\n"
+             "  --log <file>                Writes each run's log to <file>, replacing it.\n"
+             "  --allow-outside <DIR>       As for generate. May be repeated.\n"
+             "  --wait <seconds>            Waits this long for another run on the same project\n"
+             "                              to end, at each run (default: 60).\n"
+             "\n"
+             "Arguments:\n") +
+         kProjectArgument +
+         "\n"
+         "Exit status:\n"
+         "  0  stopped by Ctrl-C or SIGTERM (whatever the runs ended with)\n"
+         "  2  usage error, or the project cannot be found\n";
 }
 
 std::string MainHelp(const std::vector<CommandSpec>& commands) {

@@ -14,5 +14,6 @@ std::string GenerateHelp();
 std::string InitHelp();
 std::string ReportHelp();
 std::string MigrateHelp();
+std::string WatchHelp();
 
 }  // namespace corvane

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rename/pair_text.h"
+#include "rename/recognise.h"
 
 namespace corvane {
 namespace {
@@ -144,11 +145,53 @@ bool ParsePair(TextView item, int kind, ReplaceRecord& out) {
   return !out.Old.empty() && !out.New.empty();
 }
 
-void ReadPairs(const std::vector<Text>& todo, int kind, std::vector<ReplaceRecord>& replace) {
+// Appends the bound pairs of `todo` to ListReplace and the vanished names none of them binds to
+// ListUnbound.
+void ReadPairs(const std::vector<Text>& todo, int kind, SourceModel& model) {
+  std::unordered_set<Text> bound;
   for (const Text& item : todo) {
     ReplaceRecord record;
-    if (ParsePair(item, kind, record)) replace.push_back(std::move(record));
+    if (!ParsePair(item, kind, record)) continue;
+    bound.insert(record.Old);
+    model.ListReplace.push_back(std::move(record));
   }
+  for (const Text& name : model.ListVanishedConst) {
+    if (bound.count(name) == 0) model.ListUnbound.push_back({name, Text(), kind});
+  }
+}
+
+// A window name as the window renames bound so far make it, record by record in order.
+Text FollowWindowName(const std::vector<ReplaceRecord>& replace, Text window) {
+  for (const ReplaceRecord& record : replace) {
+    if (record.Kind == kKindWindow && record.Old == window) window = record.New;
+  }
+  return window;
+}
+
+// Fills ListRecognised and ListLikely for `kind` from the previous run's form code and this
+// run's. The previous objects' names and windows first follow the window renames bound so far,
+// as the vanished names did.
+void Recognise(SourceModel& model, int kind, PreviousFormCode& previous) {
+  const TextList& previous_lines = previous.Lines();
+  if (previous_lines.empty()) return;
+  std::vector<FormObject> old_objects =
+      FormObjectsOf(previous_lines, kind, model.MapGadgetFunction);
+  if (kind != kKindWindow && RenamesAWindow(model.ListReplace)) {
+    NameList names;
+    names.reserve(old_objects.size());
+    for (const FormObject& object : old_objects) names.push_back(object.name);
+    FollowWindowRenames(model.ListReplace, ToTexts(model.ListOldWindowID), names);
+    for (size_t i = 0; i < old_objects.size(); ++i) {
+      old_objects[i].name = std::move(names[i]);
+      old_objects[i].window = FollowWindowName(model.ListReplace, old_objects[i].window);
+    }
+  }
+  const std::vector<FormObject> new_objects =
+      FormObjectsOf(model.LinesSource, kind, model.MapGadgetFunction);
+  Recognition found =
+      RecognisePairs(kind, old_objects, new_objects, model.ListVanishedConst, model.ListAddedConst);
+  model.ListRecognised = std::move(found.pairs);
+  model.ListLikely = std::move(found.likely);
 }
 
 // Fills ListVanishedConst and ListAddedConst for `kind`.
@@ -185,15 +228,19 @@ Text KindWord(int kind) {
   return Text(kWords[kind - kKindWindow]);
 }
 
-int CheckConstants(SourceModel& model, int kind, RunHost& host) {
+int CheckConstants(SourceModel& model, int kind, RunHost& host, PreviousFormCode* previous) {
   if (kind < kKindWindow || kind > kKindGadget) return 1;
+  if (kind == kKindWindow) model.ListUnbound.clear();
+  model.ListRecognised.clear();
+  model.ListLikely.clear();
   PrepareLists(model, kind);
   if (model.ListVanishedConst.empty()) return 1;
+  if (previous != nullptr && !model.ListAddedConst.empty()) Recognise(model, kind, *previous);
   if (host.OpenReplaceDialog(kind) == kReplaceCancel) {
     host.CloseReplaceDialog();
     return 0;
   }
-  ReadPairs(host.ReadTodoList(), kind, model.ListReplace);
+  ReadPairs(host.ReadTodoList(), kind, model);
   host.CloseReplaceDialog();
   return 1;
 }

@@ -8,6 +8,8 @@
 
 namespace corvane {
 
+class PreviousFormCode;
+
 // The object kinds of the rename records.
 inline constexpr int kKindWindow = 1;
 inline constexpr int kKindMenu = 2;
@@ -25,7 +27,10 @@ const LineList& OldNamesOf(const SourceModel& model, int kind);
 
 // Compares the old and new names of `kind` (1..6, called in that order), asks the user through
 // `host` when old names vanished and appends the bound pairs to ListReplace (kind 1 empties it
-// first). Returns 1 to go on, 0 when the user cancelled the run.
-int CheckConstants(SourceModel& model, int kind, RunHost& host);
+// first) and the vanished names left unbound to ListUnbound. With the previous run's form code,
+// the renames it shows are in ListRecognised (and ListLikely) when the host is asked. Returns 1
+// to go on, 0 when the user cancelled the run.
+int CheckConstants(SourceModel& model, int kind, RunHost& host,
+                   PreviousFormCode* previous = nullptr);
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 #include "rename/replace_dialog.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "app/main_window.h"
 #include "app/numbers.h"
@@ -33,10 +34,7 @@ void CreateReplaceGadgets(Toolkit& tk) {
   tk.ButtonGadget(kGadgetBind, kWindowReplace, 10, 360, 120, 30, U"Bind");
   tk.ButtonGadget(kGadgetRelease, kWindowReplace, 150, 360, 120, 30, U"Release");
   tk.ButtonGadget(kGadgetContinue, kWindowReplace, 640, 360, 120, 30, U"Continue");
-}
-
-void AppendAll(Toolkit& tk, int gadget, const NameList& names) {
-  for (const Text& name : names) tk.AppendListItem(gadget, name);
+  tk.TextGadget(kGadgetRecognisedLabel, kWindowReplace, 280, 365, 350, 20, Text());
 }
 
 bool ListHasItem(Toolkit& tk, int gadget, const Text& text) {
@@ -65,6 +63,53 @@ void AppendNonEmpty(Toolkit& tk, int gadget, const Text& name) {
   if (!name.empty()) tk.AppendListItem(gadget, name);
 }
 
+int FindListItem(Toolkit& tk, int gadget, const Text& text) {
+  const int count = tk.CountListItems(gadget);
+  for (int i = 0; i < count; ++i) {
+    if (tk.GetListItemText(gadget, i) == text) return i;
+  }
+  return -1;
+}
+
+// Fills the three lists: the recognised renames go to the "Todo List", the other names to theirs.
+// Returns how many renames were recognised.
+size_t FillLists(App& app) {
+  Toolkit& tk = app.tk;
+  std::unordered_set<TextView> old_bound;
+  std::unordered_set<TextView> new_bound;
+  for (const ReplaceRecord& pair : app.model.ListRecognised) {
+    old_bound.insert(pair.Old);
+    new_bound.insert(pair.New);
+    tk.AppendListItem(kGadgetTodoList, MakePairText(pair.Old, pair.New));
+  }
+  for (const Text& name : app.model.ListVanishedConst) {
+    if (old_bound.count(name) == 0) tk.AppendListItem(kGadgetOldList, name);
+  }
+  for (const Text& name : app.model.ListAddedConst) {
+    if (new_bound.count(name) == 0) tk.AppendListItem(kGadgetNewList, name);
+  }
+  return app.model.ListRecognised.size();
+}
+
+Text RecognisedText(size_t bound) {
+  if (bound == 0) return U"No rename recognised in the form code";
+  return Decimal(static_cast<int64_t>(bound)) + (bound == 1
+                                                     ? U" rename recognised (same creation line)"
+                                                     : U" renames recognised (same creation line)");
+}
+
+// The new names `old_name` most likely became, likeliest first.
+NameList LikelyNewNames(const SourceModel& model, const Text& old_name) {
+  NameList names;
+  for (const ReplaceRecord& pair : model.ListRecognised) {
+    if (pair.Old == old_name) names.push_back(pair.New);
+  }
+  for (const auto& [name, likely] : model.ListLikely) {
+    if (name == old_name) names.insert(names.end(), likely.begin(), likely.end());
+  }
+  return names;
+}
+
 }  // namespace
 
 void OpenReplaceDialog(App& app, int kind) {
@@ -81,8 +126,7 @@ void OpenReplaceDialog(App& app, int kind) {
   tk.SetWindowMinimumSize(kWindowReplace, kReplaceWidth, kReplaceHeight);
   tk.DisableWindow(kWindowMain, true);
   tk.SetWindowTitle(kWindowReplace, Text(kReplaceTitle) + Text(kTitleSeparator) + KindWord(kind));
-  AppendAll(tk, kGadgetOldList, app.model.ListVanishedConst);
-  AppendAll(tk, kGadgetNewList, app.model.ListAddedConst);
+  tk.SetGadgetText(kGadgetRecognisedLabel, RecognisedText(FillLists(app)));
 }
 
 int ResizeReplaceDialog(App& app) {
@@ -107,6 +151,7 @@ int ResizeReplaceDialog(App& app) {
   tk.ResizeGadget(kGadgetBind, 10, height - 40, 120, 30);
   tk.ResizeGadget(kGadgetRelease, 150, height - 40, 120, 30);
   tk.ResizeGadget(kGadgetContinue, width - 130, height - 40, 120, 30);
+  tk.ResizeGadget(kGadgetRecognisedLabel, 280, height - 35, width - 420, 20);
   return 0;
 }
 
@@ -130,6 +175,22 @@ int BindSelected(App& app, int event_type) {
   return 0;
 }
 
+int OldNameEvent(App& app, int event_type) {
+  if (event_type == kEventTypeLeftDoubleClick) return BindSelected(app, event_type);
+  if (event_type != kEventTypeLeftClick) return 0;
+  Toolkit& tk = app.tk;
+  const int old_index = tk.GetListSelected(kGadgetOldList);
+  if (old_index < 0) return 0;
+  for (const Text& name :
+       LikelyNewNames(app.model, tk.GetListItemText(kGadgetOldList, old_index))) {
+    const int new_index = FindListItem(tk, kGadgetNewList, name);
+    if (new_index < 0) continue;
+    tk.SelectListItem(kGadgetNewList, new_index);
+    break;
+  }
+  return 0;
+}
+
 int ReleaseSelected(App& app, int event_type) {
   if (!IsBindEvent(event_type)) return 0;
   Toolkit& tk = app.tk;
@@ -149,8 +210,12 @@ int ContinueReplace(App& app, int event_type) {
     ReplyOnce(app, kReplyContinue);
     return 0;
   }
+  // Return presses No, which keeps the dialog open: Yes drops the names left unbound and cuts their
+  // handlers loose.
+  ButtonLabels no_default;
+  no_default.no_is_default = true;
   switch (app.tk.MessageRequester(Text(kInfoTitle), Text(kUnboundQuestion),
-                                  MessageButtons::kYesNoCancel)) {
+                                  MessageButtons::kYesNoCancel, no_default)) {
     case MessageResult::kYes:
       ReplyOnce(app, kReplyContinue);
       break;

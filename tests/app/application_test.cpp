@@ -228,6 +228,7 @@ TEST(MainWindowTest, WindowMenuToolbarAndLayout) {
       {K::kItem, 8, U"Common &First File", 6},
       {K::kSeparator, -1, U"", kNoImage},
       {K::kItem, 9, U"&Start Generate", 7},
+      {K::kItem, 13, U"&Watch Forms", kNoImage, true},
       {K::kSeparator, -1, U"", kNoImage},
       {K::kItem, 12, U"Convert #PB_Any Forms...", kNoImage},
       {K::kTitle, -1, U"&?", kNoImage},
@@ -305,7 +306,7 @@ TEST(MainWindowTest, AddLogLineLeavesNoLineSelected) {
 TEST(DispatchTest, NumbersOutsideTheTablesAreIgnored) {
   AppFixture f;
   f.Run({Do([&] {
-    for (int item : {-3, -2, -1, 13, kFirstChosenNumber}) MyEventMenu(f.app, item);
+    for (int item : {-3, -2, -1, 14, kFirstChosenNumber}) MyEventMenu(f.app, item);
     for (int gadget : {-1, 25, MainSplitter(f.app)}) MyEventGadget(f.app, gadget, 0);
     for (int window : {-1, 1, 2, 3, 4}) MyEventSize(f.app, window);
     for (int window : {-1, 4, kFirstChosenNumber}) MyEventExit(f.app, window);

@@ -38,10 +38,13 @@ class ReplaceDialogTest : public ::testing::Test {
       if (event.kind == EventKind::kCloseWindow && event.window == kWindowReplace) {
         CancelReplace(app);
       } else if (event.kind == EventKind::kGadget) {
+        if (event.object == kGadgetOldList) {
+          OldNameEvent(app, event.type);
+          continue;
+        }
         const bool list = event.object >= kGadgetOldList && event.object <= kGadgetTodoList;
         if (list && event.type != kEventTypeLeftDoubleClick) continue;
-        if (event.object == kGadgetOldList || event.object == kGadgetNewList ||
-            event.object == kGadgetBind) {
+        if (event.object == kGadgetNewList || event.object == kGadgetBind) {
           BindSelected(app, event.type);
         }
         if (event.object == kGadgetTodoList || event.object == kGadgetRelease) {
@@ -81,11 +84,16 @@ TEST_F(ReplaceDialogTest, OpensWithTheNamesAndTheLayout) {
     const char32_t* text;
   };
   const Expected gadgets[] = {
-      {12, {10, 10, 130, 20}, U"Old Entry"},  {13, {220, 10, 120, 20}, U"New Entry"},
-      {14, {430, 10, 110, 20}, U"Todo List"}, {15, {10, 30, 200, 320}, U""},
-      {16, {220, 30, 200, 320}, U""},         {17, {430, 30, 330, 320}, U""},
-      {18, {10, 360, 120, 30}, U"Bind"},      {19, {150, 360, 120, 30}, U"Release"},
+      {12, {10, 10, 130, 20}, U"Old Entry"},
+      {13, {220, 10, 120, 20}, U"New Entry"},
+      {14, {430, 10, 110, 20}, U"Todo List"},
+      {15, {10, 30, 200, 320}, U""},
+      {16, {220, 30, 200, 320}, U""},
+      {17, {430, 30, 330, 320}, U""},
+      {18, {10, 360, 120, 30}, U"Bind"},
+      {19, {150, 360, 120, 30}, U"Release"},
       {20, {640, 360, 120, 30}, U"Continue"},
+      {25, {280, 365, 350, 20}, U"No rename recognised in the form code"},
   };
   for (const Expected& g : gadgets) {
     SCOPED_TRACE(g.number);
@@ -112,6 +120,7 @@ TEST_F(ReplaceDialogTest, ListsGrowWithTheWindow) {
   EXPECT_EQ(tk.GadgetGeometry(kGadgetTodoLabel).x, 830);
   EXPECT_EQ(tk.GadgetGeometry(kGadgetBind), (Rect{10, 660, 120, 30}));
   EXPECT_EQ(tk.GadgetGeometry(kGadgetContinue), (Rect{1370, 660, 120, 30}));
+  EXPECT_EQ(tk.GadgetGeometry(kGadgetRecognisedLabel), (Rect{280, 665, 1080, 20}));
   tk.ResizeWindowByUser(kWindowReplace, 300, 200);
   ResizeReplaceDialog(app);
   EXPECT_EQ(tk.WindowGeometry(kWindowReplace).width, 770);
@@ -238,11 +247,54 @@ TEST_F(ReplaceDialogTest, ContinueWithUnboundNamesAsks) {
     EXPECT_EQ(question.title, U"Info");
     EXPECT_EQ(question.text, U"Some old constants not to bind! Continue?");
     EXPECT_EQ(question.buttons, MessageButtons::kYesNoCancel);
+    // Return must not drop the names: No keeps the dialog open.
+    EXPECT_TRUE(question.labels.no_is_default);
     EXPECT_EQ(request.Result, c.result);
     EXPECT_EQ(app.pending_answered, c.result != kNoReply);
     EXPECT_EQ(Old(), (Texts{U"A", U"B"}));
     EXPECT_TRUE(tk.IsWindow(kWindowReplace));
-  }
+  }  // Return presses No: the names stay for binding.
+  Open();
+  tk.QueueMessageReturn();
+  tk.ClickGadget(kGadgetContinue);
+  Pump();
+  EXPECT_EQ(tk.Messages().back().result, MessageResult::kNo);
+  EXPECT_EQ(request.Result, kNoReply);
+}
+
+// The renames the form code shows wait in the "Todo List"; the user releases any that is wrong,
+// and selecting an old name selects its likeliest new one.
+TEST_F(ReplaceDialogTest, RecognisedRenamesArePreBoundAndLikelyNamesSelected) {
+  model.ListVanishedConst = {U"A", U"B", U"E"};
+  model.ListAddedConst = {U"C", U"D", U"F", U"G"};
+  model.ListRecognised = {{U"A", U"D", 6}, {U"E", U"F", 6}};
+  model.ListLikely = {{U"B", {U"G", U"C"}}};
+  Open();
+  EXPECT_EQ(Todo(), (Texts{U"A > D", U"E > F"}));
+  EXPECT_EQ(Old(), (Texts{U"B"}));
+  EXPECT_EQ(New(), (Texts{U"C", U"G"}));
+  EXPECT_EQ(tk.GetGadgetText(kGadgetRecognisedLabel), U"2 renames recognised (same creation line)");
+  tk.ClickListItem(kGadgetOldList, 0);
+  Pump();
+  EXPECT_EQ(tk.GetListSelected(kGadgetNewList), 1);  // G, the likeliest
+  // A released pair's old name selects its recognised new name again.
+  Select(kGadgetTodoList, 0);
+  tk.ClickGadget(kGadgetRelease);
+  Pump();
+  EXPECT_EQ(Old(), (Texts{U"B", U"A"}));
+  EXPECT_EQ(New(), (Texts{U"C", U"G", U"D"}));
+  tk.ClickListItem(kGadgetOldList, 1);
+  Pump();
+  EXPECT_EQ(tk.GetListSelected(kGadgetNewList), 2);
+  // Selecting B and pressing Bind binds it to the name selected for it.
+  tk.ClickListItem(kGadgetOldList, 0);
+  Pump();
+  tk.ClickGadget(kGadgetBind);
+  Pump();
+  EXPECT_EQ(TodoListItems(app), (Texts{U"E > F", U"B > G"}));
+  model.ListRecognised = {{U"A", U"D", 6}};
+  Open();
+  EXPECT_EQ(tk.GetGadgetText(kGadgetRecognisedLabel), U"1 rename recognised (same creation line)");
 }
 
 TEST_F(ReplaceDialogTest, CloseBoxCancelsButLeavesTheWindowToTheWorker) {

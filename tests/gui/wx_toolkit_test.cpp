@@ -223,6 +223,8 @@ void AnswerBoxWithKeys(WxToolkit& tk, BoxAnswer answer) {
   PressInNextRequester(tk, [answer](wxUIActionSimulator& keys) {
     if (answer == BoxAnswer::kEscape) {
       keys.Char(WXK_ESCAPE);
+    } else if (answer == BoxAnswer::kReturn) {
+      keys.Char(WXK_RETURN);
     } else {
       keys.Char(answer == BoxAnswer::kYes ? 'y' : 'n', wxMOD_ALT);
     }
@@ -931,6 +933,73 @@ TEST_F(AppOnWxTest, StatusBarKeepsTheProjectPathUnderMenusAndTools) {
               })});
 }
 
+// "Watch Forms" checked: the real menu shows the mark, the status bar adds the count, and a save
+// of the form by rename runs the generation without the start dialog.
+TEST_F(AppOnWxTest, WatchFormsRunsOnASaveAndShowsItself) {
+  const std::string form = dir_ / "Form.pb";
+  const Text path = FromUtf8(dir_ / "project.pbm");
+  RunProgram({
+      MainWindowReady(),
+      Post({EventKind::kMenu, kWindowMain, kMenuWatchForms, 0, 0}),
+      [this, path] {
+        return tk().GetStatusBarText(kMainStatusBar, 0) == path + U" (watching 1 form)";
+      },
+      Do([this] {
+        wxFrame* frame = FrameTitled(U"Corvane Sartel Version v5.20");
+        ASSERT_NE(frame, nullptr);
+        const int item = frame->GetMenuBar()->FindMenuItem("&Action", "&Watch Forms");
+        ASSERT_NE(item, wxNOT_FOUND);
+        EXPECT_TRUE(frame->GetMenuBar()->FindItem(item)->IsChecked());
+        EXPECT_EQ(tk().GetMenuItemState(kMainMenu, kMenuWatchForms), 1);
+      }),
+      Do([form] {
+        testing::WriteBytes(form + ".new", testing::ReadBytes(form) + "; saved\n");
+        std::filesystem::rename(form + ".new", form);
+      }),
+      RunEndedWith(U"Ready."),
+      [this, path] {
+        return tk().GetStatusBarText(kMainStatusBar, 0) == path + U" (watching 1 form)";
+      },
+      Screenshot(kWindowMain, "main_window_watching_forms.png"),
+  });
+  EXPECT_FALSE(tk().IsWindow(kWindowStart));
+  EXPECT_TRUE(testing::Exists(dir_ / "CommonFile.pb"));
+  EXPECT_NE(testing::ReadBytes(dir_ / "CV4.INI").find("[WatchForms]"), std::string::npos);
+}
+
+// The "Action" menu opened by a click on its title, for a person to see the mark. The menu's grab
+// of the pointer and keys can outlast the test, so it runs in a process of its own.
+TEST_F(AppOnWxTest, WatchFormsMenuShowsTheMark) {
+  if (std::getenv("CORVANE_MENU_PICTURE") == nullptr) {
+    GTEST_SKIP() << "run apart by gui_menu_picture_test";
+  }
+  const auto click_action_title = [this] {
+    const wxPoint origin =
+        FrameTitled(U"Corvane Sartel Version v5.20")->GetMenuBar()->GetScreenPosition();
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(origin + wxPoint(67, 12));
+    mouse.MouseClick();
+  };
+  const auto settle = [] {
+    auto since = std::make_shared<std::chrono::steady_clock::time_point>();
+    return [since] {
+      const auto now = std::chrono::steady_clock::now();
+      if (*since == std::chrono::steady_clock::time_point()) *since = now;
+      return now - *since > std::chrono::milliseconds(600);
+    };
+  };
+  RunProgram({
+      MainWindowReady(),
+      Post({EventKind::kMenu, kWindowMain, kMenuWatchForms, 0, 0}),
+      [this] { return tk().GetMenuItemState(kMainMenu, kMenuWatchForms) == 1; },
+      Do(click_action_title),
+      settle(),
+      Do([] { EXPECT_TRUE(SaveScreenScreenshot("watch_forms_menu.png")); }),
+      Do(click_action_title),
+      settle(),
+  });
+}
+
 TEST_F(AppOnWxTest, StartDialogShowsWholeTextsAndPrintsNothing) {
   std::string printed;
   auto capture = std::make_shared<std::unique_ptr<CaptureStderr>>();
@@ -987,6 +1056,48 @@ TEST_F(AppOnWxTest, ReplaceDialogWithLongNamesStaysReadable) {
   });
   EXPECT_EQ(tk().GetListItems(kGadgetOldList), std::vector<Text>());  // closed with the run
   EXPECT_GT(testing::ReadBytes(ScreenshotPath("replace_dialog_long_names.png")).size(), 1000u);
+}
+
+// A second run after a rename in the form: the dialog opens with the rename already bound and a
+// line saying so; selecting the name left selects its likeliest new name.
+TEST_F(AppOnWxTest, ReplaceDialogOpensWithTheRecognisedRename) {
+  const auto edit_form = [this] {
+    std::string form = testing::ReadBytes(dir_ / "Form.pb");
+    const auto replace = [&form](const std::string& from, const std::string& to) {
+      form.replace(form.find(from), from.size(), to);
+    };
+    replace("#Button_0", "#Button_Ok");
+    replace("TextGadget(#Text_0, 10, 10", "TextGadget(#Text_Name, 10, 14");
+    testing::WriteBytes(dir_ / "Form.pb", form);
+  };
+  const int status = RunProgram({
+      MainWindowReady(),
+      Post(kChooseStartGenerate),
+      [this] { return tk().IsWindow(kWindowStart); },
+      Post(kClickStart),
+      RunEndedWith(U"Ready."),
+      Do(edit_form),
+      Post(kChooseStartGenerate),
+      [this] { return tk().IsWindow(kWindowStart); },
+      Post(kClickStart),
+      [this] { return tk().IsWindow(kWindowReplace); },
+      Do([this] {
+        EXPECT_EQ(tk().GetListItems(kGadgetTodoList),
+                  std::vector<Text>{U"Window_0_Button_0 > Window_0_Button_Ok"});
+        EXPECT_EQ(tk().GetListItems(kGadgetOldList), std::vector<Text>{U"Window_0_Text_0"});
+        EXPECT_EQ(tk().GetGadgetText(kGadgetRecognisedLabel),
+                  U"1 rename recognised (same creation line)");
+        tk().SelectListItem(kGadgetOldList, 0);
+        tk().PostEvent(
+            {EventKind::kGadget, kWindowReplace, kGadgetOldList, kEventTypeLeftClick, 0});
+      }),
+      [this] { return tk().GetListSelected(kGadgetNewList) == 0; },
+      Screenshot(kWindowReplace, "replace_dialog_recognised.png"),
+      Post({EventKind::kCloseWindow, kWindowReplace, -1, 0, 0}),
+      RunEndedWith(U"Cancel."),
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_GT(testing::ReadBytes(ScreenshotPath("replace_dialog_recognised.png")).size(), 1000u);
 }
 
 #ifdef __WXGTK__

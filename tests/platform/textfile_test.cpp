@@ -291,5 +291,26 @@ TEST(ReadTextFileTest, ReadsMarkAndLines) {
   EXPECT_FALSE(ReadTextFile(dir, file));
 }
 
+// A source line of more than a million characters is refused with its reason; one at the bound,
+// in any encoding, is read.
+TEST(ReadTextFileTest, RefusesALineBeyondTheBound) {
+  testing::TempDir temp;
+  const std::string path = temp.path() + "long.pbf";
+  const std::string bound(kMaxSourceLineChars, 'x');
+  testing::WriteBytes(path, "a\n" + bound + "\nb\n");
+  TextFile file;
+  ASSERT_TRUE(ReadTextFile(path, file));
+  EXPECT_EQ(file.lines.size(), 3u);
+  for (const std::string& bytes :
+       {"a\n" + bound + "x\nb\n",
+        std::string(kUtf16BEBom) + Utf16(Text(bound.size() + 1, U'y'), true)}) {
+    testing::WriteBytes(path, bytes);
+    EXPECT_FALSE(ReadTextFile(path, file));
+    EXPECT_EQ(LastFsError().code, kSourceLineTooLong);
+    EXPECT_NE(LastFsError().Reason().find("longer than 1048576 characters"), std::string::npos);
+    EXPECT_TRUE(file.lines.empty());
+  }
+}
+
 }  // namespace
 }  // namespace corvane

@@ -734,6 +734,8 @@ std::string FsError::Reason() const {
   if (code == kSymlinkRefused) return "a symbolic link, which is not followed";
   if (code == kAlreadyExists) return "File exists";
   if (code == kLineTooLong) return "a line longer than 65536 characters, which no name or path is";
+  if (code == kSourceLineTooLong)
+    return "a line longer than 1048576 characters, which no source line is";
   return std::strerror(code);
 }
 
@@ -741,6 +743,7 @@ FsError LastFsError() { return FsError{last_error}; }
 
 bool FailOutOfMemory() { return Fail(ENOMEM); }
 bool FailLineTooLong() { return Fail(kLineTooLong); }
+bool FailSourceLineTooLong() { return Fail(kSourceLineTooLong); }
 
 DirectoryLock::Status DirectoryLock::TryLock(const std::string& dir) {
   Unlock();

@@ -17,11 +17,12 @@ namespace corvane {
 
 // Why the last failed call of this file's functions failed, on the calling thread: an errno value
 // or one of the two refusals below. Each function that fails sets it; a success leaves it alone.
-inline constexpr int kNotRegularFile = -1;  // a FIFO, device, socket or directory
-inline constexpr int kFileTooLarge = -2;    // more than kMaxFileBytes
-inline constexpr int kSymlinkRefused = -3;  // a symlink where the call follows none
-inline constexpr int kAlreadyExists = -4;   // a file where a new one was to be made
-inline constexpr int kLineTooLong = -5;     // a name or path line longer than kMaxNameLineChars
+inline constexpr int kNotRegularFile = -1;     // a FIFO, device, socket or directory
+inline constexpr int kFileTooLarge = -2;       // more than kMaxFileBytes
+inline constexpr int kSymlinkRefused = -3;     // a symlink where the call follows none
+inline constexpr int kAlreadyExists = -4;      // a file where a new one was to be made
+inline constexpr int kLineTooLong = -5;        // a name or path line longer than kMaxNameLineChars
+inline constexpr int kSourceLineTooLong = -6;  // a source line longer than kMaxSourceLineChars
 struct FsError {
   int code = 0;
   // True when the file (or a directory above it) does not exist.
@@ -37,6 +38,10 @@ bool FailOutOfMemory();
 // (LastFsError then says so); returns false. Such a file is refused before it is copied.
 inline constexpr size_t kMaxNameLineChars = 65536;
 bool FailLineTooLong();
+// The same for a source file: a line of more than a million characters is no program text (the
+// passes copy a line out whole, so such a line would cost many times the file).
+inline constexpr size_t kMaxSourceLineChars = size_t{1} << 20;
+bool FailSourceLineTooLong();
 
 // Files are read whole into memory; larger ones are refused instead of exhausting it.
 inline constexpr int64_t kMaxFileBytes = int64_t{1} << 30;

@@ -722,6 +722,8 @@ std::string FsError::Reason() const {
   if (code == kSymlinkRefused) return "a symbolic link, which is not followed";
   if (code == kAlreadyExists) return "File exists";
   if (code == kLineTooLong) return "a line longer than 65536 characters, which no name or path is";
+  if (code == kSourceLineTooLong)
+    return "a line longer than 1048576 characters, which no source line is";
   if (code >= kWin32Base) return SystemText(static_cast<DWORD>(code - kWin32Base));
   // The wording of the other systems, so that messages read the same everywhere.
   switch (code) {
@@ -756,6 +758,7 @@ FsError LastFsError() { return FsError{last_error}; }
 
 bool FailOutOfMemory() { return Fail(ENOMEM); }
 bool FailLineTooLong() { return Fail(kLineTooLong); }
+bool FailSourceLineTooLong() { return Fail(kSourceLineTooLong); }
 
 // The lock is a byte-range lock on a file named after the directory in the user's temporary
 // folder: it belongs to the handle (a second lock of the same directory in this process is

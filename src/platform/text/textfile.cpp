@@ -404,6 +404,12 @@ bool DecodeTextFile(std::string_view bytes, TextFile& out, Unmarked unmarked) {
     out.lines = LineList();
     return FailOutOfMemory();
   }
+  for (const Line& line : out.lines) {
+    if (line.size() > kMaxSourceLineChars) {
+      out.lines = LineList();
+      return FailSourceLineTooLong();
+    }
+  }
   return true;
 }
 

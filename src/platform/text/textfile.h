@@ -65,7 +65,8 @@ struct TextFile {
   size_t unmarked_single_byte_line = 0;
 };
 
-// Reads and decodes a whole file. Returns false when it cannot be opened or read.
+// Reads and decodes a whole file. Returns false when it cannot be opened or read, or holds a line
+// longer than kMaxSourceLineChars (LastFsError says which).
 bool ReadTextFile(const std::string& path, TextFile& out, Unmarked unmarked = Unmarked::kLatin1);
 // The same; `stamp` gets what was read, so that a writer can tell later whether the file still
 // holds it.

@@ -62,6 +62,7 @@ enum class EventKind {
   kRepaint,
   kMoveWindow,
   kActivateWindow,
+  kTimer,  // a window's timer; object = timer number
   kOther,
 };
 
@@ -79,9 +80,12 @@ enum class MessageResult { kOk, kYes, kNo, kCancel };
 
 // Words for the Yes and No buttons that say what each does ("Save", "Don't Save"), shown where the
 // toolkit can put them on the buttons without changing the question; "" keeps Yes or No.
+// `no_is_default` makes No the button that Return presses (Yes is otherwise), for a question whose
+// Yes discards something.
 struct ButtonLabels {
   Text yes;
   Text no;
+  bool no_is_default = false;
 };
 
 // Whether a file requester lists the file at a full path; called on the GUI thread while the
@@ -184,6 +188,11 @@ class Toolkit {
   // kMenuAbout and kMenuPreferences become the application-menu entries instead.
   virtual void MenuItem(int item, const Text& text, int image = kNoImage) = 0;
   virtual void MenuBar() = 0;  // a separator
+  // An item that shows a check mark while its state is 1 (0 when created). Choosing it reports
+  // the item; the program sets the state itself.
+  virtual void MenuCheckItem(int item, const Text& text) = 0;
+  virtual void SetMenuItemState(int menu, int item, int state) = 0;
+  virtual int GetMenuItemState(int menu, int item) = 0;
   virtual void OpenSubMenu(const Text& text, int image = kNoImage) = 0;
   virtual void CloseSubMenu() = 0;
   // Control+letter raises a menu event for `item` in `window`.
@@ -223,6 +232,12 @@ class Toolkit {
   // The chosen path; empty when cancelled.
   virtual Text SaveFileRequester(const Text& title, const Text& default_path,
                                  const Text& pattern) = 0;
+
+  // --- Timers. Every `milliseconds` while the window is open, an event of kind kTimer for
+  // `window` with object `timer` (one at a time: a tick not yet taken is not queued again).
+  // Adding a timer that exists restarts it.
+  virtual void AddWindowTimer(int window, int timer, int milliseconds) = 0;
+  virtual void RemoveWindowTimer(int window, int timer) = 0;
 
   // --- Events.
   // Blocks until the next event and returns it (the headless toolkit documents when it returns

@@ -395,6 +395,7 @@ class HeadlessPlayer : public ToolkitPlayer {
   void AnswerNextMessageBox(BoxAnswer answer) override {
     if (answer == BoxAnswer::kYes) tk_.QueueMessageAnswer(MessageResult::kYes);
     if (answer == BoxAnswer::kNo) tk_.QueueMessageAnswer(MessageResult::kNo);
+    if (answer == BoxAnswer::kReturn) tk_.QueueMessageReturn();
   }
 
  private:

@@ -210,6 +210,18 @@ TEST_P(ToolkitContract, YesNoBoxClosedWithoutAnAnswerIsCancel) {
   EXPECT_EQ(tk().MessageRequester(U"Info", U"Done.", MessageButtons::kOk), MessageResult::kOk);
 }
 
+// Return presses the default button: Yes, or No for a question whose Yes discards something.
+TEST_P(ToolkitContract, ReturnPressesYesOrTheDefaultNo) {
+  for (const bool no_is_default : {false, true}) {
+    ButtonLabels labels;
+    labels.no_is_default = no_is_default;
+    user().AnswerNextMessageBox(BoxAnswer::kReturn);
+    EXPECT_EQ(tk().MessageRequester(U"Info", U"Some old constants not to bind! Continue?",
+                                    MessageButtons::kYesNoCancel, labels),
+              no_is_default ? MessageResult::kNo : MessageResult::kYes);
+  }
+}
+
 TEST_P(ToolkitContract, DisabledWindowOrGadgetIgnoresInput) {
   ASSERT_NO_FATAL_FAILURE(BuildDialog());
   tk().DisableWindow(kDialog, true);
@@ -465,6 +477,45 @@ TEST_P(ToolkitContract, SplitterPlacesItsParts) {
   expect_parts(100, 380, "taller: the second part takes the room");
   tk().ResizeGadget(40, 0, 0, 50, 50);  // the splitter places its parts, not the caller
   expect_parts(100, 380, "a part resized");
+}
+
+TEST_P(ToolkitContract, CheckItemStateAndWindowTimer) {
+  ASSERT_EQ(Open(kDialog, 300, 200, U"Timer", kDialogFlags), kDialog);
+  ASSERT_TRUE(tk().CreateImageMenu(0, kDialog));
+  tk().MenuTitle(U"&Action");
+  tk().MenuItem(kMenuItem, U"&Plain");
+  tk().MenuCheckItem(kMenuItem + 1, U"&Watch");
+  EXPECT_EQ(tk().GetMenuItemState(0, kMenuItem + 1), 0);
+  tk().SetMenuItemState(0, kMenuItem + 1, 1);
+  EXPECT_EQ(tk().GetMenuItemState(0, kMenuItem + 1), 1);
+  tk().SetMenuItemState(0, kMenuItem, 1);
+  EXPECT_EQ(tk().GetMenuItemState(0, kMenuItem), 0) << "a plain item has no check mark";
+
+  // Ticks arrive on their own; after the timer is removed, only the marker posted later does.
+  tk().AddWindowTimer(kDialog, 3, 30);
+  int ticks = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (ticks < 2 && std::chrono::steady_clock::now() < end) {
+    const Event event = tk().WaitEvent();
+    if (event.kind != EventKind::kTimer) continue;
+    EXPECT_EQ(Of(event), (Reported{EventKind::kTimer, kDialog, 3, 0}));
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 2);
+  tk().RemoveWindowTimer(kDialog, 3);
+  std::thread marker([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    tk().PostEvent({EventKind::kOther, -1, -1, kMarker, 0});
+  });
+  int late = 0;
+  for (;;) {
+    const Event event = tk().WaitEvent();
+    if (event.kind == EventKind::kOther && event.type == kMarker) break;
+    // A tick queued before the removal may still come; none is made after it.
+    if (event.kind == EventKind::kTimer) ++late;
+  }
+  marker.join();
+  EXPECT_LE(late, 1);
 }
 
 TEST_P(ToolkitContract, PostEventFromOtherThreadsWakesWaitEventInOrder) {

@@ -14,7 +14,8 @@ namespace corvane {
 
 enum class DialogKey { kEnter, kEscape };
 // How a person answers a Yes/No message box: a button, or Esc (which the close box also gives).
-enum class BoxAnswer { kYes, kNo, kEscape };
+// kReturn presses the box's default button.
+enum class BoxAnswer { kYes, kNo, kEscape, kReturn };
 
 // A person at the screen, on one toolkit. Input goes in as that toolkit's platform delivers it,
 // whether or not the target is enabled; reporting it or not is the toolkit's business.

@@ -89,6 +89,7 @@ void HeadlessToolkit::CloseWindow(int window) {
   EraseOfWindow(menus_, window);
   EraseOfWindow(toolbars_, window);
   EraseOfWindow(statusbars_, window);
+  std::erase_if(timers_, [window](const auto& timer) { return timer.first.first == window; });
   if (menus_.count(current_menu_) == 0) current_menu_ = -1;
   if (toolbars_.count(current_toolbar_) == 0) current_toolbar_ = -1;
   if (statusbars_.count(current_statusbar_) == 0) current_statusbar_ = -1;
@@ -365,6 +366,26 @@ void HeadlessToolkit::MenuItem(int item, const Text& text, int image) {
   it->second.entries.push_back({MenuEntryKind::kItem, item, text, image});
 }
 
+void HeadlessToolkit::MenuCheckItem(int item, const Text& text) {
+  auto it = menus_.find(current_menu_);
+  if (it == menus_.end()) return;
+  it->second.entries.push_back({MenuEntryKind::kItem, item, text, kNoImage, true});
+  it->second.states[item] = 0;
+}
+
+void HeadlessToolkit::SetMenuItemState(int menu, int item, int state) {
+  auto it = menus_.find(menu);
+  if (it == menus_.end() || it->second.states.count(item) == 0) return;
+  it->second.states[item] = state != 0 ? 1 : 0;
+}
+
+int HeadlessToolkit::GetMenuItemState(int menu, int item) {
+  auto it = menus_.find(menu);
+  if (it == menus_.end()) return 0;
+  auto state = it->second.states.find(item);
+  return state == it->second.states.end() ? 0 : state->second;
+}
+
 void HeadlessToolkit::MenuBar() {
   auto it = menus_.find(current_menu_);
   if (it != menus_.end())
@@ -480,8 +501,17 @@ MessageResult HeadlessToolkit::MessageRequester(const Text& title, const Text& t
                                                 MessageButtons buttons,
                                                 const ButtonLabels& labels) {
   KeepRequesterOpen();
-  MessageResult result =
-      message_answers_.empty() ? DismissedAnswer(buttons) : TakeAnswer(message_answers_);
+  MessageResult result = DismissedAnswer(buttons);
+  if (!message_answers_.empty()) {
+    const std::optional<MessageResult> answer = TakeAnswer(message_answers_);
+    if (answer) {
+      result = *answer;
+    } else if (buttons == MessageButtons::kOk) {
+      result = MessageResult::kOk;
+    } else {
+      result = labels.no_is_default ? MessageResult::kNo : MessageResult::kYes;
+    }
+  }
   messages_.push_back({title, text, buttons, result, labels});
   return result;
 }
@@ -512,6 +542,8 @@ Text HeadlessToolkit::SaveFileRequester(const Text& title, const Text& default_p
   return TakeAnswer(save_answers_);
 }
 
+void HeadlessToolkit::QueueMessageReturn() { message_answers_.push_back(std::nullopt); }
+
 void HeadlessToolkit::QueueMessageAnswer(MessageResult answer) {
   message_answers_.push_back(answer);
 }
@@ -528,18 +560,43 @@ int HeadlessToolkit::PendingAnswers() const {
 
 // --- Events.
 
+void HeadlessToolkit::AddWindowTimer(int window, int timer, int milliseconds) {
+  if (FindWindow(window) == nullptr || milliseconds <= 0) return;
+  const std::chrono::milliseconds interval(milliseconds);
+  timers_[{window, timer}] = {interval, std::chrono::steady_clock::now() + interval};
+}
+
+void HeadlessToolkit::RemoveWindowTimer(int window, int timer) { timers_.erase({window, timer}); }
+
+bool HeadlessToolkit::TakeTimerEvent(Event& event) {
+  const auto now = std::chrono::steady_clock::now();
+  for (auto& [key, timer] : timers_) {
+    if (timer.due > now) continue;
+    timer.due = now + timer.interval;
+    event = Event{EventKind::kTimer, key.first, key.second, 0, 0};
+    return true;
+  }
+  return false;
+}
+
 Event HeadlessToolkit::WaitEvent() {
   Event event;
-  if (PollEvent(event)) return event;
+  if (PollEvent(event) || TakeTimerEvent(event)) return event;
   if (idle_handler_) {
     idle_handler_();
     if (PollEvent(event)) return event;
   }
   std::unique_lock lock(queue_mutex_);
   auto ready = [this] { return !queue_.empty(); };
-  if (wait_timeout_ == kWaitForever) {
+  if (wait_timeout_ == kWaitForever && timers_.empty()) {
     queue_cv_.wait(lock, ready);
-  } else if (!queue_cv_.wait_for(lock, wait_timeout_, ready)) {
+  } else if (!queue_cv_.wait_for(lock,
+                                 timers_.empty()
+                                     ? wait_timeout_
+                                     : std::min(wait_timeout_, std::chrono::milliseconds(10)),
+                                 ready)) {
+    lock.unlock();
+    if (TakeTimerEvent(event)) return event;
     return Event();
   }
   event = queue_.front();

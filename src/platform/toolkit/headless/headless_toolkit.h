@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct MenuEntry {
   int item = -1;  // kItem only
   Text text;      // title, item or submenu text
   int image = kNoImage;
+  bool check = false;  // a check item (MenuCheckItem)
   bool operator==(const MenuEntry&) const = default;
 };
 
@@ -136,6 +138,9 @@ class HeadlessToolkit : public Toolkit {
   void MenuTitle(const Text& title) override;
   void MenuItem(int item, const Text& text, int image = kNoImage) override;
   void MenuBar() override;
+  void MenuCheckItem(int item, const Text& text) override;
+  void SetMenuItemState(int menu, int item, int state) override;
+  int GetMenuItemState(int menu, int item) override;
   void OpenSubMenu(const Text& text, int image = kNoImage) override;
   void CloseSubMenu() override;
   void AddKeyboardShortcut(int window, int shortcut, int item) override;
@@ -162,6 +167,12 @@ class HeadlessToolkit : public Toolkit {
                                       const FileOffer& offered = {}) override;
   Text SaveFileRequester(const Text& title, const Text& default_path, const Text& pattern) override;
 
+  void AddWindowTimer(int window, int timer, int milliseconds) override;
+  void RemoveWindowTimer(int window, int timer) override;
+
+  // Timers run on the clock: WaitEvent reports a timer whose time has come when no other event
+  // is queued. While a timer exists, a wait (kWaitForever too) ends after 10 ms at most, with the
+  // timer's event or kNone.
   Event WaitEvent() override;
   bool PollEvent(Event& event) override;
   void PostEvent(const Event& event) override;
@@ -194,6 +205,9 @@ class HeadlessToolkit : public Toolkit {
 
   // --- Driving: requester answers, used first in, first out, one queue per kind.
   void QueueMessageAnswer(MessageResult answer);
+  // The next message box is answered with Return: its default button (No where the labels make
+  // No the default, else Yes, or OK).
+  void QueueMessageReturn();
   void QueueInputAnswer(const Text& answer);
   void QueueOpenAnswer(std::vector<Text> paths);
   void QueueSaveAnswer(const Text& path);
@@ -214,6 +228,7 @@ class HeadlessToolkit : public Toolkit {
   void SetBarHeights(int menu, int toolbar, int statusbar);
 
   // --- Reading back.
+  bool HasWindowTimer(int window, int timer) const { return timers_.count({window, timer}) != 0; }
   std::vector<int> OpenWindows() const;
   Rect WindowGeometry(int window) const;  // x, y and inner size
   int WindowFlags(int window) const;
@@ -266,6 +281,11 @@ class HeadlessToolkit : public Toolkit {
   struct MenuState {
     int window = -1;
     std::vector<MenuEntry> entries;
+    std::map<int, int> states;  // of the check items
+  };
+  struct TimerState {
+    std::chrono::milliseconds interval{0};
+    std::chrono::steady_clock::time_point due;
   };
   struct ToolBarState {
     int window = -1;
@@ -298,6 +318,7 @@ class HeadlessToolkit : public Toolkit {
   bool AcceptsGadgetInput(int gadget) const;
   void PostToWindow(EventKind kind, int window, int object, int type);
   bool TakeModalEvent(Event& event);
+  bool TakeTimerEvent(Event& event);
   void KeepRequesterOpen();
 
   std::map<int, WindowState> windows_;
@@ -306,6 +327,7 @@ class HeadlessToolkit : public Toolkit {
   std::map<int, ToolBarState> toolbars_;
   std::map<int, StatusBarState> statusbars_;
   std::map<int, ImageState> images_;
+  std::map<std::pair<int, int>, TimerState> timers_;  // by window and timer
   std::vector<MenuEntry> app_menu_;
   int app_menu_window_ = -1;
   int current_menu_ = -1;
@@ -320,7 +342,8 @@ class HeadlessToolkit : public Toolkit {
   bool fail_open_window_ = false;
   bool fail_menu_ = false;
 
-  std::deque<MessageResult> message_answers_;
+  // An empty answer is Return: the box's default button.
+  std::deque<std::optional<MessageResult>> message_answers_;
   std::deque<Text> input_answers_;
   std::deque<std::vector<Text>> open_answers_;
   std::deque<Text> save_answers_;

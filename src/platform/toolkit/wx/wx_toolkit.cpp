@@ -25,6 +25,7 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textdlg.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 
 #include <algorithm>
@@ -34,6 +35,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <unordered_map>
 
@@ -128,6 +130,10 @@ struct WxState {
 
   std::mutex queue_mutex;
   std::deque<Event> queue;
+  // The windows' timers, by window and timer, and those with a tick in the queue (under the
+  // queue's lock), which are not queued again.
+  std::map<std::pair<int, int>, std::unique_ptr<wxTimer>> timers;
+  std::set<std::pair<int, int>> timers_queued;
 
   // Events served while a requester's own loop runs (see SetModalEventHandler).
   std::function<bool(const Event&)> modal_wanted;
@@ -441,8 +447,43 @@ bool WxToolkit::PollEvent(Event& event) {
   if (s_->queue.empty()) return false;
   event = s_->queue.front();
   s_->queue.pop_front();
+  if (event.kind == EventKind::kTimer) s_->timers_queued.erase({event.window, event.object});
   return true;
 }
+
+namespace {
+
+WindowRecord* FindWindowRecord(WxState& s, int window);
+
+// A window's timer: each tick is queued as an event, unless the last one is still waiting.
+class WindowTimer : public wxTimer {
+ public:
+  WindowTimer(WxToolkit& toolkit, WxState& state, int window, int timer)
+      : toolkit_(toolkit), state_(state), key_(window, timer) {}
+  void Notify() override {
+    {
+      std::lock_guard lock(state_.queue_mutex);
+      if (!state_.timers_queued.insert(key_).second) return;
+    }
+    toolkit_.PostEvent({EventKind::kTimer, key_.first, key_.second, 0, 0});
+  }
+
+ private:
+  WxToolkit& toolkit_;
+  WxState& state_;
+  std::pair<int, int> key_;
+};
+
+}  // namespace
+
+void WxToolkit::AddWindowTimer(int window, int timer, int milliseconds) {
+  if (FindWindowRecord(*s_, window) == nullptr || milliseconds <= 0) return;
+  auto& slot = s_->timers[{window, timer}];
+  slot = std::make_unique<WindowTimer>(*this, *s_, window, timer);
+  slot->Start(milliseconds);
+}
+
+void WxToolkit::RemoveWindowTimer(int window, int timer) { s_->timers.erase({window, timer}); }
 
 // Only our queue and wx's thread-safe event posting are touched, so any thread may call this.
 void WxToolkit::PostEvent(const Event& event) {
@@ -660,6 +701,7 @@ void WxToolkit::CloseWindow(int window) {
   EraseOfWindow(s_->menus, window);
   EraseOfWindow(s_->toolbars, window);
   EraseOfWindow(s_->statusbars, window);
+  std::erase_if(s_->timers, [window](const auto& timer) { return timer.first.first == window; });
   if (s_->menus.count(s_->current_menu) == 0) s_->current_menu = -1;
   if (s_->toolbars.count(s_->current_toolbar) == 0) s_->current_toolbar = -1;
   if (s_->statusbars.count(s_->current_statusbar) == 0) s_->current_statusbar = -1;
@@ -1165,6 +1207,38 @@ void WxToolkit::MenuItem(int item, const Text& text, int image) {
   menu->Append(entry);
 }
 
+void WxToolkit::MenuCheckItem(int item, const Text& text) {
+  wxMenu* menu = CurrentMenu(*s_);
+  if (menu == nullptr) return;
+  const int window = s_->menus.at(s_->current_menu).window;
+  menu->AppendCheckItem(CommandOf(*s_, s_->windows.at(window), item), MenuLabel(text));
+}
+
+namespace {
+
+// The entry of `item` in `menu`, nullptr when there is none.
+wxMenuItem* FindMenuEntry(WxState& s, int menu, int item) {
+  auto it = s.menus.find(menu);
+  if (it == s.menus.end() || it->second.bar == nullptr) return nullptr;
+  WindowRecord* window = FindWindowRecord(s, it->second.window);
+  if (window == nullptr) return nullptr;
+  auto command = window->command_of_item.find(item);
+  if (command == window->command_of_item.end()) return nullptr;
+  return it->second.bar->FindItem(command->second);
+}
+
+}  // namespace
+
+void WxToolkit::SetMenuItemState(int menu, int item, int state) {
+  wxMenuItem* entry = FindMenuEntry(*s_, menu, item);
+  if (entry != nullptr && entry->IsCheckable()) entry->Check(state != 0);
+}
+
+int WxToolkit::GetMenuItemState(int menu, int item) {
+  wxMenuItem* entry = FindMenuEntry(*s_, menu, item);
+  return entry != nullptr && entry->IsCheckable() && entry->IsChecked() ? 1 : 0;
+}
+
 void WxToolkit::MenuBar() {
   if (wxMenu* menu = CurrentMenu(*s_)) menu->AppendSeparator();
 }
@@ -1365,8 +1439,9 @@ void SplitDefaultPath(const Text& path, wxString& directory, wxString& file) {
 
 MessageResult WxToolkit::MessageRequester(const Text& title, const Text& text,
                                           MessageButtons buttons, const ButtonLabels& labels) {
+  const long no_default = buttons != MessageButtons::kOk && labels.no_is_default ? wxNO_DEFAULT : 0;
   wxMessageDialog dialog(nullptr, ToWx(TextFittingTitle(text, title)), ToWx(title),
-                         MessageStyle(buttons));
+                         MessageStyle(buttons) | no_default);
   if (buttons != MessageButtons::kOk && (!labels.yes.empty() || !labels.no.empty())) {
     dialog.SetYesNoLabels(labels.yes.empty() ? wxMessageDialog::ButtonLabel(wxID_YES)
                                              : wxMessageDialog::ButtonLabel(ToWx(labels.yes)),

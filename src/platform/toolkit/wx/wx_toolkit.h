@@ -87,6 +87,9 @@ class WxToolkit : public Toolkit {
   void MenuTitle(const Text& title) override;
   void MenuItem(int item, const Text& text, int image = kNoImage) override;
   void MenuBar() override;
+  void MenuCheckItem(int item, const Text& text) override;
+  void SetMenuItemState(int menu, int item, int state) override;
+  int GetMenuItemState(int menu, int item) override;
   void OpenSubMenu(const Text& text, int image = kNoImage) override;
   void CloseSubMenu() override;
   void AddKeyboardShortcut(int window, int shortcut, int item) override;
@@ -112,6 +115,9 @@ class WxToolkit : public Toolkit {
                                       const Text& pattern, bool multiple,
                                       const FileOffer& offered = {}) override;
   Text SaveFileRequester(const Text& title, const Text& default_path, const Text& pattern) override;
+
+  void AddWindowTimer(int window, int timer, int milliseconds) override;
+  void RemoveWindowTimer(int window, int timer) override;
 
   Event WaitEvent() override;
   bool PollEvent(Event& event) override;
