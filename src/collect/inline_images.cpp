@@ -66,6 +66,15 @@ bool IncludeBinaryName(TextView line, pb::Span span, bool& plain, size_t& begin,
   return true;
 }
 
+// The image the form loads from disk under the constant `name`, or nullptr.
+ImageRecord* LoadedBefore(SourceModel& model, const Text& name) {
+  const Text upper = UpperCase(Trim(name));
+  for (ImageRecord& image : model.ListImage) {
+    if (UpperCase(Trim(image.Name)) == upper) return &image;
+  }
+  return nullptr;
+}
+
 // The image the form already catches under the constant `name`, or nullptr.
 ImageRecord* CaughtBefore(SourceModel& model, const Text& name) {
   const Text upper = UpperCase(name);
@@ -304,6 +313,11 @@ void InlineImages::Finish(SourceModel& model, RunLog& log) {
       after.insert(after.end(), caught.before.begin(), caught.before.end());
       after.emplace_back(caught.line);
       after.insert(after.end(), caught.after.begin(), caught.after.end());
+    } else if (ImageRecord* loaded = LoadedBefore(model, caught.name)) {
+      // The form loads the constant from disk too: the catch follows that load, and the constant
+      // is enumerated once.
+      loaded->Reloads.push_back(
+          {caught.name, std::move(file), caught.line, caught.before, caught.after});
     } else {
       model.ListImage.push_back(
           {caught.name, std::move(file), caught.line, caught.before, caught.after});

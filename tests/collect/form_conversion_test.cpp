@@ -276,7 +276,10 @@ TEST_F(ConvertFormFilesTest, LoadsKeepTheirCompilerBlocksAndLeaveBlockStatements
       "  SetGadgetFont(#PB_Default, FontID(#Font2))\n"
       "EndIf\n"
       "If LoadImage(#PB_Any, \"a.png\")\n"
-      "EndIf\n");
+      "EndIf\n"
+      "LoadImage(#Img_Logo, \"logo.png\")\n"
+      "CatchImage(#Img_Logo, ?Logo)\n"
+      "DataSection\n  Logo: : IncludeBinary \"logo.png\"\nEndDataSection\n");
   Convert();
   const Lines windows = {U"CompilerIf #PB_Compiler_OS = #PB_OS_Windows"};
   const Lines other = {U"CompilerIf #PB_Compiler_OS = #PB_OS_Windows", U"CompilerElse"};
@@ -292,7 +295,10 @@ TEST_F(ConvertFormFilesTest, LoadsKeepTheirCompilerBlocksAndLeaveBlockStatements
   EXPECT_EQ(model_.LinesUnnamedFonts,
             (Lines{U"CompilerSelect #PB_Compiler_OS", U"CompilerCase #PB_OS_Linux",
                    U"    Small = LoadFont(#PB_Any, \"Mono\", 7)", U"CompilerEndSelect"}));
-  ASSERT_EQ(model_.ListImage.size(), 1u);
+  ASSERT_EQ(model_.ListImage.size(), 2u);
+  // Loaded from disk and caught as well: one constant, the catch after the load.
+  ASSERT_EQ(model_.ListImage[1].Reloads.size(), 1u);
+  EXPECT_EQ(model_.ListImage[1].Reloads[0].Line, U"CatchImage(#Img_Logo, ?Logo)");
   const ImageRecord& icon = model_.ListImage[0];
   EXPECT_EQ(icon.File, U"icon.ico");
   EXPECT_EQ(icon.Before, windows);
