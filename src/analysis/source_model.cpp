@@ -62,6 +62,7 @@ void ResetSourceModel(SourceModel& m) {
   m.LinesUnnamedFonts.clear();
   m.LinesImageData.clear();
   m.LinesGlobals.clear();
+  m.ListFormDecoders.clear();
   m.ListUnmarkedUtf8.clear();
   m.ListUnmarkedSingleByte.clear();
   m.LinesCommonFile.clear();

@@ -32,6 +32,9 @@ struct ImageRecord {
   // its case) and their ends, so that it is caught on the systems it was before.
   TextList Before = {};
   TextList After = {};
+  // Further loads of the same constant outside procedures (another compiler branch, or a second
+  // load), each with its own file, line and blocks: the constant is enumerated once.
+  std::vector<ImageRecord> Reloads = {};
 };
 
 // An image loaded with #PB_Any or a number: its loading line stays as written.
@@ -55,6 +58,10 @@ struct SingleByteFile {
 struct FontRecord {
   Text Name;  // font constant as written, "#" included
   Text Line;  // the whole font-loading line
+  // The compiler blocks around the line and their ends, as for ImageRecord; further loads of the
+  // same constant follow in After, so that it is enumerated once.
+  TextList Before = {};
+  TextList After = {};
 };
 
 struct ReplaceRecord {
@@ -134,6 +141,9 @@ struct SourceModel {
   // The Global lines of the form files, outside procedures (the designer declares the variables of
   // its #PB_Any objects with them).
   TextList LinesGlobals;
+  // The image decoders the form files use outside procedures (`UseJPEGImageDecoder()`), each once,
+  // upper case: an image whose file is no plain string tells no decoder of its own.
+  std::vector<Text> ListFormDecoders;
   // Sources read without a byte order mark whose bytes look like UTF-8 (filled by LoadSources).
   NameList ListUnmarkedUtf8;
   // Sources and include files read without a mark as single-byte text that is not UTF-8 (filled

@@ -199,9 +199,9 @@ void ForEachUse(TextView code, bool calls, OnConstant constant, OnCall call) {
 
 // One walk over a program in compile order: from its main file through its include files where
 // they stand, the blocks of each file balanced on the way. Hands every statement, with where it
-// stands, to `visitor.Visit(statement, scoped, file, line)` (scoped: inside a CompilerIf,
-// CompilerSelect or Module, of its file or an includer, where a procedure may share its name with
-// another), and notes the problems of blocks and include
+// stands, to `visitor.Visit(statement, scopes, file, line)` (scopes: how many CompilerIf,
+// CompilerSelect and Module blocks, of its file or an includer, stand around it; inside one a
+// procedure may share its name with another), and notes the problems of blocks and include
 // files.
 template <typename Visitor>
 class ProgramWalk {
@@ -326,7 +326,7 @@ class ProgramWalk {
               directive == pb::Directive::kXIncludeFile, frame.blocks.Scopes());
       return;
     }
-    visitor_.Visit(statement, outer_scopes_ + frame.blocks.Scopes() > 0, frame.path, frame.line);
+    visitor_.Visit(statement, outer_scopes_ + frame.blocks.Scopes(), frame.path, frame.line);
   }
 
   // Reports the problems the blocks of `frame` have found.
@@ -403,9 +403,15 @@ class NameCheck {
     constants_.Reserve(options.constants.size() + options.constant_views.size());
   }
 
-  // Notes the definitions and declarations of a statement and the uses of names in it.
-  void Visit(const Statement& statement, bool scoped, const std::string& file, size_t line) {
+  // Notes the definitions and declarations of a statement and the uses of names in it; `scopes`
+  // compiler blocks and modules stand around it.
+  void Visit(const Statement& statement, size_t scopes, const std::string& file, size_t line) {
     const TextView code = statement.code;
+    const bool scoped = scopes > 0;
+    if (statement.Opens(pb::Block::kEnumeration)) {
+      enumerated_.clear();
+      enumeration_scopes_ = scopes;
+    }
     if (statement.context == Context::kImports) {
       Mark(procedures_.Add(statement.word), kProgram | kDefined);
       return;
@@ -436,6 +442,15 @@ class NameCheck {
     const TextView constant = DeclaredConstant(statement, rest);
     const uint32_t entry = constant.empty() ? 0 : constants_.AddEntry(constant);
     if (entry != 0) constants_.FlagsAt(entry) |= kProgram;
+    // An entry listed again in the same enumeration is declared twice; in the branches of a
+    // compiler block inside the enumeration only one of them is compiled. The language's own
+    // constants are left to the compiler (the form designer lists #PB_Any for every #PB_Any
+    // gadget).
+    if (entry != 0 && statement.context == Context::kEnumeration &&
+        !HasNoCaseAt(constant, U"PB_", 1) && scopes == enumeration_scopes_ &&
+        !enumerated_.insert(UpperCase(constant)).second) {
+      events_.push_back({Kind::kListedTwice, Text(constant), file, line});
+    }
     CheckUses(code.substr(rest), file, line, statement.context != Context::kMembers);
     // Declared after its own line's uses: "#A = #A + 1" names #A before it is declared.
     if (entry != 0) constants_.FlagsAt(entry) |= kDefined;
@@ -445,7 +460,7 @@ class NameCheck {
   void AddProblems(std::vector<CompileProblem>& problems) {
     MarkRequired();
     for (const NameEvent& event : events_) {
-      if (event.kind == Kind::kDefinedTwice) {
+      if (event.kind == Kind::kDefinedTwice || event.kind == Kind::kListedTwice) {
         problems.push_back({event.file, event.line, event.kind, ToUtf8(event.name)});
         continue;
       }
@@ -469,7 +484,7 @@ class NameCheck {
     NameTable constants;
     NameTable procedures;
     for (const NameEvent& event : events_) {
-      if (event.kind == Kind::kDefinedTwice) continue;
+      if (event.kind == Kind::kDefinedTwice || event.kind == Kind::kListedTwice) continue;
       const bool constant = event.kind == Kind::kNamedBeforeDeclaration;
       const uint8_t* flags = (constant ? constants_ : procedures_).Find(event.name);
       if (flags != nullptr && (*flags & kProgram) == 0) {
@@ -509,7 +524,7 @@ class NameCheck {
   // A problem of a name in compile order, or what may be one: a use before the declaration is a
   // problem when the name is required or the program declares it later.
   struct NameEvent {
-    Kind kind;  // kDefinedTwice, kCalledBeforeDefinition or kNamedBeforeDeclaration
+    Kind kind;  // kDefinedTwice, kListedTwice, kCalledBeforeDefinition or kNamedBeforeDeclaration
     Text name;
     std::string file;
     size_t line;
@@ -520,12 +535,16 @@ class NameCheck {
   NameTable procedures_;
   NameTable constants_;
   std::vector<NameEvent> events_;
+  // The entries of the enumeration being read, upper case, and the compiler blocks and modules
+  // around it.
+  std::unordered_set<Text> enumerated_;
+  size_t enumeration_scopes_ = 0;
 };
 
 // The names one file declares or defines itself, each once.
 class DeclarationList {
  public:
-  void Visit(const Statement& statement, bool, const std::string&, size_t) {
+  void Visit(const Statement& statement, size_t, const std::string&, size_t) {
     if (statement.context == Context::kImports) return Add(statement.word, false);
     const HeadKind head = statement.head.kind;
     if (head != HeadKind::kNone && head != HeadKind::kPrototype) {
@@ -556,7 +575,7 @@ class DeclarationList {
 // The procedures one file calls, in the order of the first call.
 class CallList {
  public:
-  void Visit(const Statement& statement, bool, const std::string&, size_t) {
+  void Visit(const Statement& statement, size_t, const std::string&, size_t) {
     if (statement.context == Context::kImports || statement.context == Context::kMembers) return;
     TextView code = statement.code;
     if (statement.head.kind != HeadKind::kNone) code = code.substr(HeadName(statement).end);
@@ -599,6 +618,7 @@ CompileArea AreaOf(CompileProblemKind kind) {
       return CompileArea::kProcedure;
     case Kind::kNamedBeforeDeclaration:
     case Kind::kNeverDeclared:
+    case Kind::kListedTwice:
       return CompileArea::kConstant;
   }
   return CompileArea::kBlock;
@@ -727,6 +747,8 @@ std::string CompileProblemText(const CompileProblem& problem) {
       return "#" + name + " is named before it is declared";
     case Kind::kNeverDeclared:
       return "#" + name + " is named but never declared";
+    case Kind::kListedTwice:
+      return "#" + name + " is listed twice in an enumeration";
   }
   return name;
 }

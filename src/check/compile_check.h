@@ -35,6 +35,7 @@ enum class CompileProblemKind : uint8_t {
   // Constants; `name` without "#".
   kNamedBeforeDeclaration,
   kNeverDeclared,
+  kListedTwice,  // listed twice in one enumeration (outside compiler blocks within it)
 };
 
 // What a problem is about: blocks, procedures, constants or include files.

@@ -1,5 +1,6 @@
 #include "collect/form_conversion.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -111,51 +112,139 @@ bool InsideCall(const Text& line, size_t position) {
   return depth > 0;
 }
 
-// The text between the first double quote of the line and the next one.
-bool QuotedText(const Text& line, Text& text) {
-  const size_t open = line.find(U'"');
-  if (open == Text::npos) return false;
-  const size_t close = line.find(U'"', open + 1);
-  if (close == Text::npos) return false;
-  text = line.substr(open + 1, close - open - 1);
-  return true;
+// The file argument of the loading call whose "(" stands at `open`: `plain` when it is one string
+// literal (then `file` is its text); else `file` gets the first string among the arguments, if
+// any, whose extension still tells the decoder (`Dir$ + "logo.png"`).
+void FileArgument(const Text& line, size_t open, Text& file, bool& plain) {
+  const pb::CallArguments call = pb::ReadCallArguments(line, open);
+  plain = false;
+  file.clear();
+  if (call.commas.empty()) return;
+  const size_t end = std::min(call.commas.size() > 1 ? call.commas[1] : call.close, line.size());
+  const size_t begin = pb::SkipBlanks(line, call.commas[0] + 1, end);
+  TextView text;
+  size_t after = 0;
+  if (pb::PlainString(line, begin, text, after) && pb::SkipBlanks(line, after, end) == end) {
+    plain = true;
+    file = Text(text);
+    return;
+  }
+  for (size_t i = begin; i < end; ++i) {
+    if (!pb::StartsString(line, i)) continue;
+    if (pb::PlainString(line, i, text, after)) file = Text(text);
+    return;
+  }
 }
 
-// Image and font loading outside procedures is recorded; a line whose constant or file name
-// cannot be cut out gives no record. Objects without a constant keep their loading line as written.
-// True when the line was recorded: it then reaches the common file through the resource sections.
-bool RecordResources(const Text& line, SourceModel& model) {
-  constexpr TextView kLoadImage = U"LOADIMAGE(";
-  constexpr TextView kLoadFont = U"LOADFONT(";
-  bool recorded = false;
-  if (const size_t call = UncommentedCall(line, kLoadImage); call != 0) {
-    ImageRecord image;
-    if (ConstantArgument(line, call, kLoadImage, image.Name) && QuotedText(line, image.File)) {
-      if (IsUnnamedObject(image.Name)) {
-        model.ListUnnamedImage.push_back({std::move(image.File), line});
-      } else {
-        // A load inside another call (`Define x = ImageID(LoadImage(#Logo, ...))`) keeps its line,
-        // so that what the line declares stays.
-        if (InsideCall(line, call)) image.Line = line;
-        model.ListImage.push_back(std::move(image));
-      }
-      recorded = true;
+// The image decoders a line outside procedures calls (`UseJPEGImageDecoder()`), into
+// ListFormDecoders.
+void RecordDecoders(const Text& line, SourceModel& model) {
+  // Most lines call none; the search is cheaper than reading the line.
+  if (FindNoCase(line, U"IMAGEDECODER", 1) == 0) return;
+  for (const pb::Span& span : pb::Statements(line)) {
+    const Text word = pb::FirstWord(line, span);
+    if (!word.starts_with(U"USE") || !word.ends_with(U"IMAGEDECODER")) continue;
+    std::vector<Text>& decoders = model.ListFormDecoders;
+    if (std::find(decoders.begin(), decoders.end(), word) == decoders.end()) {
+      decoders.push_back(word);
     }
   }
-  if (const size_t call = UncommentedCall(line, kLoadFont); call != 0) {
-    FontRecord font;
-    if (ConstantArgument(line, call, kLoadFont, font.Name)) {
-      if (IsUnnamedObject(font.Name)) {
-        model.LinesUnnamedFonts.emplace_back(line);
-      } else {
-        font.Line = line;
-        model.ListFont.push_back(std::move(font));
-      }
-      recorded = true;
-    }
-  }
-  return recorded;
 }
+
+// Records the image and font loading of lines outside procedures, each in the compiler blocks it
+// stands in.
+class ResourceRecorder {
+ public:
+  ResourceRecorder(const Text& path, SourceModel& model, RunLog& log)
+      : path_(path), model_(model), log_(log) {}
+
+  // True when the line was recorded: it then reaches the common file through the resource
+  // sections. A line whose constant cannot be cut out gives no record.
+  bool Record(const Text& line, const InlineImages& blocks) {
+    bool recorded = false;
+    if (const size_t call = UncommentedCall(line, kLoadImage); call != 0) {
+      recorded = RecordImage(line, call, blocks) || recorded;
+    }
+    if (const size_t call = UncommentedCall(line, kLoadFont); call != 0) {
+      recorded = RecordFont(line, call, blocks) || recorded;
+    }
+    return recorded;
+  }
+
+ private:
+  static constexpr TextView kLoadImage = U"LOADIMAGE(";
+  static constexpr TextView kLoadFont = U"LOADFONT(";
+
+  // The line as carried: the call alone when it stands in a block statement (`If LoadImage(...)`),
+  // with a note, else the line.
+  Text Carried(const Text& line, size_t call, TextView object) {
+    Text alone = CallOfBlockStatement(line, call - 1);
+    if (alone.empty()) return line;
+    log_.WriteLog(CallAloneNote(line, path_, alone, object, U"loaded"));
+    return alone;
+  }
+
+  bool RecordImage(const Text& line, size_t call, const InlineImages& blocks) {
+    ImageRecord image;
+    if (!ConstantArgument(line, call, kLoadImage, image.Name)) return false;
+    const Text carried = Carried(line, call, U"image");
+    const size_t at = carried == line ? call - 1 : 0;
+    bool plain = false;
+    FileArgument(carried, at + kLoadImage.size() - 1, image.File, plain);
+    blocks.Wrap(image.Before, image.After);
+    if (IsUnnamedObject(image.Name)) {
+      model_.ListUnnamedImage.push_back({std::move(image.File), carried, Text(),
+                                         std::move(image.Before), std::move(image.After)});
+      return true;
+    }
+    // A load inside another call (`Define x = ImageID(LoadImage(#Logo, ...))`) keeps its line, so
+    // that what the line declares stays; so does a load whose file is no plain string
+    // (`LoadImage(#Img, File$)`), which a line made from the file name would lose.
+    if (!plain || InsideCall(carried, at + 1)) image.Line = carried;
+    // Its file then names no file of its own that a load in the form code could share (the
+    // decoders come from the form's own decoder lines).
+    if (!plain) image.File.clear();
+    for (ImageRecord& first : model_.ListImage) {
+      if (UpperCase(Trim(first.Name)) != UpperCase(Trim(image.Name))) continue;
+      first.Reloads.push_back(std::move(image));
+      return true;
+    }
+    model_.ListImage.push_back(std::move(image));
+    return true;
+  }
+
+  bool RecordFont(const Text& line, size_t call, const InlineImages& blocks) {
+    FontRecord font;
+    if (!ConstantArgument(line, call, kLoadFont, font.Name)) return false;
+    font.Line = Carried(line, call, U"font");
+    blocks.Wrap(font.Before, font.After);
+    if (IsUnnamedObject(font.Name)) {
+      AddWrapped(font, model_.LinesUnnamedFonts);
+      return true;
+    }
+    for (FontRecord& first : model_.ListFont) {
+      if (UpperCase(Trim(first.Name)) != UpperCase(Trim(font.Name))) continue;
+      // Loaded again (in another compiler branch, say): its lines follow the first load's, and
+      // its constant is enumerated once.
+      TextList after;
+      AddWrapped(font, after);
+      first.After.insert(first.After.end(), after.begin(), after.end());
+      return true;
+    }
+    model_.ListFont.push_back(std::move(font));
+    return true;
+  }
+
+  static void AddWrapped(const FontRecord& font, TextList& out) {
+    out.insert(out.end(), font.Before.begin(), font.Before.end());
+    out.emplace_back(font.Line);
+    out.insert(out.end(), font.After.begin(), font.After.end());
+  }
+
+  const Text& path_;
+  SourceModel& model_;
+  RunLog& log_;
+};
 
 // A procedure head or declaration: its name and the text between its parentheses.
 struct ProcedureHead {
@@ -229,7 +318,8 @@ class FileConverter {
         model_(model),
         log_(log),
         result_(result),
-        images_(path, project_dir) {}
+        images_(path, project_dir),
+        resources_(path, model, log) {}
 
   void Convert(const TextList& lines) {
     if (form_file_) facts_ = ReadFormFacts(lines);
@@ -261,7 +351,8 @@ class FileConverter {
       if (!in_procedure_) {
         // `Global Img = LoadImage(#PB_Any, ...)` is a loading line first: it must follow the
         // decoder lines, so it goes to the image section alone, its Global kept.
-        const bool loads = images_.ReadOutside(line) || RecordResources(line, model_);
+        const bool loads = images_.ReadOutside(line) || resources_.Record(line, images_);
+        if (!loads) RecordDecoders(line, model_);
         if (!loads && form_file_ &&
             pb::IsGlobalDeclaration(pb::FirstWord(line, {0, line.size()}))) {
           model_.LinesGlobals.emplace_back(line);
@@ -290,6 +381,7 @@ class FileConverter {
   RunLog& log_;
   FormConversion& result_;
   InlineImages images_;
+  ResourceRecorder resources_;
   FormFacts facts_;
   Text converted_;  // a line of a form file converted, its buffer kept from line to line
   bool in_procedure_ = false;

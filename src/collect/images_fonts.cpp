@@ -21,10 +21,15 @@ constexpr size_t kImageArgumentComma = 5;
 // from the front of the list would find it.
 using ImageIndex = std::unordered_map<Text, size_t>;
 
+// An image loaded only inside compiler blocks is not loaded on every system, and one without a
+// file name of its own is loaded from an expression: the form code's loads get their own constant.
 ImageIndex IndexImagesByFile(const std::vector<ImageRecord>& images) {
   ImageIndex index;
   index.reserve(images.size());
-  for (size_t i = 0; i < images.size(); ++i) index.emplace(UpperCase(images[i].File), i);
+  for (size_t i = 0; i < images.size(); ++i) {
+    if (!images[i].Before.empty() || images[i].File.empty()) continue;
+    index.emplace(UpperCase(images[i].File), i);
+  }
   return index;
 }
 
@@ -86,11 +91,30 @@ void NeedDecoderFor(const Text& file, Decoders& needed) {
   if (ext == U"TGA") needed.tga = true;
 }
 
-// Images without a constant of their own are loaded by their own lines and need decoders too.
+// Images without a constant of their own are loaded by their own lines and need decoders too. An
+// image whose file is no plain string (`LoadImage(#PB_Any, File$)`) tells no type: it gets the
+// decoders its form used.
 Decoders NeededDecoders(const SourceModel& model) {
   Decoders needed;
-  for (const ImageRecord& image : model.ListImage) NeedDecoderFor(image.File, needed);
-  for (const UnnamedImage& image : model.ListUnnamedImage) NeedDecoderFor(image.File, needed);
+  bool unknown = false;
+  const auto need = [&](const Text& file) {
+    if (file.empty()) unknown = true;
+    NeedDecoderFor(file, needed);
+  };
+  for (const ImageRecord& image : model.ListImage) {
+    need(image.File);
+    for (const ImageRecord& again : image.Reloads) need(again.File);
+  }
+  for (const UnnamedImage& image : model.ListUnnamedImage) need(image.File);
+  if (!unknown) return needed;
+  for (const Text& decoder : model.ListFormDecoders) {
+    if (decoder == U"USEJPEGIMAGEDECODER" || decoder == U"USEJPEG2000IMAGEDECODER") {
+      needed.jpeg = true;
+    }
+    if (decoder == U"USEPNGIMAGEDECODER") needed.png = true;
+    if (decoder == U"USETIFFIMAGEDECODER") needed.tiff = true;
+    if (decoder == U"USETGAIMAGEDECODER") needed.tga = true;
+  }
   return needed;
 }
 
@@ -101,12 +125,26 @@ void AddWrapped(const TextList& before, const Text& line, const TextList& after,
   out.insert(out.end(), after.begin(), after.end());
 }
 
-// An image of ListImage: the form's own line, or `made` for an image the run loads.
-void AddImageLine(const ImageRecord& image, Text made, TextList& out) {
-  if (image.Line.empty()) {
-    out.emplace_back(std::move(made));
-  } else {
-    AddWrapped(image.Before, image.Line, image.After, out);
+// The data label of an image: its Name without the first character ("#"); a further load of the
+// same constant (`again`, 1 for the first) gets a label of its own.
+Text ImageLabel(const ImageRecord& image, size_t again = 0) {
+  Text label = image.Name.empty() ? Text() : Trim(image.Name).substr(1);
+  if (again != 0) label += U"_Load" + Decimal(static_cast<int64_t>(again) + 1);
+  return label;
+}
+
+// An image of ListImage and its further loads, each in its compiler blocks: the form's own line,
+// or the line `make(image, label)` gives for an image the run loads.
+template <typename Make>
+void AddImageLines(const ImageRecord& image, Make make, TextList& out) {
+  const auto add = [&](const ImageRecord& one, const Text& label) {
+    AddWrapped(one.Before, one.Line.empty() ? make(one, label) : one.Line, one.After, out);
+  };
+  add(image, ImageLabel(image));
+  for (size_t i = 0; i < image.Reloads.size(); ++i) {
+    ImageRecord again = image.Reloads[i];
+    again.Name = image.Name;
+    add(again, ImageLabel(image, i + 1));
   }
 }
 
@@ -127,11 +165,6 @@ void AddDecoderLines(const Decoders& needed, TextList& out) {
   if (needed.Any()) out.emplace_back(Text());
 }
 
-// The data label of an image: its Name without the first character ("#").
-Text ImageLabel(const ImageRecord& image) {
-  return image.Name.empty() ? Text() : image.Name.substr(1);
-}
-
 Text Quoted(const Text& text) { return kQuote + text + kQuote; }
 
 // An image the form catches itself keeps its own line and its own DataSection, under every switch.
@@ -141,21 +174,37 @@ void AddCatchImages(const SourceModel& model, TextList& out) {
   const std::vector<ImageRecord>& images = model.ListImage;
   out.push_back(U";- Catch Images");
   for (const ImageRecord& image : images) {
-    AddImageLine(image, U"CatchImage(" + image.Name + U", ?" + ImageLabel(image) + U")", out);
+    AddImageLines(
+        image,
+        [](const ImageRecord& one, const Text& label) {
+          return U"CatchImage(" + one.Name + U", ?" + label + U")";
+        },
+        out);
   }
   AddUnnamedImages(model.ListUnnamedImage, out);
   out.emplace_back(Text());
   out.push_back(U";- Images");
   out.push_back(U"DataSection");
+  // The data of an image loaded in compiler blocks stands in the same blocks: its file may exist
+  // only where it was loaded.
+  const auto add_data = [&out](const TextList& before, const Text& label, const Text& file,
+                               const TextList& after) {
+    out.insert(out.end(), before.begin(), before.end());
+    out.emplace_back(U"  " + label + U":");
+    out.emplace_back(U"  IncludeBinary " + Quoted(file));
+    out.insert(out.end(), after.begin(), after.end());
+  };
   for (const ImageRecord& image : images) {
-    if (CaughtByForm(image)) continue;
-    out.emplace_back(U"  " + ImageLabel(image) + U":");
-    out.emplace_back(U"  IncludeBinary " + Quoted(image.File));
+    if (!CaughtByForm(image)) add_data(image.Before, ImageLabel(image), image.File, image.After);
+    for (size_t i = 0; i < image.Reloads.size(); ++i) {
+      const ImageRecord& again = image.Reloads[i];
+      if (!CaughtByForm(again))
+        add_data(again.Before, ImageLabel(image, i + 1), again.File, again.After);
+    }
   }
   for (const UnnamedImage& image : model.ListUnnamedImage) {
     if (image.Label.empty()) continue;
-    out.emplace_back(U"  " + image.Label + U":");
-    out.emplace_back(U"  IncludeBinary " + Quoted(image.File));
+    add_data(image.Before, image.Label, image.File, image.After);
   }
   out.push_back(U"EndDataSection");
   out.insert(out.end(), model.LinesImageData.begin(), model.LinesImageData.end());
@@ -164,7 +213,12 @@ void AddCatchImages(const SourceModel& model, TextList& out) {
 void AddLoadImages(const SourceModel& model, TextList& out) {
   out.push_back(U";- Load Images");
   for (const ImageRecord& image : model.ListImage) {
-    AddImageLine(image, U"LoadImage(" + image.Name + U", " + Quoted(image.File) + U")", out);
+    AddImageLines(
+        image,
+        [](const ImageRecord& one, const Text&) {
+          return U"LoadImage(" + one.Name + U", " + Quoted(one.File) + U")";
+        },
+        out);
   }
   AddUnnamedImages(model.ListUnnamedImage, out);
   out.emplace_back(Text());
@@ -188,7 +242,11 @@ size_t ImageArgumentStart(const Text& line, const pb::CallArguments& call) {
 void BuildFontSection(SourceModel& model) {
   model.LinesFonts.clear();
   model.LinesFonts.push_back(U";- Load Font");
-  for (const FontRecord& font : model.ListFont) model.LinesFonts.emplace_back(font.Line);
+  for (const FontRecord& font : model.ListFont) {
+    model.LinesFonts.insert(model.LinesFonts.end(), font.Before.begin(), font.Before.end());
+    model.LinesFonts.emplace_back(font.Line);
+    model.LinesFonts.insert(model.LinesFonts.end(), font.After.begin(), font.After.end());
+  }
   for (const Line& line : model.LinesUnnamedFonts) model.LinesFonts.emplace_back(line);
   model.LinesFonts.emplace_back(Text());
 }

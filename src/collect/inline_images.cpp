@@ -28,13 +28,7 @@ bool ReadCatch(const Text& line, Text& name, std::vector<Text>& labels, Text& al
   if (at == 0 || at - 1 >= code_end) return false;
   const size_t open = at - 1 + kCatchImageKey.size() - 1;
   const size_t close = pb::ClosingParen(line, open, code_end);
-  for (const pb::Span& span : pb::Statements(line)) {
-    if (at - 1 < span.begin || at - 1 >= span.end) continue;
-    if (pb::ReadStatement(line, span).keyword != nullptr && close < code_end) {
-      alone = line.substr(at - 1, close - (at - 1) + 1);
-    }
-    break;
-  }
+  alone = CallOfBlockStatement(line, at - 1);
   const std::vector<size_t> items = pb::ListItems(line, open + 1, close);
   const size_t first_end = items.size() > 1 ? items[1] - 1 : close;
   name = Trim(TextView(line).substr(open + 1, first_end - open - 1), U" \t");
@@ -72,6 +66,15 @@ bool IncludeBinaryName(TextView line, pb::Span span, bool& plain, size_t& begin,
   return true;
 }
 
+// The image the form loads from disk under the constant `name`, or nullptr.
+ImageRecord* LoadedBefore(SourceModel& model, const Text& name) {
+  const Text upper = UpperCase(Trim(name));
+  for (ImageRecord& image : model.ListImage) {
+    if (UpperCase(Trim(image.Name)) == upper) return &image;
+  }
+  return nullptr;
+}
+
 // The image the form already catches under the constant `name`, or nullptr.
 ImageRecord* CaughtBefore(SourceModel& model, const Text& name) {
   const Text upper = UpperCase(name);
@@ -82,6 +85,28 @@ ImageRecord* CaughtBefore(SourceModel& model, const Text& name) {
 }
 
 }  // namespace
+
+Text CallOfBlockStatement(const Text& line, size_t at) {
+  const size_t code_end = pb::CodeEnd(line);
+  const size_t open = line.find(U'(', at);
+  if (open == Text::npos || open >= code_end) return {};
+  const size_t close = pb::ClosingParen(line, open, code_end);
+  if (close >= code_end) return {};
+  for (const pb::Span& span : pb::Statements(line)) {
+    if (at < span.begin || at >= span.end) continue;
+    if (pb::ReadStatement(line, span).keyword == nullptr) return {};
+    return line.substr(at, close - at + 1);
+  }
+  return {};
+}
+
+Text CallAloneNote(const Text& written, const Text& path, const Text& call, TextView object,
+                   TextView done) {
+  return U" -> Note: " + Trim(written, U" \t") + U" of " + path +
+         U" is carried into CommonFile.pb as " + call +
+         U": the block it opens is not carried along, so the " + Text(object) + U" is " +
+         Text(done) + U" whatever the call returns";
+}
 
 bool IsUnnamedObject(TextView name) {
   const TextView trimmed = TrimView(TrimView(name), U"\t");
@@ -276,10 +301,7 @@ void InlineImages::Finish(SourceModel& model, RunLog& log) {
     Text file;
     if (!place(caught, file, false)) continue;
     if (!caught.written.empty()) {
-      log.WriteLog(U" -> Note: " + Trim(caught.written, U" \t") + U" of " + path_ +
-                   U" is carried into CommonFile.pb as " + caught.line +
-                   U": the block it opens is not carried along, so the image is caught "
-                   U"whatever the call returns");
+      log.WriteLog(CallAloneNote(caught.written, path_, caught.line, U"image", U"caught"));
     }
     if (IsUnnamedObject(caught.name)) {
       model.ListUnnamedImage.push_back(
@@ -291,6 +313,11 @@ void InlineImages::Finish(SourceModel& model, RunLog& log) {
       after.insert(after.end(), caught.before.begin(), caught.before.end());
       after.emplace_back(caught.line);
       after.insert(after.end(), caught.after.begin(), caught.after.end());
+    } else if (ImageRecord* loaded = LoadedBefore(model, caught.name)) {
+      // The form loads the constant from disk too: the catch follows that load, and the constant
+      // is enumerated once.
+      loaded->Reloads.push_back(
+          {caught.name, std::move(file), caught.line, caught.before, caught.after});
     } else {
       model.ListImage.push_back(
           {caught.name, std::move(file), caught.line, caught.before, caught.after});
@@ -315,6 +342,19 @@ void InlineImages::Finish(SourceModel& model, RunLog& log) {
 
 void EmbedUnnamedImages(SourceModel& model, RunLog& log) {
   constexpr TextView kLoadImageKey = U"LOADIMAGE(";
+  // An image with a constant whose loading line is kept as written (its file is no plain string,
+  // or the load stands inside another call) is loaded the way the line says.
+  const auto note_kept = [&](const ImageRecord& image) {
+    const size_t at = FindNoCase(image.Line, kLoadImageKey, 1);
+    if (at == 0 || at - 1 >= pb::CodeEnd(image.Line)) return;
+    log.WriteLog(U" -> Note: " + Trim(image.Line, U" \t") +
+                 U" stays a load from disk although Image_Include is on: the line is kept as "
+                 U"written, so the program needs that file at run time");
+  };
+  for (const ImageRecord& image : model.ListImage) {
+    note_kept(image);
+    for (const ImageRecord& again : image.Reloads) note_kept(again);
+  }
   int64_t counter = 0;
   for (UnnamedImage& image : model.ListUnnamedImage) {
     const Text& line = image.Line;

@@ -29,6 +29,10 @@ class InlineImages {
   // their DataSections into LinesImageData; a note for each image that cannot be carried.
   void Finish(SourceModel& model, RunLog& log);
 
+  // The lines that put a line read now into the compiler blocks (CompilerIf, CompilerSelect) open
+  // around it, with its branch, and the lines that end them.
+  void Wrap(TextList& before, TextList& after) const;
+
  private:
   // A CompilerIf or CompilerSelect open around the lines read: its opening statement and the
   // branch being read (CompilerElse, CompilerCase ...; empty in the first branch of a CompilerIf).
@@ -56,8 +60,6 @@ class InlineImages {
   void ReadSectionLine(const Text& line);
   // Follows the compiler blocks a line outside procedures and DataSections opens, enters or ends.
   void FollowCompilerBlocks(const Text& line);
-  // The lines that put what follows into the compiler blocks open now, and those that end them.
-  void Wrap(TextList& before, TextList& after) const;
   Text ResolvedIncludeLine(const Text& line, RunLog& log) const;
   // The section that defines `label` (upper case) and the label's index in it; false when none.
   bool FindLabel(const Text& label, size_t& section, size_t& index) const;
@@ -77,8 +79,18 @@ class InlineImages {
 // (`Img = LoadImage(#PB_Any, "x.png")`) is caught from the program's data instead: its call becomes
 // `CatchImage(#PB_Any, ?MyImageAny_<n>)` and the file goes into the image DataSection. A call this
 // cannot rewrite (a file name that is no plain string, flags) stays a load from disk, named in a
-// note.
+// note, and so does an image with a constant whose loading line is kept as written.
 void EmbedUnnamedImages(SourceModel& model, RunLog& log);
+
+// The call whose name starts at the 0-based `at` of `line` (its ")" before any comment) when it
+// stands in a statement of a block keyword (`If LoadFont(#Font, "Arial", 10)`): a line carried out
+// of its block is carried as the call alone, since the block's end does not come along. Else empty.
+Text CallOfBlockStatement(const Text& line, size_t at);
+
+// The note for a line carried as the call alone: "... so the <object> is <done> whatever the call
+// returns".
+Text CallAloneNote(const Text& written, const Text& path, const Text& call, TextView object,
+                   TextView done);
 
 // Whether the first argument of a loading call gives the object no constant of its own: #PB_Any or
 // a plain number.

@@ -198,6 +198,32 @@ TEST(CompileCheckTest, ConstantsBeforeTheirUse) {
       options);
 }
 
+// A constant listed twice in one enumeration is declared twice; branches of a compiler block
+// inside it, another enumeration, or an enumeration in each branch of a compiler block are not.
+TEST(CompileCheckTest, ConstantListedTwiceInAnEnumeration) {
+  RunCases({
+      {"listed twice, in another case and with a value",
+       "Enumeration\n  #Img\n  #Logo\n  #IMG\n  #Logo = 7\nEndEnumeration\nx = #Img + #Logo",
+       {"/p/Main.pb:4: #IMG is listed twice in an enumeration",
+        "/p/Main.pb:5: #Logo is listed twice in an enumeration"}},
+      {"one entry per branch of a compiler block",
+       "Enumeration\nCompilerIf #PB_Compiler_OS = #PB_OS_Linux\n  #Icon\nCompilerElse\n  #Icon\n"
+       "CompilerEndIf\nEndEnumeration",
+       {}},
+      {"an enumeration in each branch",
+       "CompilerIf #PB_Compiler_OS = #PB_OS_Linux\nEnumeration\n  #Icon\nEndEnumeration\n"
+       "CompilerElse\nEnumeration\n  #Icon\nEndEnumeration\nCompilerEndIf",
+       {}},
+      {"the language's own constant, as the form designer lists it",
+       "Enumeration FormGadget\n  #PB_Any\n  #Button\n  #PB_Any\nEndEnumeration",
+       {}},
+      {"each enumeration has entries of its own",
+       "Enumeration Window\n  #Win\nEndEnumeration\nEnumeration Other\n  #Win_Button\n"
+       "  #Font\nEndEnumeration",
+       {}},
+  });
+}
+
 TEST(CompileCheckTest, IncludeFilesInCompileOrder) {
   const Files files = {
       {"/p/Main.pb",

@@ -177,10 +177,11 @@ TEST_F(ConvertFormFilesTest, ImageAndFontRecordsOutsideProcedures) {
       "; LoadImage(#Img_1, \"x.png\")\n"
       "LoadImage(#Img_2, \"x.png\") ; loaded twice\n"
       "loadimage( #Img_3 ,\"x.png\")\n"
-      "LoadImage(#Img_4, File$)\n"            // no quotes: no record
-      "LoadImage(#Img_5)\n"                   // no comma: no record
-      "Debug \"a\" : LoadImage(#Img_6, p)\n"  // the first quotes of the line give File
-      "x = LoadImage(\n"                      // nothing after the parenthesis
+      "LoadImage(#Img_4, File$)\n"             // no quotes: the line is kept
+      "LoadImage(#Img_5)\n"                    // no comma: no record
+      "LoadImage(#Img_7, Dir$ + \"x.png\")\n"  // no plain string: no File either
+      "Debug \"a\" : LoadImage(#Img_6, p)\n"   // quotes outside the call give no File
+      "x = LoadImage(\n"                       // nothing after the parenthesis
       "LoadFont(#Font_Big, \"Arial\", 16)\n"
       "; LoadFont(#Font_Off, \"Arial\", 8)\n"
       "LoadFont(#Font_Bad)\n"
@@ -192,11 +193,16 @@ TEST_F(ConvertFormFilesTest, ImageAndFontRecordsOutsideProcedures) {
   const std::vector<std::pair<Text, Text>> expected_images = {{U"#Img_0", U"icons/open.png"},
                                                               {U"#Img_2", U"x.png"},
                                                               {U" #Img_3 ", U"x.png"},
-                                                              {U"#Img_6", U"a"},
+                                                              {U"#Img_4", U""},
+                                                              {U"#Img_7", U""},
+                                                              {U"#Img_6", U""},
                                                               {U"#Img_End", U"end.png"}};
   std::vector<std::pair<Text, Text>> images;
   for (const ImageRecord& r : model_.ListImage) images.emplace_back(r.Name, r.File);
   EXPECT_EQ(images, expected_images);
+  EXPECT_EQ(model_.ListImage[0].Line, U"");
+  EXPECT_EQ(model_.ListImage[3].Line, U"LoadImage(#Img_4, File$)");
+  EXPECT_EQ(model_.ListImage[5].Line, U"Debug \"a\" : LoadImage(#Img_6, p)");
   ASSERT_EQ(model_.ListFont.size(), 1u);
   EXPECT_EQ(model_.ListFont[0].Name, U"#Font_Big");
   EXPECT_EQ(model_.ListFont[0].Line, U"LoadFont(#Font_Big, \"Arial\", 16)");
@@ -247,6 +253,77 @@ TEST_F(ConvertFormFilesTest, LoadsInsideOtherCallsAreReadFromTheirOwnArgument) {
   EXPECT_EQ(model_.ListImage[0].Line, U"Define Named = ImageID(LoadImage(#Named, \"named.png\"))");
   EXPECT_EQ(model_.ListImage[1].Name, U"#Plain");
   EXPECT_EQ(model_.ListImage[1].Line, U"");
+}
+
+// Loads outside procedures keep the compiler blocks they stand in; a load in a block statement
+// (`If LoadFont(...)`) is carried as the call alone, with a note; a constant loaded again (one
+// file per system) is enumerated once, its further loads kept with their own blocks.
+TEST_F(ConvertFormFilesTest, LoadsKeepTheirCompilerBlocksAndLeaveBlockStatements) {
+  Add("Form.pbf",
+      "CompilerIf #PB_Compiler_OS = #PB_OS_Windows\n"
+      "  LoadFont(#Font_UI, \"Segoe UI\", 9)\n"
+      "  LoadImage(#Img_Icon, \"icon.ico\")\n"
+      "CompilerElse\n"
+      "  LoadFont(#Font_UI, \"DejaVu Sans\", 9)\n"
+      "  LoadImage(#Img_Icon, \"icon.png\")\n"
+      "  Img_Any = LoadImage(#PB_Any, File$)\n"
+      "CompilerEndIf\n"
+      "CompilerSelect #PB_Compiler_OS\n"
+      "  CompilerCase #PB_OS_Linux\n"
+      "    Small = LoadFont(#PB_Any, \"Mono\", 7)\n"
+      "CompilerEndSelect\n"
+      "If LoadFont(#Font2, \"Arial\", 12) ; big\n"
+      "  SetGadgetFont(#PB_Default, FontID(#Font2))\n"
+      "EndIf\n"
+      "If LoadImage(#PB_Any, \"a.png\")\n"
+      "EndIf\n"
+      "LoadImage(#Img_Logo, \"logo.png\")\n"
+      "CatchImage(#Img_Logo, ?Logo)\n"
+      "DataSection\n  Logo: : IncludeBinary \"logo.png\"\nEndDataSection\n");
+  Convert();
+  const Lines windows = {U"CompilerIf #PB_Compiler_OS = #PB_OS_Windows"};
+  const Lines other = {U"CompilerIf #PB_Compiler_OS = #PB_OS_Windows", U"CompilerElse"};
+  const Lines end_if = {U"CompilerEndIf"};
+  ASSERT_EQ(model_.ListFont.size(), 2u);
+  EXPECT_EQ(model_.ListFont[0].Name, U"#Font_UI");
+  EXPECT_EQ(model_.ListFont[0].Line, U"  LoadFont(#Font_UI, \"Segoe UI\", 9)");
+  EXPECT_EQ(model_.ListFont[0].Before, windows);
+  EXPECT_EQ(model_.ListFont[0].After,
+            Concat({end_if, other, {U"  LoadFont(#Font_UI, \"DejaVu Sans\", 9)"}, end_if}));
+  EXPECT_EQ(model_.ListFont[1].Line, U"LoadFont(#Font2, \"Arial\", 12)");
+  EXPECT_TRUE(model_.ListFont[1].Before.empty());
+  EXPECT_EQ(model_.LinesUnnamedFonts,
+            (Lines{U"CompilerSelect #PB_Compiler_OS", U"CompilerCase #PB_OS_Linux",
+                   U"    Small = LoadFont(#PB_Any, \"Mono\", 7)", U"CompilerEndSelect"}));
+  ASSERT_EQ(model_.ListImage.size(), 2u);
+  // Loaded from disk and caught as well: one constant, the catch after the load.
+  ASSERT_EQ(model_.ListImage[1].Reloads.size(), 1u);
+  EXPECT_EQ(model_.ListImage[1].Reloads[0].Line, U"CatchImage(#Img_Logo, ?Logo)");
+  const ImageRecord& icon = model_.ListImage[0];
+  EXPECT_EQ(icon.File, U"icon.ico");
+  EXPECT_EQ(icon.Before, windows);
+  EXPECT_EQ(icon.After, end_if);
+  ASSERT_EQ(icon.Reloads.size(), 1u);
+  EXPECT_EQ(icon.Reloads[0].File, U"icon.png");
+  EXPECT_EQ(icon.Reloads[0].Line, U"");
+  EXPECT_EQ(icon.Reloads[0].Before, other);
+  ASSERT_EQ(model_.ListUnnamedImage.size(), 2u);
+  EXPECT_EQ(model_.ListUnnamedImage[0].Line, U"  Img_Any = LoadImage(#PB_Any, File$)");
+  EXPECT_EQ(model_.ListUnnamedImage[0].File, U"");
+  EXPECT_EQ(model_.ListUnnamedImage[0].Before, other);
+  EXPECT_EQ(model_.ListUnnamedImage[1].Line, U"LoadImage(#PB_Any, \"a.png\")");
+  EXPECT_EQ(model_.ListUnnamedImage[1].File, U"a.png");
+  const std::string path = dir_ / "Form.pbf";
+  EXPECT_EQ(log_.lines,
+            (std::vector<Text>{
+                U" -> Note: If LoadFont(#Font2, \"Arial\", 12) ; big of " + FromUtf8(path) +
+                    U" is carried into CommonFile.pb as LoadFont(#Font2, \"Arial\", 12): the "
+                    U"block it opens is not carried along, so the font is loaded whatever the "
+                    U"call returns",
+                U" -> Note: If LoadImage(#PB_Any, \"a.png\") of " + FromUtf8(path) +
+                    U" is carried into CommonFile.pb as LoadImage(#PB_Any, \"a.png\"): the "
+                    U"block it opens is not carried along, so the image is loaded whatever the "
+                    U"call returns"}));
 }
 
 // The designer's Global lines outside procedures are kept (form files only); an indented one and
