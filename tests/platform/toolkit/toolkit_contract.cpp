@@ -588,6 +588,10 @@ TEST_P(ToolkitContract, FolderWatch) {
   EXPECT_FALSE(tk().WatchFolders(kDialog, {folder})) << "no such window";
 
   ASSERT_EQ(Open(kDialog, 300, 200, U"Watch", kDialogFlags), kDialog);
+  if (!user().WatchesFolders()) {
+    EXPECT_FALSE(tk().WatchFolders(kDialog, {folder})) << "the program must poll instead";
+    return;
+  }
   tk().AddWindowTimer(kDialog, 3, 50);
   ASSERT_TRUE(tk().WatchFolders(kDialog, {folder}));
   FolderEvents(tk(), kDialog, milliseconds(200), 99);  // whatever the start of the watch gives
