@@ -519,6 +519,9 @@ void HandleEvent(App& app, const Event& event) {
     case EventKind::kTimer:
       if (event.window == kWindowMain && event.object == kTimerWatchForms) OnWatchTimer(app);
       return;
+    case EventKind::kFolderChanged:
+      if (event.window == kWindowMain) OnWatchTimer(app);
+      return;
     default:
       return;
   }

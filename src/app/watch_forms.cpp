@@ -21,7 +21,11 @@ struct DesktopWatch {
   WriteNoticer noticer{CurrentWrites()};
   UseWriteSink noticing{noticer};
   FormWatch watch;
-  Text project;  // the project whose setting the check mark shows
+  Text project;                  // the project whose setting the check mark shows
+  std::vector<Text> folders;     // the folders the toolkit watches for us
+  bool folders_asked = false;    // the toolkit has been asked to watch `folders`
+  bool folders_watched = false;  // the toolkit reports their changes
+  int tick = 0;                  // the timer's interval now, in milliseconds
   bool on = false;
   bool run_seen = false;  // a run has started since watching was turned on
 };
@@ -32,6 +36,9 @@ constexpr TextView kWatchGroup = U"WatchForms";
 constexpr TextView kProjectKey = U"Project";
 constexpr TextView kWatchKey = U"Watch";
 constexpr int kWatchTickMilliseconds = static_cast<int>(kWatchPollInterval.count());
+// While the folders are watched and nothing is pending: a safety net for file systems whose
+// changes are never reported (network folders, some emulated systems).
+constexpr int kWatchSafetyMilliseconds = 2000;
 
 // The number n of the "Project<n>" entry of `project_file`, or the next free one with `free`.
 int64_t ProjectEntry(const PreferencesFile& prefs, const std::string& project_file, int64_t& free) {
@@ -73,6 +80,32 @@ void ShowWatchStatus(App& app) {
   if (!plain) return;
   const Text wanted = w.on && app.state.ProjectHasFile != 0 ? watching : path;
   if (shown != wanted) SetStatusText(app, wanted);
+}
+
+void SetTick(App& app, int milliseconds) {
+  DesktopWatch& w = *app.form_watch;
+  if (w.tick == milliseconds) return;
+  w.tick = milliseconds;
+  app.tk.AddWindowTimer(kWindowMain, kTimerWatchForms, milliseconds);
+}
+
+// Asks the toolkit to watch the folders of `forms` (none: no watch) when they are not the folders
+// watched already. Designers save by writing a new file and renaming it, so the folders are
+// watched, not the files.
+void WatchFoldersOf(App& app, const std::vector<std::string>& forms) {
+  DesktopWatch& w = *app.form_watch;
+  std::vector<Text> folders;
+  for (const std::string& form : forms) {
+    const Text folder = FromUtf8(DirectoryPart(form));
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+    }
+  }
+  std::sort(folders.begin(), folders.end());
+  if (w.folders_asked && folders == w.folders) return;
+  w.folders_asked = true;
+  w.folders = folders;
+  w.folders_watched = app.tk.WatchFolders(kWindowMain, folders);
 }
 
 // Takes what the forms hold now as what later saves are compared with.
@@ -138,7 +171,7 @@ void StartFormWatch(App& app) {
   // A tool's --generate run is one run; nothing is watched then.
   if (app.generate_and_quit) return;
   app.form_watch = std::make_shared<DesktopWatch>();
-  app.tk.AddWindowTimer(kWindowMain, kTimerWatchForms, kWatchTickMilliseconds);
+  SetTick(app, kWatchTickMilliseconds);
   FollowProject(app);
 }
 
@@ -168,9 +201,14 @@ void OnWatchTimer(App& app) {
   DesktopWatch& w = *app.form_watch;
   FollowProject(app);
   ShowWatchStatus(app);
-  if (!w.on) return;
+  if (!w.on) {
+    if (!w.folders.empty()) WatchFoldersOf(app, {});
+    SetTick(app, kWatchTickMilliseconds);
+    return;
+  }
   // A form added or removed since the last look is watched from now on.
   const std::vector<std::string> forms = WatchedForms(app);
+  WatchFoldersOf(app, forms);
   if (!app.run_active) {
     // The program's own writes outside a run (a conversion of the forms) start nothing either.
     const std::set<std::string> own = w.noticer.Take();
@@ -178,8 +216,11 @@ void OnWatchTimer(App& app) {
         forms.begin(), forms.end(), [&own](const std::string& f) { return own.count(f) != 0; });
     if (wrote_a_form || forms != w.watch.Files()) TakeFormsAsTheyAre(app);
   }
-  if (!w.watch.Due(FormWatch::Clock::now()) || !MayStartRun(app)) return;
-  StartGenerationRun(app);
+  const bool due = w.watch.Due(FormWatch::Clock::now());
+  if (due && MayStartRun(app)) StartGenerationRun(app);
+  // Looked at often while something is under way, slowly when the toolkit reports changes.
+  const bool busy = due || w.watch.Pending() || app.run_active;
+  SetTick(app, busy || !w.folders_watched ? kWatchTickMilliseconds : kWatchSafetyMilliseconds);
 }
 
 void WatchRunStarting(App& app) {
@@ -191,6 +232,8 @@ void WatchRunStarting(App& app) {
 void WatchRunEnded(App& app) {
   if (!app.form_watch) return;
   app.form_watch->watch.RunEnded(app.form_watch->noticer.Take());
+  // A save during the run is due after its quiet time.
+  if (app.form_watch->on) SetTick(app, kWatchTickMilliseconds);
 }
 
 }  // namespace corvane

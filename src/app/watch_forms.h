@@ -6,9 +6,11 @@
 //   Project1 = /home/me/app/app.pbm
 //   Project1Watch = 1
 //
-// The forms are polled on a timer of the main window (their size, time and identity), so a
-// designer's save by rename counts as much as one in place; a run starts once they have been
-// quiet for a moment, and the run's own writes start nothing.
+// The folders of the forms are watched through the toolkit; on a change, and on a slow timer for
+// systems whose watcher stays silent, the forms are looked at (their size, time and identity), so
+// a designer's save by rename counts as much as one in place. Until the change has settled they
+// are looked at often; a run starts once they have been quiet for a moment, and the run's own
+// writes start nothing. Where folders cannot be watched, the forms are looked at often all along.
 #pragma once
 
 #include <memory>
@@ -24,7 +26,8 @@ inline constexpr TextView kWatchFormsMenuText = U"&Watch Forms";
 void StartFormWatch(App& app);
 // The menu item: turns watching on or off for the current project and keeps the choice.
 int ToggleWatchForms(App& app);
-// The timer's tick: follows a change of project, keeps the status bar, starts a run when due.
+// The timer's tick, or a change in a watched folder: follows a change of project, keeps the
+// status bar, starts a run when due.
 void OnWatchTimer(App& app);
 // A run (any run) starts or has ended: what the forms hold then, and which changes were its own.
 void WatchRunStarting(App& app);

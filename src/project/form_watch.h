@@ -42,6 +42,9 @@ class FormWatch {
   // changed for the quiet time. The run that follows starts with RunStarting.
   bool Due(Clock::time_point now);
 
+  // True while a change seen by the last Due waits for its quiet time or its run.
+  bool Pending() const { return saved_during_run_ || last_seen_ != baseline_; }
+
   size_t Count() const { return files_.size(); }
   const std::vector<std::string>& Files() const { return files_; }
 

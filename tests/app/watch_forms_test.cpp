@@ -10,6 +10,7 @@
 #include "app/numbers.h"
 #include "app_test_util.h"
 #include "platform/fs/fs.h"
+#include "platform/fs/path.h"
 
 namespace corvane {
 namespace {
@@ -42,6 +43,12 @@ struct WatchProject {
     }
     WriteBytes(form + ".new", bytes + "; saved " + std::to_string(++saves) + "\n");
     std::filesystem::rename(testing::FsPath(form + ".new"), testing::FsPath(form));
+    // As the platform's folder watcher reports it (where there is one that reports).
+    if (reported) f.tk.ChangeInFolder(Folder());
+  }
+  Text Folder() const { return FromUtf8(DirectoryPart(AbsolutePath(form))); }
+  std::chrono::milliseconds Tick() const {
+    return f.tk.WindowTimerInterval(kWindowMain, kTimerWatchForms);
   }
   Step Save() {
     return Do([this] { Save("", ""); });
@@ -65,6 +72,7 @@ struct WatchProject {
   std::string project = f.dir / "demo.pbm";
   std::string form = f.dir / "demo.pbf";
   int saves = 0;
+  bool reported = true;
 };
 
 TEST(WatchFormsTest, ASaveRunsWithoutTheStartDialogAndTheRunsOwnWritesStartNothing) {
@@ -107,6 +115,56 @@ TEST(WatchFormsTest, ASaveRunsWithoutTheStartDialogAndTheRunsOwnWritesStartNothi
   EXPECT_EQ(w.Count(U"Ready."), 2u);
   EXPECT_EQ(w.Count(U"Cancel."), 1u);
   EXPECT_TRUE(w.f.tk.Requesters().empty());
+}
+
+// The folder of the forms is watched; the forms are looked at often only while a change is under
+// way, and a save the watcher does not report is still found by the slow look.
+TEST(WatchFormsTest, TheFormsFolderIsWatchedAndASilentWatcherMissesNothing) {
+  using std::chrono::milliseconds;
+  WatchProject w;
+  w.f.Run({
+      Do([&] {
+        EXPECT_TRUE(w.f.tk.WatchedFolders(kWindowMain).empty()) << "off: nothing watched";
+        ASSERT_TRUE(w.f.tk.ChooseMenuItem(kWindowMain, kMenuWatchForms));
+      }),
+      [&] { return w.Tick() == milliseconds(2000); },
+      Do([&] { EXPECT_EQ(w.f.tk.WatchedFolders(kWindowMain), std::vector<Text>{w.Folder()}); }),
+      // A reported save: looked at often until its run has ended, then slowly again.
+      w.Save(),
+      w.Ended(U"Ready.", 1),
+      [&] { return w.Tick() == milliseconds(2000); },
+      // A save nobody reports (a network folder, an emulated system): the slow look finds it.
+      Do([&] { w.reported = false; }),
+      w.Save(),
+      w.Ended(U"Ready.", 2),
+      w.Pause(700),
+      Do([&] { EXPECT_EQ(w.Count(U"Ready."), 2u); }),
+      // Off: the folder is no longer watched.
+      Do([&] { ASSERT_TRUE(w.f.tk.ChooseMenuItem(kWindowMain, kMenuWatchForms)); }),
+      [&] { return w.f.tk.WatchedFolders(kWindowMain).empty(); },
+  });
+  EXPECT_EQ(w.Count(U"Ready."), 2u);
+}
+
+// Where folders cannot be watched, the forms are looked at often all along.
+TEST(WatchFormsTest, WithoutAFolderWatchTheFormsArePolled) {
+  using std::chrono::milliseconds;
+  WatchProject w;
+  w.reported = false;
+  w.f.Run({
+      Do([&] {
+        w.f.tk.FailNextFolderWatch();
+        ASSERT_TRUE(w.f.tk.ChooseMenuItem(kWindowMain, kMenuWatchForms));
+      }),
+      [&] { return w.MenuState() == 1; },
+      w.Pause(300),
+      Do([&] { EXPECT_EQ(w.Tick(), milliseconds(100)); }),
+      w.Save(),
+      w.Ended(U"Ready.", 1),
+      w.Pause(300),
+      Do([&] { EXPECT_EQ(w.Tick(), milliseconds(100)); }),
+  });
+  EXPECT_EQ(w.Count(U"Ready."), 1u);
 }
 
 TEST(WatchFormsTest, TheChoiceIsKeptPerProjectAfterTheProgramsGroups) {

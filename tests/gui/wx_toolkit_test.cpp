@@ -644,6 +644,8 @@ class WxPlayer : public ToolkitPlayer {
   // Real keys through the X server once the box is on screen: Alt+Y, Alt+N or Esc.
   void AnswerNextMessageBox(BoxAnswer answer) override { AnswerBoxWithKeys(tk_, answer); }
   void Settle() override { tk_.ProcessPendingWork(); }
+  // The Windows cross build's wx is made without its file system watcher.
+  bool WatchesFolders() const override { return wxUSE_FSWATCHER != 0; }
 
  private:
   static void Send(wxWindow* target, wxEvent& event) {

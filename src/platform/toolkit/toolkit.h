@@ -62,7 +62,8 @@ enum class EventKind {
   kRepaint,
   kMoveWindow,
   kActivateWindow,
-  kTimer,  // a window's timer; object = timer number
+  kTimer,          // a window's timer; object = timer number
+  kFolderChanged,  // something changed in a folder the window watches (see WatchFolders)
   kOther,
 };
 
@@ -238,6 +239,16 @@ class Toolkit {
   // Adding a timer that exists restarts it.
   virtual void AddWindowTimer(int window, int timer, int milliseconds) = 0;
   virtual void RemoveWindowTimer(int window, int timer) = 0;
+
+  // --- Folder watch. While the window is open, a file created, written, renamed or removed
+  // directly inside one of `folders` raises an event of kind kFolderChanged for `window` (one at a
+  // time: a change while one is in the queue adds nothing). Which file changed is not said; the
+  // program looks at its files itself. A new list replaces the window's last one; an empty list
+  // ends the watch. Returns false (and watches nothing) when the window is not open or the folders
+  // cannot be watched here; the program must then look at its files on a timer. Even when it
+  // returns true, some file systems (network folders, emulated ones) report nothing, so a slow
+  // timer should stay as a safety net.
+  virtual bool WatchFolders(int window, const std::vector<Text>& folders) = 0;
 
   // --- Events.
   // Blocks until the next event and returns it (the headless toolkit documents when it returns

@@ -384,6 +384,7 @@ class HeadlessPlayer : public ToolkitPlayer {
   }
   void ChooseApplicationMenuItem(int, int item) override { tk_.ChooseApplicationMenuItem(item); }
   void ClickCloseBox(int window) override { tk_.ClickCloseBox(window); }
+  void FolderChanged(const Text& folder) override { tk_.ChangeInFolder(folder); }
   void PressKey(int window, DialogKey key) override {
     if (key == DialogKey::kEnter) {
       tk_.PressEnter(window);

@@ -3,10 +3,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string_view>
 #include <thread>
+
+#include "test_util.h"
 
 namespace corvane {
 
@@ -554,5 +557,65 @@ TEST_P(ToolkitContract, PostEventFromOtherThreadsWakesWaitEventInOrder) {
 }
 
 }  // namespace
+
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Counts the window's folder-change events for `span`, stopping early once `enough` came.
+int FolderEvents(Toolkit& tk, int window, std::chrono::milliseconds span, int enough) {
+  int changes = 0;
+  const auto end = std::chrono::steady_clock::now() + span;
+  while (changes < enough && std::chrono::steady_clock::now() < end) {
+    const Event event = tk.WaitEvent();  // the window's timer wakes the wait
+    if (event.kind == EventKind::kFolderChanged && event.window == window) ++changes;
+  }
+  return changes;
+}
+
+}  // namespace
+
+// The saves a designer makes (a new file renamed over the old one, a file truncated and written
+// again) are reported for the window watching the folder, and nothing else is.
+TEST_P(ToolkitContract, FolderWatch) {
+  using std::chrono::milliseconds;
+  testing::TempDir watched;
+  testing::TempDir other;
+  const std::string form = watched / "form.pbf";
+  testing::WriteBytes(form, "first");
+  const Text folder = FromUtf8(watched.path());
+  EXPECT_FALSE(tk().WatchFolders(kDialog, {folder})) << "no such window";
+
+  ASSERT_EQ(Open(kDialog, 300, 200, U"Watch", kDialogFlags), kDialog);
+  if (!user().WatchesFolders()) {
+    EXPECT_FALSE(tk().WatchFolders(kDialog, {folder})) << "the program must poll instead";
+    return;
+  }
+  tk().AddWindowTimer(kDialog, 3, 50);
+  ASSERT_TRUE(tk().WatchFolders(kDialog, {folder}));
+  FolderEvents(tk(), kDialog, milliseconds(200), 99);  // whatever the start of the watch gives
+
+  testing::WriteBytes(form + ".new", "renamed");
+  std::filesystem::rename(testing::FsPath(form + ".new"), testing::FsPath(form));
+  user().FolderChanged(folder);
+  EXPECT_GE(FolderEvents(tk(), kDialog, milliseconds(5000), 1), 1) << "a save by rename";
+
+  FolderEvents(tk(), kDialog, milliseconds(200), 99);
+  testing::WriteBytes(form, "truncated");
+  user().FolderChanged(folder);
+  EXPECT_GE(FolderEvents(tk(), kDialog, milliseconds(5000), 1), 1) << "a save by truncation";
+
+  FolderEvents(tk(), kDialog, milliseconds(200), 99);
+  testing::WriteBytes(other / "form.pbf", "elsewhere");
+  user().FolderChanged(FromUtf8(other.path()));
+  EXPECT_EQ(FolderEvents(tk(), kDialog, milliseconds(400), 1), 0) << "a folder not watched";
+
+  ASSERT_TRUE(tk().WatchFolders(kDialog, {}));
+  testing::WriteBytes(form, "after the watch");
+  user().FolderChanged(folder);
+  EXPECT_EQ(FolderEvents(tk(), kDialog, milliseconds(400), 1), 0) << "the watch has ended";
+  tk().RemoveWindowTimer(kDialog, 3);
+}
 
 }  // namespace corvane

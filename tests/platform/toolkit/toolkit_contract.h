@@ -38,6 +38,11 @@ class ToolkitPlayer {
   virtual void AnswerNextMessageBox(BoxAnswer answer) = 0;
   // Lets the toolkit finish pending layout.
   virtual void Settle() {}
+  // A file inside `folder` has just been changed on disk. A toolkit that watches the disk sees it
+  // by itself; the headless one is told.
+  virtual void FolderChanged(const Text& folder) { (void)folder; }
+  // False for a build of the toolkit that watches no folders (WatchFolders always refuses).
+  virtual bool WatchesFolders() const { return true; }
 };
 
 // Returns nullptr when the toolkit cannot start here (no display).

@@ -90,6 +90,7 @@ void HeadlessToolkit::CloseWindow(int window) {
   EraseOfWindow(toolbars_, window);
   EraseOfWindow(statusbars_, window);
   std::erase_if(timers_, [window](const auto& timer) { return timer.first.first == window; });
+  watched_folders_.erase(window);
   if (menus_.count(current_menu_) == 0) current_menu_ = -1;
   if (toolbars_.count(current_toolbar_) == 0) current_toolbar_ = -1;
   if (statusbars_.count(current_statusbar_) == 0) current_statusbar_ = -1;
@@ -567,6 +568,35 @@ void HeadlessToolkit::AddWindowTimer(int window, int timer, int milliseconds) {
 }
 
 void HeadlessToolkit::RemoveWindowTimer(int window, int timer) { timers_.erase({window, timer}); }
+
+bool HeadlessToolkit::WatchFolders(int window, const std::vector<Text>& folders) {
+  watched_folders_.erase(window);
+  if (FindWindow(window) == nullptr) return false;
+  if (std::exchange(fail_folder_watch_, false)) return false;
+  if (!folders.empty()) watched_folders_[window] = folders;
+  return true;
+}
+
+std::vector<Text> HeadlessToolkit::WatchedFolders(int window) const {
+  auto it = watched_folders_.find(window);
+  return it == watched_folders_.end() ? std::vector<Text>{} : it->second;
+}
+
+bool HeadlessToolkit::ChangeInFolder(const Text& folder) {
+  bool watched = false;
+  for (const auto& [window, folders] : watched_folders_) {
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) continue;
+    watched = true;
+    std::lock_guard lock(queue_mutex_);
+    const bool queued = std::any_of(queue_.begin(), queue_.end(), [window](const Event& event) {
+      return event.kind == EventKind::kFolderChanged && event.window == window;
+    });
+    if (queued) continue;
+    queue_.push_back(Event{EventKind::kFolderChanged, window, -1, 0, 0});
+    queue_cv_.notify_one();
+  }
+  return watched;
+}
 
 bool HeadlessToolkit::TakeTimerEvent(Event& event) {
   const auto now = std::chrono::steady_clock::now();

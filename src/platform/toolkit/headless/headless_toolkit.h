@@ -170,6 +170,9 @@ class HeadlessToolkit : public Toolkit {
   void AddWindowTimer(int window, int timer, int milliseconds) override;
   void RemoveWindowTimer(int window, int timer) override;
 
+  // Nothing on disk is watched: a test says what changed with ChangeInFolder.
+  bool WatchFolders(int window, const std::vector<Text>& folders) override;
+
   // Timers run on the clock: WaitEvent reports a timer whose time has come when no other event
   // is queued. While a timer exists, a wait (kWaitForever too) ends after 10 ms at most, with the
   // timer's event or kNone.
@@ -224,11 +227,23 @@ class HeadlessToolkit : public Toolkit {
   // The next OpenWindow / CreateImageMenu fails once.
   void FailNextOpenWindow() { fail_open_window_ = true; }
   void FailNextMenu() { fail_menu_ = true; }
+  // The next WatchFolders fails once, as on a system that cannot watch folders.
+  void FailNextFolderWatch() { fail_folder_watch_ = true; }
+  // A file changed inside `folder`: each open window watching it gets its kFolderChanged event
+  // (unless one is queued already). False when no window watches the folder.
+  bool ChangeInFolder(const Text& folder);
   // Heights reported for existing bars (defaults 24, 28, 24).
   void SetBarHeights(int menu, int toolbar, int statusbar);
 
   // --- Reading back.
   bool HasWindowTimer(int window, int timer) const { return timers_.count({window, timer}) != 0; }
+  // The timer's interval; 0 when there is no such timer.
+  std::chrono::milliseconds WindowTimerInterval(int window, int timer) const {
+    auto it = timers_.find({window, timer});
+    return it == timers_.end() ? std::chrono::milliseconds(0) : it->second.interval;
+  }
+  // The folders the window watches (empty when none), as WatchFolders was given them.
+  std::vector<Text> WatchedFolders(int window) const;
   std::vector<int> OpenWindows() const;
   Rect WindowGeometry(int window) const;  // x, y and inner size
   int WindowFlags(int window) const;
@@ -328,6 +343,8 @@ class HeadlessToolkit : public Toolkit {
   std::map<int, StatusBarState> statusbars_;
   std::map<int, ImageState> images_;
   std::map<std::pair<int, int>, TimerState> timers_;  // by window and timer
+  std::map<int, std::vector<Text>> watched_folders_;  // by window
+  bool fail_folder_watch_ = false;
   std::vector<MenuEntry> app_menu_;
   int app_menu_window_ = -1;
   int current_menu_ = -1;

@@ -13,7 +13,9 @@
 #include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/fswatcher.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/listbox.h>
@@ -35,6 +37,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -134,6 +137,11 @@ struct WxState {
   // queue's lock), which are not queued again.
   std::map<std::pair<int, int>, std::unique_ptr<wxTimer>> timers;
   std::set<std::pair<int, int>> timers_queued;
+  // The windows' folder watchers, and the windows with a change in the queue (under its lock).
+#if wxUSE_FSWATCHER
+  std::map<int, std::unique_ptr<wxFileSystemWatcher>> watchers;
+#endif
+  std::set<int> folders_queued;
 
   // Events served while a requester's own loop runs (see SetModalEventHandler).
   std::function<bool(const Event&)> modal_wanted;
@@ -448,6 +456,7 @@ bool WxToolkit::PollEvent(Event& event) {
   event = s_->queue.front();
   s_->queue.pop_front();
   if (event.kind == EventKind::kTimer) s_->timers_queued.erase({event.window, event.object});
+  if (event.kind == EventKind::kFolderChanged) s_->folders_queued.erase(event.window);
   return true;
 }
 
@@ -484,6 +493,41 @@ void WxToolkit::AddWindowTimer(int window, int timer, int milliseconds) {
 }
 
 void WxToolkit::RemoveWindowTimer(int window, int timer) { s_->timers.erase({window, timer}); }
+
+// One watcher per window, made when first needed: on Unix it joins the event loop that is active
+// when it is made, so ours is made active for that moment. Its reports come through wx's loop;
+// every kind (a change, and also a warning such as a lost event) is passed on as a change, so
+// that the program looks at its files rather than miss one.
+bool WxToolkit::WatchFolders(int window, const std::vector<Text>& folders) {
+#if wxUSE_FSWATCHER
+  // Reading a file is no change: a run reads the forms.
+  constexpr int kFolderEvents = wxFSW_EVENT_CREATE | wxFSW_EVENT_DELETE | wxFSW_EVENT_RENAME |
+                                wxFSW_EVENT_MODIFY | wxFSW_EVENT_WARNING | wxFSW_EVENT_ERROR;
+  s_->watchers.erase(window);
+  if (FindWindowRecord(*s_, window) == nullptr) return false;
+  if (folders.empty()) return true;
+  std::optional<wxEventLoopActivator> activate;
+  if (wxEventLoopBase::GetActive() == nullptr) activate.emplace(s_->loop.get());
+  wxLogNull quiet;  // a folder that cannot be watched is our answer, not a box for the user
+  auto watcher = std::make_unique<wxFileSystemWatcher>();
+  for (const Text& folder : folders) {
+    if (!watcher->Add(wxFileName::DirName(ToWx(folder)), kFolderEvents)) return false;
+  }
+  watcher->Bind(wxEVT_FSWATCHER, [this, window](wxFileSystemWatcherEvent&) {
+    {
+      std::lock_guard lock(s_->queue_mutex);
+      if (!s_->folders_queued.insert(window).second) return;
+    }
+    PostEvent({EventKind::kFolderChanged, window, -1, 0, 0});
+  });
+  s_->watchers[window] = std::move(watcher);
+  return true;
+#else
+  (void)window;
+  (void)folders;
+  return false;
+#endif
+}
 
 // Only our queue and wx's thread-safe event posting are touched, so any thread may call this.
 void WxToolkit::PostEvent(const Event& event) {
@@ -702,6 +746,9 @@ void WxToolkit::CloseWindow(int window) {
   EraseOfWindow(s_->toolbars, window);
   EraseOfWindow(s_->statusbars, window);
   std::erase_if(s_->timers, [window](const auto& timer) { return timer.first.first == window; });
+#if wxUSE_FSWATCHER
+  s_->watchers.erase(window);
+#endif
   if (s_->menus.count(s_->current_menu) == 0) s_->current_menu = -1;
   if (s_->toolbars.count(s_->current_toolbar) == 0) s_->current_toolbar = -1;
   if (s_->statusbars.count(s_->current_statusbar) == 0) s_->current_statusbar = -1;

@@ -119,6 +119,8 @@ class WxToolkit : public Toolkit {
   void AddWindowTimer(int window, int timer, int milliseconds) override;
   void RemoveWindowTimer(int window, int timer) override;
 
+  bool WatchFolders(int window, const std::vector<Text>& folders) override;
+
   Event WaitEvent() override;
   bool PollEvent(Event& event) override;
   void PostEvent(const Event& event) override;
