@@ -57,6 +57,18 @@ inline std::filesystem::path FsPath(const std::string& path) {
   return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
 
+// Copies the files directly inside `from` into the directory `to` (made if missing), file by file:
+// std::filesystem::copy of a directory copies nothing, without a word, on MinGW when `to` ends in
+// a separator, as the temporary directories of the tests do.
+inline void CopyFiles(const std::string& from, const std::string& to) {
+  std::filesystem::create_directories(FsPath(to));
+  for (const auto& entry : std::filesystem::directory_iterator(FsPath(from))) {
+    if (entry.is_regular_file()) {
+      std::filesystem::copy_file(entry.path(), FsPath(to) / entry.path().filename());
+    }
+  }
+}
+
 // A fresh directory under the system's temporary directory, removed with everything in it.
 class TempDir {
  public:

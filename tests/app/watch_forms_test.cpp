@@ -24,8 +24,7 @@ using testing::WriteBytes;
 // The demo project in the fixture's directory, opened by the program.
 struct WatchProject {
   WatchProject() {
-    std::filesystem::copy(testing::FsPath(std::string(CORVANE_FIXTURES) + "/../../examples/demo"),
-                          testing::FsPath(f.dir.path()));
+    testing::CopyFiles(std::string(CORVANE_FIXTURES) + "/../../examples/demo", f.dir.path());
     f.app.arguments = {project};
   }
 

@@ -147,8 +147,7 @@ class Child {
 class WatchLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::copy(testing::FsPath(std::string(CORVANE_FIXTURES) + "/../../examples/demo"),
-                          testing::FsPath(project_dir));
+    testing::CopyFiles(std::string(CORVANE_FIXTURES) + "/../../examples/demo", project_dir);
   }
 
   std::vector<std::string> Lines() {
