@@ -202,6 +202,10 @@ std::string CancelReason(App& app) {
   const std::vector<Text> log = app.tk.GetListItems(kGadgetLog);
   for (size_t i = log.size(); i-- > 0;) {
     if (log[i] != kLogCancel) continue;
+    // A note that follows an error tells where; the error stays the reason.
+    if (i > 1 && log[i - 1].starts_with(U" -> Note: ") && log[i - 2].starts_with(U" -> Error: ")) {
+      --i;
+    }
     return i > 0 && !log[i - 1].empty() ? ToUtf8(log[i - 1]) : std::string();
   }
   return std::string();
