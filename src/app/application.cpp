@@ -291,6 +291,12 @@ bool ConvertedAfterStop(App& app, const RunResult& ended) {
   const bool after_conversion = std::exchange(app.rerun_after_conversion, false);
   if (ended.stop != StopReason::kPbAnyWindow || after_conversion) return false;
   const ConversionResult conversion = ConvertForms(app);
+  if (conversion.declined) {
+    // As corvane-cli points to migrate: the stop line alone does not say how to go on.
+    AddLogLine(app, U" -> Note: the forms stay as they are; \"Action > " +
+                        Text(kConvertFormsMenuText) +
+                        U"\" converts them to constants whenever you choose, then run again");
+  }
   if (!conversion.converted) return false;
   app.uses_left_by_conversion = conversion.uses_left;
   app.rerun_after_conversion = true;
