@@ -494,8 +494,12 @@ int Main(App& app) {
   LoadSettings(app);
   StartFormWatch(app);
   ShowProjectModified(app);
+  // The window's place and divider of the last session; the first start keeps the fixed ones.
+  const double share = RestoreMainWindowPlace(app);
   ResizeMain(app);
-  app.tk.SetSplitterPosition(MainSplitter(app), kSplitterDivider);
+  const int lists = app.tk.GadgetGeometry(MainSplitter(app)).height;
+  app.tk.SetSplitterPosition(MainSplitter(app),
+                             share < 0 ? kSplitterDivider : static_cast<int>(share * lists + 0.5));
   if (app.generate_and_quit) return GenerateAndQuit(app);
   EventLoop(app);
   app.tk.SetModalEventHandler(nullptr, nullptr);

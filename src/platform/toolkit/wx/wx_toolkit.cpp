@@ -11,6 +11,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
@@ -743,6 +744,33 @@ void WxToolkit::SetWindowMinimumSize(int window, int inner_width, int inner_heig
   if (WindowRecord* record = FindWindowRecord(*s_, window)) {
     record->frame->SetMinClientSize(wxSize(std::max(inner_width, 0), std::max(inner_height, 0)));
   }
+}
+
+WindowPlace WxToolkit::GetWindowPlace(int window) {
+  WindowRecord* record = FindWindowRecord(*s_, window);
+  if (record == nullptr) return WindowPlace();
+  const wxPoint at = record->frame->GetPosition();
+  const wxSize inner = record->frame->GetClientSize();
+  return {{at.x, at.y, inner.GetWidth(), inner.GetHeight()}, record->frame->IsMaximized()};
+}
+
+void WxToolkit::SetWindowPlace(int window, const WindowPlace& place) {
+  WindowRecord* record = FindWindowRecord(*s_, window);
+  if (record == nullptr) return;
+  wxFrame* frame = record->frame;
+  const Rect& r = place.rect;
+  // A screen that was there when the place was taken may be gone: the title bar must stay
+  // reachable, near its left end or its middle.
+  if (wxDisplay::GetFromPoint(wxPoint(r.x + 40, r.y + 10)) != wxNOT_FOUND ||
+      wxDisplay::GetFromPoint(wxPoint(r.x + r.width / 2, r.y + 10)) != wxNOT_FOUND) {
+    frame->Move(r.x, r.y);
+  }
+  const wxSize minimum = frame->GetMinClientSize();
+  const wxSize inner(std::max(r.width, minimum.GetWidth()),
+                     std::max(r.height, minimum.GetHeight()));
+  frame->SetClientSize(inner);
+  if (record->kept_inner != wxDefaultSize) record->kept_inner = inner;
+  if (place.maximized) frame->Maximize(true);
 }
 
 void WxToolkit::SetDialogKeys(int window, int button) {
