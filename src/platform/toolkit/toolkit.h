@@ -135,7 +135,8 @@ class Toolkit {
   // place where no screen shows the top of the window leaves the window where it is, sized.
   virtual void SetWindowPlace(int window, const WindowPlace& place) = 0;
   // The keys of a dialog: Enter clicks `button` (reported as its left click while the button and
-  // the window are enabled), Esc reports the window's close box (when it has one).
+  // the window are enabled; kNoObject for none), Esc reports the window's close box (when it has
+  // one).
   virtual void SetDialogKeys(int window, int button) = 0;
 
   // --- Gadgets. Numbers are program-wide; a fixed number in use already replaces that gadget.
