@@ -11,6 +11,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
@@ -22,10 +23,11 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
-#include <wx/textdlg.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 
@@ -1079,6 +1081,18 @@ void SelectAndShow(wxListBox* list, int position) {
   list->EnsureVisible(position);
 }
 
+// GTK's list keeps the width of its widest item when the items are gone, and with it a horizontal
+// scroll bar over nothing: its column is sized anew. GTK is looked up in the running program, as
+// for the file chooser, so the build needs no GTK headers.
+void FitColumnToItems([[maybe_unused]] wxListBox* list) {
+#ifdef __WXGTK__
+  using Autosize = void (*)(void*);
+  static const auto autosize =
+      reinterpret_cast<Autosize>(dlsym(RTLD_DEFAULT, "gtk_tree_view_columns_autosize"));
+  if (autosize != nullptr && list->m_treeview != nullptr) autosize(list->m_treeview);
+#endif
+}
+
 }  // namespace
 
 void WxToolkit::AppendListItem(int gadget, const Text& text) {
@@ -1100,6 +1114,7 @@ void WxToolkit::RemoveListItem(int gadget, int position) {
   if (list == nullptr) return;
   const int selected = list->GetSelection();
   list->Delete(position);
+  FitColumnToItems(list);
   if (selected == wxNOT_FOUND || selected == position) {
     SelectAndShow(list, -1);
   } else {
@@ -1108,7 +1123,10 @@ void WxToolkit::RemoveListItem(int gadget, int position) {
 }
 
 void WxToolkit::ClearList(int gadget) {
-  if (wxListBox* list = FindList(*s_, gadget)) list->Clear();
+  wxListBox* list = FindList(*s_, gadget);
+  if (list == nullptr) return;
+  list->Clear();
+  FitColumnToItems(list);
 }
 
 int WxToolkit::CountListItems(int gadget) {
@@ -1480,10 +1498,30 @@ MessageResult WxToolkit::MessageRequester(const Text& title, const Text& text,
   return MessageAnswer(dialog.ShowModal(), buttons);
 }
 
+// A dialog of its own rather than wx's text entry dialog, which puts the field against the top edge
+// when there is no message: every side of the field gets a margin, with or without one.
 Text WxToolkit::InputRequester(const Text& title, const Text& message, const Text& default_text) {
-  wxTextEntryDialog dialog(nullptr, ToWx(message), ToWx(title), ToWx(default_text));
+  constexpr int kMargin = 12;
+  constexpr int kFieldWidth = 300;
+  wxDialog dialog(nullptr, wxID_ANY, ToWx(title));
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  if (!message.empty()) {
+    auto* label = new wxStaticText(&dialog, wxID_ANY, wxString());
+    label->SetLabelText(ToWx(message));
+    column->Add(label, 0, wxLEFT | wxRIGHT | wxTOP, kMargin);
+  }
+  auto* field = new wxTextCtrl(&dialog, wxID_ANY, ToWx(default_text), wxDefaultPosition,
+                               wxSize(kFieldWidth, -1));
+  column->Add(field, 0, wxEXPAND | wxALL, kMargin);
+  if (wxSizer* buttons = dialog.CreateSeparatedButtonSizer(wxOK | wxCANCEL)) {
+    column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kMargin);
+  }
+  dialog.SetSizerAndFit(column);
+  dialog.CentreOnScreen();
+  field->SetFocus();
+  field->SelectAll();
   ModalScope open(*s_);
-  return dialog.ShowModal() == wxID_OK ? FromWx(dialog.GetValue()) : Text();
+  return dialog.ShowModal() == wxID_OK ? FromWx(field->GetValue()) : Text();
 }
 
 // Only GTK's chooser lets a program leave files out of its list; elsewhere every file of the
