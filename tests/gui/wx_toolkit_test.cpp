@@ -902,6 +902,8 @@ TEST_F(AppOnWxTest, LongTodoPairShowsWholeAndAClearedLogScrollsNoMore) {
   AddVanishedWindow(old_name);
   const Text pair = FromUtf8(old_name) + U" > Window_0";
   auto hovered = std::make_shared<std::chrono::steady_clock::time_point>();
+  // Without a window manager the keys go to the window under the pointer: it goes back after.
+  const wxPoint pointer = wxGetMousePosition();
   const int status = RunProgram({
       MainWindowReady(),
       Post(kChooseStartGenerate),
@@ -923,13 +925,14 @@ TEST_F(AppOnWxTest, LongTodoPairShowsWholeAndAClearedLogScrollsNoMore) {
         *hovered = std::chrono::steady_clock::now();
         return true;
       },
-      [this, hovered, pair] {
+      [this, hovered, pair, pointer] {
         if (std::chrono::steady_clock::now() - *hovered < std::chrono::milliseconds(1500)) {
           return false;
         }
         EXPECT_TRUE(SaveScreenScreenshot("replace_dialog_long_pair.png"));
         EXPECT_EQ(tk().ControlOfGadget(kGadgetTodoList)->GetToolTipText().utf8_string(),
                   ToUtf8(pair));
+        wxUIActionSimulator().MouseMove(pointer);
         return true;
       },
       Post({EventKind::kCloseWindow, kWindowReplace, -1, 0, 0}),
