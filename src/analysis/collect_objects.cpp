@@ -6,6 +6,7 @@
 #include "analysis/flat_index.h"
 #include "analysis/prefix.h"
 #include "analysis/scan.h"
+#include "platform/text/textfile.h"
 
 namespace corvane {
 namespace {
@@ -20,6 +21,10 @@ constexpr TextView kByMenuItemTail = U") by MenuItem.";
 constexpr TextView kByToolbarButtonTail = U") by ToolbarButton.";
 
 constexpr TextView kGadgetCall = U"(#";
+
+constexpr TextView kNotePrefix = U" -> Note: ";
+// More places than this are counted, not named.
+constexpr size_t kPlacesNamed = 2;
 
 constexpr TextView kNotPlainHead = U" -> Note: the ";
 constexpr TextView kNotPlainTail =
@@ -169,8 +174,15 @@ class ObjectCollector {
     const Text id(object.id);
     if (lists_[rule.list].Add(id)) return true;
     log_.WriteLog(Text(rule.message_head) + id + Text(rule.message_tail));
-    return !rule.stops_on_repeat;
+    if (!rule.stops_on_repeat) return true;
+    repeated_kind_ = object.kind;
+    repeated_id_ = id;
+    return false;
   }
+
+  // The object whose repetition stopped the collection.
+  ObjectKind RepeatedKind() const { return repeated_kind_; }
+  const Text& RepeatedId() const { return repeated_id_; }
 
  private:
   void CollectGadget(const ObjectLine& object) {
@@ -202,7 +214,18 @@ class ObjectCollector {
   std::array<IdentifierList, kListCount> lists_;
   FlatIndex gadgets_;  // the places of ListGadgetID's gadgets
   KeySet noted_;       // the notes written
+  ObjectKind repeated_kind_ = ObjectKind::kGadget;
+  Text repeated_id_;
 };
+
+bool IsCommentLine(TextView line) {
+  const TextView code = TrimView(line, U" \t");
+  return !code.empty() && code.front() == U';';
+}
+
+bool SameNameNoCase(TextView a, TextView b) {
+  return a.size() == b.size() && (a.empty() || HasNoCaseAt(a, b, 1));
+}
 
 }  // namespace
 
@@ -245,14 +268,53 @@ bool IsPbAnyName(TextView id) {
   return id.size() == kPbAny.size() && HasNoCaseAt(id, kPbAny, 1);
 }
 
-bool CollectObjects(SourceModel& model, RunLog& log) {
+std::vector<SourcePlace> FindCreatingLines(const SourceModel& model, ObjectKind kind, TextView id) {
+  std::vector<SourcePlace> places;
+  ObjectLineReader reader(model);
+  ObjectLine object;
+  Text text;
+  for (const Text& path : model.ListCommonFile) {
+    TextFile file;
+    if (!ReadTextFile(ToUtf8(path), file)) continue;
+    for (size_t i = 0; i < file.lines.size(); ++i) {
+      file.lines[i].CopyTo(text);
+      if (IsCommentLine(text) || !reader.Read(text, object)) continue;
+      if (object.kind == kind && SameNameNoCase(object.id, id)) places.push_back({path, i + 1});
+    }
+  }
+  return places;
+}
+
+Text RepeatedObjectNote(ObjectKind kind, TextView id, const std::vector<SourcePlace>& places) {
+  if (places.empty()) return Text();
+  auto place = [](const SourcePlace& at) {
+    return at.path + U":" + Decimal(static_cast<int64_t>(at.line));
+  };
+  Text note =
+      U"the " + Text(RuleOf(kind).noun) + U" #" + Text(id) + U" is created in " + place(places[0]);
+  if (places.size() > 1) note += U" and again in " + place(places[1]);
+  if (places.size() > kPlacesNamed) {
+    note += U" (and in " + Decimal(static_cast<int64_t>(places.size() - kPlacesNamed)) +
+            (places.size() - kPlacesNamed == 1 ? U" more line)" : U" more lines)");
+  }
+  return note;
+}
+
+bool CollectObjects(SourceModel& model, RunLog& log, Text* repeated_note) {
   // A line adds at most one gadget, so neither the list nor its index grows step by step.
   model.ListGadgetID.reserve(model.ListGadgetID.size() + model.LinesSource.size());
   ObjectCollector collector(model, log);
   Text line;
   for (const Line& stored : model.LinesSource) {
     stored.CopyTo(line);
-    if (!collector.CollectLine(line)) return false;
+    if (collector.CollectLine(line)) continue;
+    // The error names the identifier only; which forms hold it is told by the lines that create it.
+    const Text note = RepeatedObjectNote(
+        collector.RepeatedKind(), collector.RepeatedId(),
+        FindCreatingLines(model, collector.RepeatedKind(), collector.RepeatedId()));
+    if (!note.empty()) log.WriteLog(Text(kNotePrefix) + note);
+    if (repeated_note != nullptr) *repeated_note = note;
+    return false;
   }
   return true;
 }

@@ -15,7 +15,9 @@ namespace corvane {
 // IsGadgetFunction. Returns false, after logging the error line, at the first repeated
 // window, menu, status bar or toolbar; the lists keep what was collected up to that line.
 // An identifier that is not a plain name (`#Band0 + i`) is not collected, and gets a note.
-bool CollectObjects(SourceModel& model, RunLog& log);
+// After the error line, a note names the lines of the common files that create the repeated
+// object (see RepeatedObjectNote); `repeated_note` gets that note without its " -> Note: ".
+bool CollectObjects(SourceModel& model, RunLog& log, Text* repeated_note = nullptr);
 
 // What a line creates, as the collection reads it.
 enum class ObjectKind : uint8_t {
@@ -48,6 +50,21 @@ class ObjectLineReader {
   Text upper_;                 // a gadget line's function in upper case, its buffer kept
   std::vector<size_t> calls_;  // positions of the line's "(#"
 };
+
+// A line of a common file: its path as ListCommonFile holds it and its 1-based number.
+struct SourcePlace {
+  Text path;
+  size_t line = 0;
+};
+
+// The lines of the common files (ListCommonFile, read again from disk) that create an object of
+// `kind` named `id` (letter case ignored), in file order; comment lines are passed over. A file
+// that cannot be read adds nothing.
+std::vector<SourcePlace> FindCreatingLines(const SourceModel& model, ObjectKind kind, TextView id);
+
+// "the window #MAIN is created in /p/A.pb:3 and again in /p/B.pb:2", from the places found (a
+// third and later place are counted); empty when none was found.
+Text RepeatedObjectNote(ObjectKind kind, TextView id, const std::vector<SourcePlace>& places);
 
 // Whether `id` can name a constant: word characters (letters past ASCII included), not starting
 // with a digit. "Band0 + i", "B)" and an empty identifier are not plain names.

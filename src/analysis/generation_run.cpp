@@ -254,7 +254,7 @@ bool GenerateStep1(RunContext& run) {
   run.host.WriteLog(U"- Interpret code...");
   // PrefixIdentifiers fails only on a window opened with #PB_Any.
   if (!PrefixIdentifiers(m, run.host)) run.stop = StopReason::kPbAnyWindow;
-  if (run.stop != StopReason::kNone || !CollectObjects(m, run.host)) {
+  if (run.stop != StopReason::kNone || !CollectObjects(m, run.host, &run.stop_note)) {
     run.host.EnableMainWindow();
     return false;
   }

@@ -38,6 +38,9 @@ struct RunContext {
   StopReason stop = StopReason::kNone;
   // The common file that stopped the run, for the two common-file reasons.
   std::string stop_file = {};
+  // The note that followed the error which stopped step 1 on a repeated window, menu, status bar
+  // or toolbar: where the forms create it (empty when not found). Front ends repeat it at the end.
+  Text stop_note = {};
   // Files of the project that exist but could not be read in step 1 (full paths): the run holds a
   // template or nothing for them, so step 4 leaves them as they are.
   std::vector<std::string> kept_files = {};

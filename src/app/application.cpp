@@ -202,6 +202,10 @@ std::string CancelReason(App& app) {
   const std::vector<Text> log = app.tk.GetListItems(kGadgetLog);
   for (size_t i = log.size(); i-- > 0;) {
     if (log[i] != kLogCancel) continue;
+    // A note that follows an error tells where; the error stays the reason.
+    if (i > 1 && log[i - 1].starts_with(U" -> Note: ") && log[i - 2].starts_with(U" -> Error: ")) {
+      --i;
+    }
     return i > 0 && !log[i - 1].empty() ? ToUtf8(log[i - 1]) : std::string();
   }
   return std::string();
@@ -287,6 +291,12 @@ bool ConvertedAfterStop(App& app, const RunResult& ended) {
   const bool after_conversion = std::exchange(app.rerun_after_conversion, false);
   if (ended.stop != StopReason::kPbAnyWindow || after_conversion) return false;
   const ConversionResult conversion = ConvertForms(app);
+  if (conversion.declined) {
+    // As corvane-cli points to migrate: the stop line alone does not say how to go on.
+    AddLogLine(app, U" -> Note: the forms stay as they are; \"Action > " +
+                        Text(kConvertFormsMenuText) +
+                        U"\" converts them to constants whenever you choose, then run again");
+  }
   if (!conversion.converted) return false;
   app.uses_left_by_conversion = conversion.uses_left;
   app.rerun_after_conversion = true;
@@ -484,8 +494,12 @@ int Main(App& app) {
   LoadSettings(app);
   StartFormWatch(app);
   ShowProjectModified(app);
+  // The window's place and divider of the last session; the first start keeps the fixed ones.
+  const double share = RestoreMainWindowPlace(app);
   ResizeMain(app);
-  app.tk.SetSplitterPosition(MainSplitter(app), kSplitterDivider);
+  const int lists = app.tk.GadgetGeometry(MainSplitter(app)).height;
+  app.tk.SetSplitterPosition(MainSplitter(app),
+                             share < 0 ? kSplitterDivider : static_cast<int>(share * lists + 0.5));
   if (app.generate_and_quit) return GenerateAndQuit(app);
   EventLoop(app);
   app.tk.SetModalEventHandler(nullptr, nullptr);

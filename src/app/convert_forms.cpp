@@ -85,7 +85,8 @@ std::vector<std::string> FormFiles(const ProjectMigration& migration,
   return forms;
 }
 
-// Lines are broken by hand, so that the box shows them whole on every toolkit.
+// Each paragraph is one line, which the box wraps to its own width: broken by hand as well, it
+// would be wrapped twice and come out ragged. Lists keep one name a line.
 Text Question(const ProjectMigration& migration, const std::vector<std::string>& common,
               const std::string& project_dir) {
   const PbAnyObject& first = migration.objects.front();
@@ -95,8 +96,8 @@ Text Question(const ProjectMigration& migration, const std::vector<std::string>&
   text += U"Formulare:\n" + ShownPaths(FormFiles(migration, common), project_dir) + U"\n";
   text += GermanCountText(migration.objects) + U" bekommen Konstanten statt Variablen (aus " +
           first.variable + U" wird #" + first.constant +
-          U"),\ndeklariert wie im Form-Designer. Die Global-Zeilen der Variablen entfallen;\n"
-          U"ihre Verwendungen in den Formularen, Main.pb, den Event-Dateien und den\n"
+          U"), deklariert wie im Form-Designer. Die Global-Zeilen der Variablen entfallen; "
+          U"ihre Verwendungen in den Formularen, Main.pb, den Event-Dateien und den "
           U"Include-Dateien werden zu den Konstanten.\n\n";
   text += U"Geänderte Dateien:\n" + ShownPaths(changed, project_dir);
   text += U"Sicherung der bisherigen Fassungen: " + FromUtf8(project_dir + kBackupDirectory) + U"/";
@@ -104,10 +105,10 @@ Text Question(const ProjectMigration& migration, const std::vector<std::string>&
   if (left == 1) {
     text +=
         U"\n\n1 Zeile verwendet eine Variable so, dass sie nicht sicher ersetzt werden "
-        U"kann:\nsie bleibt, wie sie ist, und das Protokoll nennt sie.";
+        U"kann: sie bleibt, wie sie ist, und das Protokoll nennt sie.";
   } else if (left > 1) {
     text += U"\n\n" + Decimal(static_cast<int64_t>(left)) +
-            U" Zeilen verwenden eine Variable so, dass sie nicht sicher ersetzt werden kann:\n"
+            U" Zeilen verwenden eine Variable so, dass sie nicht sicher ersetzt werden kann: "
             U"sie bleiben, wie sie sind, und das Protokoll nennt sie.";
   }
   return text;
@@ -260,6 +261,7 @@ ConversionResult ConvertForms(App& app) {
   if (!OutsideFilesAllowed(app, migration, project_dir)) return result;
   if (app.tk.MessageRequester(Text(kQuestionTitle), Question(migration, common, project_dir),
                               MessageButtons::kYesNo) != MessageResult::kYes) {
+    result.declined = true;
     return result;
   }
   const MigrationWrite write = WriteMigration(project_dir, migration, common);

@@ -13,6 +13,7 @@ inline constexpr TextView kConvertFormsMenuText = U"Convert #PB_Any Forms...";
 struct ConversionResult {
   bool converted = false;  // every changed file was backed up and written
   size_t uses_left = 0;    // lines left for the user to convert by hand (each one logged)
+  bool declined = false;   // the user answered No to the question
 };
 
 // Asks whether to convert the project's forms, naming them, what changes and where the backup

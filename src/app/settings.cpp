@@ -1,9 +1,12 @@
 #include "app/settings.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "analysis/file_names.h"
 #include "app/main_window.h"
+#include "app/numbers.h"
 #include "platform/fs/fs.h"
 #include "platform/prefs/prefs.h"
 #include "platform/text/textfile.h"
@@ -20,6 +23,26 @@ constexpr TextView kPathGroup = U"Path";
 constexpr TextView kLastKey = U"Last";
 constexpr TextView kProjectKey = U"Project";
 constexpr TextView kDefaultGroup = U"Default";
+constexpr TextView kMainWindowGroup = U"MainWindow";
+// Larger than any screen; a value outside is a damaged file, not a place.
+constexpr int64_t kLargestPlace = 100000;
+constexpr int64_t kDividerScale = 1000;
+
+struct PlaceKey {
+  TextView key;
+  int64_t lowest;
+  int64_t highest;
+};
+
+// In the order they are written.
+constexpr PlaceKey kPlaceKeys[] = {
+    {U"X", -kLargestPlace, kLargestPlace},
+    {U"Y", -kLargestPlace, kLargestPlace},
+    {U"Width", 1, kLargestPlace},
+    {U"Height", 1, kLargestPlace},
+    {U"Maximized", 0, 1},
+    {U"Divider", 0, kDividerScale},
+};
 
 void SetSettingsPaths(App& app) {
   // Paths a caller has chosen already (tests, a front end) are kept.
@@ -121,6 +144,49 @@ int LoadSettings(App& app) {
   return 0;
 }
 
+namespace {
+
+// The values of kPlaceKeys; false when one is missing, no integer, or out of its range.
+bool ReadPlaceValues(const std::string& file, int64_t (&values)[std::size(kPlaceKeys)]) {
+  for (size_t i = 0; i < std::size(kPlaceKeys); ++i) {
+    const PlaceKey& key = kPlaceKeys[i];
+    const Text text = ReadSetting(kMainWindowGroup, key.key, file, U"");
+    if (text.empty() || Decimal(ParseInteger(text)) != text) return false;
+    values[i] = ParseInteger(text);
+    if (values[i] < key.lowest || values[i] > key.highest) return false;
+  }
+  return true;
+}
+
+void SaveMainWindowPlace(App& app) {
+  if (!app.tk.IsWindow(kWindowMain)) return;
+  const WindowPlace place = app.tk.GetWindowPlace(kWindowMain);
+  const int splitter = MainSplitter(app);
+  const int height = app.tk.GadgetGeometry(splitter).height;
+  const int64_t divider =
+      height > 0 ? std::clamp<int64_t>(
+                       (app.tk.GetSplitterPosition(splitter) * kDividerScale + height / 2) / height,
+                       0, kDividerScale)
+                 : 0;
+  const int64_t values[] = {
+      place.rect.x, place.rect.y, place.rect.width, place.rect.height, place.maximized ? 1 : 0,
+      divider};
+  for (size_t i = 0; i < std::size(kPlaceKeys); ++i) {
+    WriteSetting(kMainWindowGroup, kPlaceKeys[i].key, Decimal(values[i]), app.SettingsFile);
+  }
+}
+
+}  // namespace
+
+double RestoreMainWindowPlace(App& app) {
+  int64_t values[std::size(kPlaceKeys)] = {};
+  if (!ReadPlaceValues(app.SettingsFile, values)) return -1;
+  app.tk.SetWindowPlace(kWindowMain, {{static_cast<int>(values[0]), static_cast<int>(values[1]),
+                                       static_cast<int>(values[2]), static_cast<int>(values[3])},
+                                      values[4] == 1});
+  return static_cast<double>(values[5]) / kDividerScale;
+}
+
 int SaveSettings(App& app) {
   WriteSetting(kPathGroup, kLastKey, app.state.LastPath, app.SettingsFile);
   const bool keep = app.state.ProjectHasFile == 0 && !app.kept_project.empty();
@@ -130,6 +196,7 @@ int SaveSettings(App& app) {
     WriteSetting(kDefaultGroup, info.key, Decimal(app.state.switches.*info.member),
                  app.SettingsFile);
   }
+  SaveMainWindowPlace(app);
   return 0;
 }
 

@@ -13,7 +13,24 @@ inline constexpr TextView kNoProjectStatus =
 // Reads the user gadget list (creating it), builds the key sets, opens the project named on the
 // command line or the last one. Returns 1 when a project was opened.
 int LoadSettings(App& app);
-// Writes "Path" (Last, Project) and "Default" (the eight switches) into the settings file.
+// Writes "Path" (Last, Project) and "Default" (the eight switches) into the settings file, then,
+// while the main window is open, its place in a group of its own after them:
+//
+//   [MainWindow]
+//   X = 120
+//   Y = 80
+//   Width = 1000
+//   Height = 700
+//   Maximized = 0
+//   Divider = 250
+//
+// (X and Y the frame's top left on the screen, the inner size, the divider's share of the lists'
+// height in thousandths).
 int SaveSettings(App& app);
+
+// Puts the main window where the settings say it was when the program last ended; returns the
+// divider's share (0 to 1), or -1 on a first start or when the group is incomplete or out of
+// range, which leaves the window centred at its first size.
+double RestoreMainWindowPlace(App& app);
 
 }  // namespace corvane

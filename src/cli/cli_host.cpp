@@ -33,7 +33,10 @@ void CliHost::WriteLog(const Text& line) {
     ready_ = false;
     cancel_reason_ = last_line_;
   }
-  if (!line.empty()) last_line_ = line;
+  // A note that follows an error tells where; the error stays the reason of a "Cancel.".
+  const bool after_error =
+      line.starts_with(U" -> Note: ") && last_line_.starts_with(U" -> Error: ");
+  if (!line.empty() && !after_error) last_line_ = line;
   out_ << ToUtf8(line) << '\n' << std::flush;
 }
 

@@ -162,6 +162,7 @@ void TellCancelReason(const GenerateArgs& args, const RunContext& run, const Cli
   if (told && !args.dry_run) return;
   err << "corvane-cli: the run " << (args.dry_run ? "would end" : "ended") << " with \"Cancel.\""
       << (told ? "" : host.CancelReason()) << "\n";
+  if (!run.stop_note.empty()) err << "corvane-cli: " << ToUtf8(run.stop_note) << "\n";
 }
 
 // The messages at the end of a run and its exit status.

@@ -86,6 +86,7 @@ int ShowLicence(App& app, int owner) {
     return 0;
   }
   const int list = tk.ListViewGadget(kAnyNumber, window, 0, 0, kLicenceWidth, kLicenceHeight);
+  tk.SetDialogKeys(window, kNoObject);  // Esc closes it, as it closes the program's dialogs
   for (const Text& line : LicenceLines()) tk.AppendListItem(list, line);
   const int outer_licence = app.licence_window;
   app.licence_window = window;

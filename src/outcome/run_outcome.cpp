@@ -39,6 +39,7 @@ std::vector<std::string> RunEndMessages(const RunContext& run, const RunResult& 
   } else if (!result.ready && run.stop == StopReason::kNone) {
     lines.push_back("the run ended with \"Cancel.\"" +
                     (cancel_reason.empty() ? std::string() : ": " + cancel_reason));
+    if (!run.stop_note.empty()) lines.push_back(ToUtf8(run.stop_note));
   }
   if (result.ready && run.project_problems > 0) {
     lines.push_back(ProjectProblemsMessage(run.project_problems));

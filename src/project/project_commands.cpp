@@ -47,6 +47,11 @@ void ShowProjectFile(App& app) { SetStatusText(app, app.state.ProjectFile); }
 
 }  // namespace
 
+Text RequesterStartPath(const App& app) {
+  if (!app.state.LastPath.empty() || app.state.ProjectHasFile != 1) return app.state.LastPath;
+  return FromUtf8(ProjectDirectory(app.state));
+}
+
 std::vector<Text> AppProjectHost::CommonFiles() { return app_.tk.GetListItems(kGadgetCommonFiles); }
 
 void AppProjectHost::ClearCommonFiles() { app_.tk.ClearList(kGadgetCommonFiles); }
@@ -98,8 +103,8 @@ int ProjectNew(App& app) {
 
 int ProjectLoad(App& app) {
   if (QuerySaveProject(app) == 0) return 0;
-  const std::vector<Text> chosen =
-      app.tk.OpenFileRequester(U"Load project", app.state.LastPath, Text(kProjectPattern), false);
+  const std::vector<Text> chosen = app.tk.OpenFileRequester(
+      U"Load project", RequesterStartPath(app), Text(kProjectPattern), false);
   if (chosen.empty() || chosen.front().empty()) return 0;
   const Text& path = chosen.front();
   AppProjectHost host(app);
@@ -133,35 +138,58 @@ int ProjectSaveAs(App& app) {
   return 1;
 }
 
+// The name of the generated file `path` is, "the project file" for the project file itself, or ""
+// when it may be a common file. `dir` is "" without a project file (the run checks again when it
+// starts).
+std::string RefusedCommonFile(const Text& path, const std::string& dir,
+                              const std::string& project) {
+  if (dir.empty()) return "";
+  const std::string name = GeneratedFileAt(ToUtf8(path), dir);
+  if (!name.empty()) return name;
+  const std::string absolute = AbsolutePath(ToUtf8(path));
+  return absolute == project || SameFile(absolute, project) ? "the project file" : "";
+}
+
 int CommonAdd(App& app) {
-  // A file the run writes would be replaced by generated code: the requester does not list it,
-  // and one typed in is not added. Without a project file there is no project directory yet; the
-  // run checks again when it starts.
+  // A file the run writes would be replaced by generated code, and the project file is no form:
+  // the requester does not list them, and one typed in is not added.
   const std::string dir = app.state.ProjectHasFile == 1 ? ProjectDirectory(app.state) : "";
+  const std::string project = dir.empty() ? "" : AbsolutePath(ToUtf8(app.state.ProjectFile));
   FileOffer offered;
   if (!dir.empty()) {
-    offered = [dir](const Text& path) { return GeneratedFileAt(ToUtf8(path), dir).empty(); };
+    offered = [dir, project](const Text& path) {
+      return RefusedCommonFile(path, dir, project).empty();
+    };
   }
   const std::vector<Text> chosen = app.tk.OpenFileRequester(
-      U"Commonfile", app.state.LastPath, U"Common|*.pb*|Alle Dateien|*.*", true, offered);
+      U"Commonfile", RequesterStartPath(app), U"Common|*.pb*|Alle Dateien|*.*", true, offered);
   if (chosen.empty()) return 0;
   app.state.LastPath = DirectoryOf(chosen.front());
   ClearStartHint(app);
-  Text refused;
+  Text generated;
+  Text itself;
   for (const Text& path : chosen) {
-    const std::string name = dir.empty() ? "" : GeneratedFileAt(ToUtf8(path), dir);
-    if (!name.empty()) {
-      refused += U"\n" + path + U" (the " + FromUtf8(name) + U" the run writes)";
-      continue;
+    const std::string name = RefusedCommonFile(path, dir, project);
+    if (name == "the project file") {
+      itself = U"\n" + path;
+    } else if (!name.empty()) {
+      generated += U"\n" + path + U" (the " + FromUtf8(name) + U" the run writes)";
+    } else {
+      app.tk.AppendListItem(kGadgetCommonFiles, path);
+      app.state.ProjectSaved = 0;
     }
-    app.tk.AppendListItem(kGadgetCommonFiles, path);
-    app.state.ProjectSaved = 0;
   }
-  if (!refused.empty()) {
-    ShowMessage(app, U"Commonfile",
-                U"Not added: a generation run would overwrite it with generated code." + refused +
-                    U"\n\nSave the form under another name.");
+  Text text;
+  if (!generated.empty()) {
+    text = U"Not added: a generation run would overwrite it with generated code." + generated +
+           U"\n\nSave the form under another name.";
   }
+  if (!itself.empty()) {
+    text += (text.empty() ? U"" : U"\n\n") +
+            Text(U"Not added: the project file itself is no form; add the forms it lists.") +
+            itself;
+  }
+  if (!text.empty()) ShowMessage(app, U"Commonfile", text);
   return 0;
 }
 

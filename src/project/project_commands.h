@@ -28,6 +28,9 @@ class AppProjectHost : public ProjectHost {
 int QuerySaveProject(App& app);
 int ProjectNew(App& app);
 int ProjectLoad(App& app);
+// Where "Project Load" and "Common Add" open: LastPath, or while that is empty (after a start
+// that reopened the last project) the folder of the project file.
+Text RequesterStartPath(const App& app);
 int ProjectSave(App& app);
 // 1 when the project was written.
 int ProjectSaveAs(App& app);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/prefix.h"
+#include "test_util.h"
 
 namespace corvane {
 namespace {
@@ -201,6 +202,36 @@ TEST(CollectObjectsTest, RepeatedIdentifiers) {
     EXPECT_EQ(Utf8(log.lines), c.log) << c.name;
     EXPECT_EQ(Lists(model), c.lists) << c.name;
   }
+}
+
+// The error names the identifier; the note after it names the lines of the common files that
+// create it, read again from disk (letter case ignored, comment lines passed over), a third and
+// later one counted. Without such a line (a file gone meanwhile) there is no note.
+TEST(CollectObjectsTest, RepeatedObjectNoteNamesTheCreatingLines) {
+  testing::TempDir dir;
+  testing::WriteBytes(dir / "A.pb", "; OpenWindow(#Main, 0)\nIf OpenWindow(#Main, 0, 0, 9, 9)\n");
+  testing::WriteBytes(dir / "B.pb", "\n\n  OpenWindow(#MAIN , 0)\nOpenWindow(#main, 0)\n");
+  testing::WriteBytes(dir / "C.pb", "CreateMenu(#Main, 0)\n");
+  SourceModel model = ModelWithLines({"If OpenWindow(#Main, 0, 0, 9, 9)", "OpenWindow(#MAIN , 0)"});
+  for (const char* file : {"A.pb", "B.pb", "C.pb", "Gone.pb"}) {
+    model.ListCommonFile.push_back(T(dir / file));
+  }
+  RecordingLog log;
+  Text note;
+  EXPECT_FALSE(CollectObjects(model, log, &note));
+  const std::string expected = "the window #MAIN is created in " + (dir / "A.pb") +
+                               ":2 and again in " + (dir / "B.pb") + ":3 (and in 1 more line)";
+  EXPECT_EQ(Utf8(log.lines),
+            (std::vector<std::string>{" -> Error: Find duplicate WindowID(#MAIN). Stop!",
+                                      " -> Note: " + expected}));
+  EXPECT_EQ(ToUtf8(note), expected);
+
+  model.ListCommonFile = {T(dir / "Gone.pb")};
+  model.ListWindowID.clear();
+  RecordingLog quiet;
+  EXPECT_FALSE(CollectObjects(model, quiet, &note));
+  EXPECT_EQ(quiet.lines.size(), 1u);
+  EXPECT_TRUE(note.empty());
 }
 
 // Prefixing and collection together, as step 1 runs them.

@@ -62,7 +62,8 @@ TEST(StartUpTest, FirstStartInAnEmptyDirectory) {
   EXPECT_EQ(ReadBytes(f.app.SettingsFile),
             "\xEF\xBB\xBF\n[Path]\nLast = \nProject = project.pbm\n[Default]\nParend = 1\n"
             "PB_Ignore = 1\nMultilang = 0\nImage_Include = 0\nImage_Null = 0\nUseCallFast = 1\n"
-            "Utf8 = 1\nMacMenuEvents = 1\n");
+            "Utf8 = 1\nMacMenuEvents = 1\n[MainWindow]\nX = 560\nY = 240\nWidth = 800\n"
+            "Height = 600\nMaximized = 0\nDivider = 191\n");
 }
 
 TEST(StartUpTest, UserGadgetNamesReachTheKeySets) {
@@ -288,6 +289,76 @@ TEST(MainWindowTest, ResizeKeepsTheDividersShareAndTheLastLogLine) {
       }),
       Do([&] { EXPECT_EQ(f.tk.GetSplitterPosition(splitter), 288); }),
   });
+}
+
+// The window's place, size and divider are those of the last session; the fixed size, the centring
+// and the divider at 100 pixels are those of a first start, and of a group that is not whole or
+// holds what no window can have.
+TEST(MainWindowTest, PlaceSizeAndDividerAreThoseOfTheLastSession) {
+  const std::string settings = "\xEF\xBB\xBF\n[Path]\nLast = \n";
+  struct Case {
+    const char* what;
+    std::string group;
+    WindowPlace place;
+    int divider;
+  };
+  const WindowPlace first{{560, 240, 800, 600}, false};
+  const std::vector<Case> cases = {
+      {"first start", "", first, 100},
+      {"last session",
+       "[MainWindow]\nX = 30\nY = 40\nWidth = 1000\nHeight = 700\nMaximized = 0\nDivider = 250\n",
+       {{30, 40, 1000, 700}, false},
+       156},  // a quarter of 700 - 76
+      {"maximised",
+       "[MainWindow]\nX=0\nY=0\nWidth=1920\nHeight=1000\nMaximized=1\nDivider=500\n",
+       {{0, 0, 1920, 1000}, true},
+       462},
+      {"off every screen, below the minimum size",
+       "[MainWindow]\nX = 5000\nY = -900\nWidth = 10\nHeight = 10\nMaximized = 0\nDivider = 0\n",
+       {{560, 240, 400, 240}, false},
+       0},
+      {"a key missing", "[MainWindow]\nX = 30\nY = 40\nWidth = 1000\nHeight = 700\nDivider = 250\n",
+       first, 100},
+      {"not a number",
+       "[MainWindow]\nX = 30\nY = 40\nWidth = 1000px\nHeight = 700\nMaximized = 0\n"
+       "Divider = 250\n",
+       first, 100},
+      {"out of range",
+       "[MainWindow]\nX = 30\nY = 40\nWidth = 0\nHeight = 700\nMaximized = 0\n"
+       "Divider = 1001\n",
+       first, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppFixture f;
+    WriteBytes(f.app.SettingsFile, settings + c.group);
+    f.Run({Do([&] {
+      EXPECT_EQ(f.tk.GetWindowPlace(kWindowMain), c.place);
+      EXPECT_EQ(f.tk.GetSplitterPosition(MainSplitter(f.app)), c.divider);
+    })});
+  }
+}
+
+// What the user did to the window is written at the end and found at the next start.
+TEST(MainWindowTest, MovedResizedAndDividedWindowIsRememberedBetweenStarts) {
+  AppFixture f;
+  f.Run({Do([&] {
+           f.tk.MoveWindowByUser(kWindowMain, 100, 50);
+           f.tk.ResizeWindowByUser(kWindowMain, 1200, 876);
+         }),
+         Do([&] { f.tk.SetSplitterPosition(MainSplitter(f.app), 200); })});
+  const std::string written = ReadBytes(f.app.SettingsFile);
+  EXPECT_NE(written.find("\n[Default]\n"), std::string::npos);
+  EXPECT_TRUE(written.ends_with(
+      "\n[MainWindow]\nX = 100\nY = 50\nWidth = 1200\nHeight = 876\nMaximized = 0\n"
+      "Divider = 250\n"))
+      << written;
+  AppFixture next;
+  next.app.SettingsFile = f.app.SettingsFile;
+  next.Run({Do([&] {
+    EXPECT_EQ(next.tk.GetWindowPlace(kWindowMain), (WindowPlace{{100, 50, 1200, 876}, false}));
+    EXPECT_EQ(next.tk.GetSplitterPosition(MainSplitter(next.app)), 200);
+  })});
 }
 
 TEST(MainWindowTest, AddLogLineLeavesNoLineSelected) {

@@ -54,6 +54,10 @@ const std::string kProject =
     "[STATUSBAR]\n\n[TOOLBAR]\n\n[GADGET]\n\n";
 
 constexpr TextView kStopLine = U" -> Error: Find OpenWindow with '#PB_Any', Not supported. Stop!";
+// After a No, the log points to the menu item that converts the forms later.
+constexpr TextView kDeclinedNote =
+    U" -> Note: the forms stay as they are; \"Action > Convert #PB_Any Forms...\" converts them "
+    U"to constants whenever you choose, then run again";
 
 // The project above in a temporary directory, with the program that opens it.
 struct FormProject {
@@ -78,7 +82,8 @@ struct FormProject {
   // The run has ended `count` times, the last time with `last_line`.
   Step RunsEnded(size_t count, TextView last_line) {
     return [this, count, last_line] {
-      const std::vector<Text> log = Log();
+      std::vector<Text> log = Log();
+      if (!log.empty() && log.back() == kDeclinedNote) log.pop_back();
       return !f.app.run_active && log.size() >= 2 && log.back().empty() &&
              log.end()[-2] == last_line && CountInLog(U"Ready.") + CountInLog(U"Cancel.") == count;
     };
@@ -158,9 +163,9 @@ TEST(ConvertFormsTest, StopOnPbAnyAsksAndYesConvertsAndRunsAgain) {
             U"Formulare:\n"
             U"  Form.pbf\n\n"
             U"1 Fenster, 2 Gadgets bekommen Konstanten statt Variablen (aus Window_0 wird "
-            U"#Window_0),\ndeklariert wie im Form-Designer. Die Global-Zeilen der Variablen "
-            U"entfallen;\nihre Verwendungen in den Formularen, Main.pb, den Event-Dateien und "
-            U"den\nInclude-Dateien werden zu den Konstanten.\n\n"
+            U"#Window_0), deklariert wie im Form-Designer. Die Global-Zeilen der Variablen "
+            U"entfallen; ihre Verwendungen in den Formularen, Main.pb, den Event-Dateien und "
+            U"den Include-Dateien werden zu den Konstanten.\n\n"
             U"Geänderte Dateien:\n"
             U"  Form.pbf\n"
             U"  Main.pb\n"
@@ -168,7 +173,7 @@ TEST(ConvertFormsTest, StopOnPbAnyAsksAndYesConvertsAndRunsAgain) {
             U"Sicherung der bisherigen Fassungen: " +
                 p.Path("Backup/") +
                 U"\n\n1 Zeile verwendet eine Variable so, dass sie nicht sicher ersetzt werden "
-                U"kann:\nsie bleibt, wie sie ist, und das Protokoll nennt sie.");
+                U"kann: sie bleibt, wie sie ist, und das Protokoll nennt sie.");
   p.ExpectConverted();
   EXPECT_EQ(p.CountInLog(kStopLine), 1u);
   p.ExpectConversionLogged();
@@ -208,7 +213,8 @@ TEST(ConvertFormsTest, AnswersInTheProgramAndWithGenerate) {
     ASSERT_EQ(f.tk.Messages().size(), 1u);
     EXPECT_EQ(f.tk.Messages()[0].title, U"Frage");
     EXPECT_EQ(p.CountInLog(U"Generate Code Step 1 ..."), yes ? 2u : 1u);
-    EXPECT_EQ(p.Log().end()[-2], yes ? U"Ready." : U"Cancel.");
+    EXPECT_EQ(p.Log().end()[yes ? -2 : -3], yes ? U"Ready." : U"Cancel.");
+    EXPECT_EQ(p.Log().back() == kDeclinedNote, !yes);
     if (yes) {
       p.ExpectConverted();
       p.ExpectConversionLogged();

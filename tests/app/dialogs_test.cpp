@@ -392,6 +392,20 @@ TEST_F(LicenceTest, ShowsTheThirtyFourLinesUntilItsCloseBox) {
   EXPECT_EQ(tk.OpenWindows(), (std::vector<int>{kWindowMain}));
 }
 
+// Esc closes it as it closes the program's dialogs; Enter, with no button to press, does nothing.
+TEST_F(LicenceTest, EscClosesIt) {
+  RunLicence([&](int window, int, int wait) {
+    if (wait == 0) {
+      EXPECT_FALSE(tk.PressEnter(window));
+    } else {
+      EXPECT_TRUE(tk.IsWindow(window));
+      EXPECT_TRUE(tk.PressEscape(window));
+    }
+  });
+  EXPECT_TRUE(tk.IsWindowEnabled(kWindowMain));
+  EXPECT_EQ(tk.OpenWindows(), (std::vector<int>{kWindowMain}));
+}
+
 TEST_F(LicenceTest, RequestOfARunningGenerationIsHandledNotSwallowed) {
   const Text line = U"Generate Code Step 1 ...";
   GuiRequest request;

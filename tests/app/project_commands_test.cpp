@@ -325,17 +325,20 @@ TEST_F(ProjectCommandsTest, CommonAddAppendsEveryChosenFile) {
   EXPECT_TRUE(requester.multiple);
 }
 
-// A form saved under the name of a file the run writes would be overwritten by it: it is not
-// added, and a box names it; the other files chosen with it are added.
-TEST_F(ProjectCommandsTest, CommonAddRefusesTheFilesARunWrites) {
+// A form saved under the name of a file the run writes would be overwritten by it, and the project
+// file is no form: neither is added, and a box names them; the other files chosen with them are.
+TEST_F(ProjectCommandsTest, CommonAddRefusesTheFilesARunWritesAndTheProjectFile) {
   WriteBytes(f.dir / "CommonFile.pb", "Procedure OpenWindow_0()\nEndProcedure\n");
   WriteBytes(f.dir / "Form.pbf", "");
+  WriteBytes(f.dir / "app.pbm", "[FILES]\n");
+  WriteBytes(f.dir / "other.pbm", "[FILES]\n");
   std::filesystem::create_directory(f.dir / "forms");
   WriteBytes(f.dir / "forms/EventMain.pb", "");  // another directory: not a file of the run
   Inside([&] {
     MakeNamedProject(Path("app.pbm"));
     f.tk.ClearList(kGadgetCommonFiles);
-    f.tk.QueueOpenAnswer({Path("CommonFile.pb"), Path("Form.pbf"), Path("forms/EventMain.pb")});
+    f.tk.QueueOpenAnswer({Path("CommonFile.pb"), Path("Form.pbf"), Path("forms/../app.pbm"),
+                          Path("forms/EventMain.pb")});
     CommonAdd(f.app);
   });
   // The requester lists none of them; a name typed into it is still refused.
@@ -343,6 +346,8 @@ TEST_F(ProjectCommandsTest, CommonAddRefusesTheFilesARunWrites) {
   ASSERT_TRUE(offered);
   EXPECT_FALSE(offered(Path("CommonFile.pb")));
   EXPECT_FALSE(offered(Path("EventMain.pb")));
+  EXPECT_FALSE(offered(Path("app.pbm")));
+  EXPECT_TRUE(offered(Path("other.pbm")));
   EXPECT_TRUE(offered(Path("Form.pbf")));
   EXPECT_TRUE(offered(Path("forms/EventMain.pb")));
   EXPECT_EQ(f.Items(kGadgetCommonFiles),
@@ -352,7 +357,40 @@ TEST_F(ProjectCommandsTest, CommonAddRefusesTheFilesARunWrites) {
             U"Not added: a generation run would overwrite it with generated code.\n" +
                 Path("CommonFile.pb") +
                 U" (the CommonFile.pb the run writes)\n\nSave the form "
-                U"under another name.");
+                U"under another name.\n\nNot added: the project file itself is no form; add the "
+                U"forms it lists.\n" +
+                Path("forms/../app.pbm"));
+}
+
+// "Project Load" and "Common Add" open in LastPath; while it is empty after a start that reopened
+// the last project, in that project's folder, and LastPath stays empty until a file is chosen.
+TEST_F(ProjectCommandsTest, RequestersStartInTheProjectFolderWhileLastPathIsEmpty) {
+  struct Case {
+    const char* what;
+    Text last_path;
+    bool named;
+    Text expected;
+  };
+  const std::vector<Case> cases = {
+      {"reopened project", U"", true, Path("")},
+      {"a folder chosen before", U"/chosen/", true, U"/chosen/"},
+      {"no project file", U"", false, U""},
+  };
+  Inside([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      f.tk.ClearList(kGadgetCommonFiles);
+      f.state.ProjectHasFile = 0;
+      if (c.named) MakeNamedProject(Path("app.pbm"));
+      f.state.LastPath = c.last_path;
+      ProjectLoad(f.app);  // cancelled
+      CommonAdd(f.app);    // cancelled
+      ASSERT_GE(f.tk.Requesters().size(), 2u);
+      EXPECT_EQ(f.tk.Requesters().end()[-2].default_text, c.expected);
+      EXPECT_EQ(f.tk.Requesters().end()[-1].default_text, c.expected);
+      EXPECT_EQ(f.state.LastPath, c.last_path);
+    }
+  });
 }
 
 struct ListCommandCase {

@@ -284,6 +284,22 @@ TEST(CliRunTest, ACancelledRunSaysWhyOnStandardError) {
   }
 }
 
+// A repeated window: the error stays the reason, and the lines that create the window follow it.
+TEST(CliRunTest, RepeatedWindowNamesTheFormsThatCreateIt) {
+  TempDir dir;
+  WriteBytes(dir / "A.pb",
+             "Procedure A()\n  OpenWindow(#Main, 0, 0, 300, 200, \"One\")\nEndProcedure\n");
+  WriteBytes(dir / "B.pb",
+             "Procedure B()\n\n  OpenWindow(#MAIN, 0, 0, 300, 200, \"Two\")\nEndProcedure\n");
+  WriteBytes(dir / "p.pbm", "[FILES]\nA.pb\nB.pb\n");
+  const Result r = RunCli({"generate", "-q", dir / "p.pbm"});
+  EXPECT_EQ(r.status, kExitCancel);
+  EXPECT_EQ(r.err,
+            "corvane-cli: the run ended with \"Cancel.\":  -> Error: Find duplicate "
+            "WindowID(#MAIN). Stop!\ncorvane-cli: the window #MAIN is created in " +
+                (dir / "A.pb") + ":2 and again in " + (dir / "B.pb") + ":3\n");
+}
+
 // Vanished names: the reason is the names, one line each, and a --bind with a typo is named
 // though the run stops.
 TEST(CliRunTest, UnboundNamesAreTheReasonOneLineEach) {

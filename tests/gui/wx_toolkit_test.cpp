@@ -550,6 +550,31 @@ TEST_F(WxToolkitTest, GadgetsReportClicksOnlyWhileTheyAndTheirWindowAreEnabled) 
   EXPECT_TRUE(tk().SaveWindowScreenshot(1, ScreenshotPath("toolkit_gadgets.png")));
 }
 
+// The requester with an empty message ("Add Gadget"): its field keeps a margin from the top edge
+// (see the screenshot); what is typed is the answer.
+TEST_F(WxToolkitTest, InputRequesterWithoutAMessage) {
+  PressInNextRequester(
+      tk(),
+      [](wxUIActionSimulator& keys) {
+        keys.Text("MyChart");
+        keys.Char(WXK_RETURN);
+      },
+      "input_requester.png");
+  EXPECT_EQ(tk().InputRequester(U"Add Gadget", U"", U""), U"MyChart");
+}
+
+// A window is put where it was, at its size: the place the settings keep between starts.
+TEST_F(WxToolkitTest, WindowPlaceIsTakenAsReported) {
+  ASSERT_EQ(Open(0, 300, 200, U"Placed", kWindowTitleBar | kWindowResizable), 0);
+  tk().SetWindowPlace(0, {{40, 50, 520, 410}, false});
+  tk().ProcessPendingWork();
+  const WindowPlace place = tk().GetWindowPlace(0);
+  EXPECT_EQ(place.rect.width, 520);
+  EXPECT_EQ(place.rect.height, 410);
+  EXPECT_FALSE(place.maximized);
+  tk().CloseWindow(0);
+}
+
 TEST_F(WxToolkitTest, NumbersWindowsAndMissingObjects) {
   ASSERT_EQ(Open(0, 200, 100, U"First", kWindowTitleBar), 0);
   ASSERT_EQ(Open(0, 220, 120, U"Second", kWindowTitleBar), 0);  // replaces the first
@@ -840,6 +865,93 @@ TEST_F(AppOnWxTest, GenerateOptionAsksForTheBindingThenQuitsWithZero) {
   EXPECT_TRUE(testing::Exists(dir_ / "EventGadget.pb"));
   EXPECT_NE(testing::ReadBytes(dir_ / "project.pbm").find("[WINDOW]\nWindow_0\n"),
             std::string::npos);
+}
+
+// A designer form with a window opened with #PB_Any: the run stops and offers the conversion.
+const std::string kPbAnyForm =
+    "Global Window_0, Button_0\n"
+    "Procedure OpenWindow_0(x = 0, y = 0, width = 300, height = 120)\n"
+    "  Window_0 = OpenWindow(#PB_Any, x, y, width, height, \"Demo\", #PB_Window_SystemMenu)\n"
+    "  Button_0 = ButtonGadget(#PB_Any, 10, 10, 80, 25, \"Copy\")\n"
+    "EndProcedure\n";
+
+// The conversion question as the box lays it out (see the screenshot); No leaves the forms alone
+// and a note that points to the menu item.
+TEST_F(AppOnWxTest, PbAnyQuestionIsLaidOutAndNoPointsToTheMenuItem) {
+  testing::WriteBytes(dir_ / "Form.pb", kPbAnyForm);
+  PressInNextRequester(
+      tk(), [](wxUIActionSimulator& keys) { keys.Char('n', wxMOD_ALT); }, "pbany_question.png");
+  const int status = RunProgram({
+      MainWindowReady(),
+      Post(kChooseStartGenerate),
+      [this] { return tk().IsWindow(kWindowStart); },
+      Post(kClickStart),
+      [this] {
+        const std::vector<Text> log = tk().GetListItems(kGadgetLog);
+        return !app_->run_active && !log.empty() &&
+               log.back().starts_with(U" -> Note: the forms stay as they are; \"Action > Convert");
+      },
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(testing::ReadBytes(dir_ / "Form.pb"), kPbAnyForm);
+}
+
+// A pair wider than the "Todo List" shows whole in a tool tip while the mouse is on it (see the
+// screenshot); a cleared log list keeps no horizontal scroll bar of its former lines (see the
+// other one).
+TEST_F(AppOnWxTest, LongTodoPairShowsWholeAndAClearedLogScrollsNoMore) {
+  const std::string old_name = "Window_Main_Search_And_Replace_Options_Advanced_Settings";
+  AddVanishedWindow(old_name);
+  const Text pair = FromUtf8(old_name) + U" > Window_0";
+  auto hovered = std::make_shared<std::chrono::steady_clock::time_point>();
+  // Without a window manager the keys go to the window under the pointer: it goes back after.
+  const wxPoint pointer = wxGetMousePosition();
+  const int status = RunProgram({
+      MainWindowReady(),
+      Post(kChooseStartGenerate),
+      [this] { return tk().IsWindow(kWindowStart); },
+      Post(kClickStart),
+      [this] { return tk().IsWindow(kWindowReplace) && tk().CountListItems(kGadgetOldList) > 0; },
+      [this] {
+        tk().SelectListItem(kGadgetOldList, 0);
+        tk().SelectListItem(kGadgetNewList, 0);
+        tk().PostEvent({EventKind::kGadget, kWindowReplace, kGadgetBind, kEventTypeLeftClick, 0});
+        return true;
+      },
+      [this, hovered] {
+        if (tk().CountListItems(kGadgetTodoList) != 1) return false;
+        wxWindow* list = tk().ControlOfGadget(kGadgetTodoList);
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(list->ClientToScreen(wxPoint(60, 6)));
+        mouse.MouseMove(list->ClientToScreen(wxPoint(62, 8)));
+        *hovered = std::chrono::steady_clock::now();
+        return true;
+      },
+      [this, hovered, pair, pointer] {
+        if (std::chrono::steady_clock::now() - *hovered < std::chrono::milliseconds(1500)) {
+          return false;
+        }
+        EXPECT_TRUE(SaveScreenScreenshot("replace_dialog_long_pair.png"));
+        EXPECT_EQ(tk().ControlOfGadget(kGadgetTodoList)->GetToolTipText().utf8_string(),
+                  ToUtf8(pair));
+        wxUIActionSimulator().MouseMove(pointer);
+        return true;
+      },
+      Post({EventKind::kCloseWindow, kWindowReplace, -1, 0, 0}),
+      RunEndedWith(U"Cancel."),
+      [this] {
+        tk().AppendListItem(kGadgetLog, Text(400, U'x'));
+        return true;
+      },
+      Screenshot(kWindowMain, "log_long_line.png"),
+      [this] {
+        tk().ClearList(kGadgetLog);
+        tk().AppendListItem(kGadgetLog, U"short");
+        return true;
+      },
+      Screenshot(kWindowMain, "log_cleared.png"),
+  });
+  EXPECT_EQ(status, 0);
 }
 
 using Step = std::function<bool()>;

@@ -101,6 +101,13 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// Where a window is: `rect` holds the top left of its frame on the screen and its inner size.
+struct WindowPlace {
+  Rect rect;
+  bool maximized = false;
+  bool operator==(const WindowPlace&) const = default;
+};
+
 // All calls but PostEvent belong to the GUI thread. Calls on a number that names no object of the
 // right kind do nothing and return 0, -1, false or an empty text.
 class Toolkit {
@@ -123,8 +130,14 @@ class Toolkit {
   virtual Text GetWindowTitle(int window) = 0;
   // The smallest inner size the user can give the window.
   virtual void SetWindowMinimumSize(int window, int inner_width, int inner_height) = 0;
+  // The window's place on the screen, its inner size and whether it is maximised.
+  virtual WindowPlace GetWindowPlace(int window) = 0;
+  // Moves and sizes the window (not below its minimum size), maximised when `place` says so. A
+  // place where no screen shows the top of the window leaves the window where it is, sized.
+  virtual void SetWindowPlace(int window, const WindowPlace& place) = 0;
   // The keys of a dialog: Enter clicks `button` (reported as its left click while the button and
-  // the window are enabled), Esc reports the window's close box (when it has one).
+  // the window are enabled; kNoObject for none), Esc reports the window's close box (when it has
+  // one).
   virtual void SetDialogKeys(int window, int button) = 0;
 
   // --- Gadgets. Numbers are program-wide; a fixed number in use already replaces that gadget.

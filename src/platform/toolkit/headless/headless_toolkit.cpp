@@ -133,6 +133,26 @@ void HeadlessToolkit::SetWindowMinimumSize(int window, int inner_width, int inne
   state->min_height = std::max(inner_height, 0);
 }
 
+WindowPlace HeadlessToolkit::GetWindowPlace(int window) {
+  const WindowState* state = FindWindow(window);
+  return state == nullptr ? WindowPlace() : WindowPlace{state->geometry, state->maximized};
+}
+
+void HeadlessToolkit::SetWindowPlace(int window, const WindowPlace& place) {
+  WindowState* state = FindWindow(window);
+  if (state == nullptr) return;
+  const Rect& r = place.rect;
+  // The top of the window, where its title bar is, must lie on the one screen.
+  if (r.y >= 0 && r.y < kHeadlessScreenHeight && r.x < kHeadlessScreenWidth && r.x + r.width > 0) {
+    state->geometry.x = r.x;
+    state->geometry.y = r.y;
+  }
+  state->geometry.width = std::max(r.width, state->min_width);
+  state->geometry.height = std::max(r.height, state->min_height);
+  state->maximized = place.maximized;
+  PostToWindow(EventKind::kSizeWindow, window, -1, 0);
+}
+
 void HeadlessToolkit::SetDialogKeys(int window, int button) {
   WindowState* state = FindWindow(window);
   if (state == nullptr) return;
@@ -800,6 +820,14 @@ bool HeadlessToolkit::ResizeWindowByUser(int window, int inner_width, int inner_
   state.geometry.width = std::max(inner_width, state.min_width);
   state.geometry.height = std::max(inner_height, state.min_height);
   PostToWindow(EventKind::kSizeWindow, window, -1, 0);
+  return true;
+}
+
+bool HeadlessToolkit::MoveWindowByUser(int window, int x, int y) {
+  if (!AcceptsInput(window)) return false;
+  windows_.at(window).geometry.x = x;
+  windows_.at(window).geometry.y = y;
+  PostToWindow(EventKind::kMoveWindow, window, -1, 0);
   return true;
 }
 

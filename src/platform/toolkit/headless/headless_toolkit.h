@@ -98,6 +98,8 @@ class HeadlessToolkit : public Toolkit {
   void SetWindowTitle(int window, const Text& title) override;
   Text GetWindowTitle(int window) override;
   void SetWindowMinimumSize(int window, int inner_width, int inner_height) override;
+  WindowPlace GetWindowPlace(int window) override;
+  void SetWindowPlace(int window, const WindowPlace& place) override;
   void SetDialogKeys(int window, int button) override;
 
   int ButtonGadget(int number, int window, int x, int y, int width, int height,
@@ -202,6 +204,8 @@ class HeadlessToolkit : public Toolkit {
   // Gives the window a new inner size (not below its minimum size) and reports it, resizable or
   // not.
   bool ResizeWindowByUser(int window, int inner_width, int inner_height);
+  // Moves the window's frame to x, y on the screen, as dragging its title bar does.
+  bool MoveWindowByUser(int window, int x, int y);
   // Enter or Esc in the window, as SetDialogKeys made them.
   bool PressEnter(int window);
   bool PressEscape(int window);
@@ -268,6 +272,7 @@ class HeadlessToolkit : public Toolkit {
  private:
   struct WindowState {
     Rect geometry;
+    bool maximized = false;
     Text title;
     int flags = 0;
     int parent = kNoParent;

@@ -11,6 +11,8 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -23,10 +25,11 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
-#include <wx/textdlg.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 
@@ -792,6 +795,33 @@ void WxToolkit::SetWindowMinimumSize(int window, int inner_width, int inner_heig
   }
 }
 
+WindowPlace WxToolkit::GetWindowPlace(int window) {
+  WindowRecord* record = FindWindowRecord(*s_, window);
+  if (record == nullptr) return WindowPlace();
+  const wxPoint at = record->frame->GetPosition();
+  const wxSize inner = record->frame->GetClientSize();
+  return {{at.x, at.y, inner.GetWidth(), inner.GetHeight()}, record->frame->IsMaximized()};
+}
+
+void WxToolkit::SetWindowPlace(int window, const WindowPlace& place) {
+  WindowRecord* record = FindWindowRecord(*s_, window);
+  if (record == nullptr) return;
+  wxFrame* frame = record->frame;
+  const Rect& r = place.rect;
+  // A screen that was there when the place was taken may be gone: the title bar must stay
+  // reachable, near its left end or its middle.
+  if (wxDisplay::GetFromPoint(wxPoint(r.x + 40, r.y + 10)) != wxNOT_FOUND ||
+      wxDisplay::GetFromPoint(wxPoint(r.x + r.width / 2, r.y + 10)) != wxNOT_FOUND) {
+    frame->Move(r.x, r.y);
+  }
+  const wxSize minimum = frame->GetMinClientSize();
+  const wxSize inner(std::max(r.width, minimum.GetWidth()),
+                     std::max(r.height, minimum.GetHeight()));
+  frame->SetClientSize(inner);
+  if (record->kept_inner != wxDefaultSize) record->kept_inner = inner;
+  if (place.maximized) frame->Maximize(true);
+}
+
 void WxToolkit::SetDialogKeys(int window, int button) {
   WindowRecord* record = FindWindowRecord(*s_, window);
   if (record == nullptr) return;
@@ -1098,6 +1128,18 @@ void SelectAndShow(wxListBox* list, int position) {
   list->EnsureVisible(position);
 }
 
+// GTK's list keeps the width of its widest item when the items are gone, and with it a horizontal
+// scroll bar over nothing: its column is sized anew. GTK is looked up in the running program, as
+// for the file chooser, so the build needs no GTK headers.
+void FitColumnToItems([[maybe_unused]] wxListBox* list) {
+#ifdef __WXGTK__
+  using Autosize = void (*)(void*);
+  static const auto autosize =
+      reinterpret_cast<Autosize>(dlsym(RTLD_DEFAULT, "gtk_tree_view_columns_autosize"));
+  if (autosize != nullptr && list->m_treeview != nullptr) autosize(list->m_treeview);
+#endif
+}
+
 }  // namespace
 
 void WxToolkit::AppendListItem(int gadget, const Text& text) {
@@ -1119,6 +1161,7 @@ void WxToolkit::RemoveListItem(int gadget, int position) {
   if (list == nullptr) return;
   const int selected = list->GetSelection();
   list->Delete(position);
+  FitColumnToItems(list);
   if (selected == wxNOT_FOUND || selected == position) {
     SelectAndShow(list, -1);
   } else {
@@ -1127,7 +1170,10 @@ void WxToolkit::RemoveListItem(int gadget, int position) {
 }
 
 void WxToolkit::ClearList(int gadget) {
-  if (wxListBox* list = FindList(*s_, gadget)) list->Clear();
+  wxListBox* list = FindList(*s_, gadget);
+  if (list == nullptr) return;
+  list->Clear();
+  FitColumnToItems(list);
 }
 
 int WxToolkit::CountListItems(int gadget) {
@@ -1499,10 +1545,30 @@ MessageResult WxToolkit::MessageRequester(const Text& title, const Text& text,
   return MessageAnswer(dialog.ShowModal(), buttons);
 }
 
+// A dialog of its own rather than wx's text entry dialog, which puts the field against the top edge
+// when there is no message: every side of the field gets a margin, with or without one.
 Text WxToolkit::InputRequester(const Text& title, const Text& message, const Text& default_text) {
-  wxTextEntryDialog dialog(nullptr, ToWx(message), ToWx(title), ToWx(default_text));
+  constexpr int kMargin = 12;
+  constexpr int kFieldWidth = 300;
+  wxDialog dialog(nullptr, wxID_ANY, ToWx(title));
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  if (!message.empty()) {
+    auto* label = new wxStaticText(&dialog, wxID_ANY, wxString());
+    label->SetLabelText(ToWx(message));
+    column->Add(label, 0, wxLEFT | wxRIGHT | wxTOP, kMargin);
+  }
+  auto* field = new wxTextCtrl(&dialog, wxID_ANY, ToWx(default_text), wxDefaultPosition,
+                               wxSize(kFieldWidth, -1));
+  column->Add(field, 0, wxEXPAND | wxALL, kMargin);
+  if (wxSizer* buttons = dialog.CreateSeparatedButtonSizer(wxOK | wxCANCEL)) {
+    column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kMargin);
+  }
+  dialog.SetSizerAndFit(column);
+  dialog.CentreOnScreen();
+  field->SetFocus();
+  field->SelectAll();
   ModalScope open(*s_);
-  return dialog.ShowModal() == wxID_OK ? FromWx(dialog.GetValue()) : Text();
+  return dialog.ShowModal() == wxID_OK ? FromWx(field->GetValue()) : Text();
 }
 
 // Only GTK's chooser lets a program leave files out of its list; elsewhere every file of the

@@ -47,6 +47,8 @@ class WxToolkit : public Toolkit {
   void SetWindowTitle(int window, const Text& title) override;
   Text GetWindowTitle(int window) override;
   void SetWindowMinimumSize(int window, int inner_width, int inner_height) override;
+  WindowPlace GetWindowPlace(int window) override;
+  void SetWindowPlace(int window, const WindowPlace& place) override;
   void SetDialogKeys(int window, int button) override;
 
   int ButtonGadget(int number, int window, int x, int y, int width, int height,
