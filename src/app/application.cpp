@@ -10,6 +10,7 @@
 #include "app/convert_forms.h"
 #include "app/main_window.h"
 #include "app/numbers.h"
+#include "app/open_in_editor.h"
 #include "app/settings.h"
 #include "app/watch_forms.h"
 #include "dialogs/info_licence.h"
@@ -86,11 +87,11 @@ int MenuStart(App& app, int) { return MenuStartGenerate(app); }
 int SizeMain(App& app, int) { return ResizeMain(app); }
 int SizeReplace(App& app, int) { return ResizeReplaceDialog(app); }
 
-constexpr int kMenuSlots = 14;
+constexpr int kMenuSlots = 17;
 constexpr int kGadgetSlots = 26;
 constexpr int kWindowSlots = 4;
 
-// Menu items 0..13, gadgets 0..25, windows 0..3 resized, windows 0..3 close box.
+// Menu items 0..16, gadgets 0..25, windows 0..3 resized, windows 0..3 close box.
 constexpr Handler kCallEvent[kMenuSlots + kGadgetSlots + 2 * kWindowSlots] = {
     // Menu items.
     ProjectCommand<ProjectNew>,
@@ -107,10 +108,13 @@ constexpr Handler kCallEvent[kMenuSlots + kGadgetSlots + 2 * kWindowSlots] = {
     Licence,
     ProjectCommand<MenuConvertForms>,
     Plain<ToggleWatchForms>,
+    Plain<EditEditorSetting>,
+    Plain<CopyLogLines>,
+    Plain<FindInLog>,
     // Gadgets.
     EventGadget_Cmd,
-    Nothing,  // common-file list
-    Nothing,  // log list
+    OpenCommonFileEvent,
+    OpenLogLineEvent,
     SwitchBox<3>,
     SwitchBox<4>,
     SwitchBox<5>,
@@ -421,6 +425,8 @@ void AddShortcuts(App& app) {
   app.tk.AddKeyboardShortcut(kWindowMain, kShortcutControl | 'N', kMenuProjectNew);
   app.tk.AddKeyboardShortcut(kWindowMain, kShortcutControl | 'L', kMenuProjectLoad);
   app.tk.AddKeyboardShortcut(kWindowMain, kShortcutControl | 'S', kMenuProjectSave);
+  app.tk.AddKeyboardShortcut(kWindowMain, kShortcutControl | 'C', kMenuLogCopy);
+  app.tk.AddKeyboardShortcut(kWindowMain, kShortcutControl | 'F', kMenuLogFind);
 }
 
 // A message box or requester runs a loop of its own; the worker's requests are served there too,

@@ -49,6 +49,7 @@ void CreateFileMenu(App& app) {
   tk.MenuBar();
   tk.OpenSubMenu(U"&Preferences", Icon(app, kImagePreferences));
   tk.MenuItem(kMenuUserGadget, U"User&Gadget", Icon(app, kImagePreferences));
+  tk.MenuItem(kMenuEditor, U"&Editor...", Icon(app, kImagePreferences));
   tk.CloseSubMenu();
   tk.MenuBar();
   tk.MenuItem(kMenuExit, U"E&xit", Icon(app, kImageExit));
@@ -66,6 +67,13 @@ void CreateActionMenu(App& app) {
   tk.MenuCheckItem(kMenuWatchForms, Text(kWatchFormsMenuText));
   tk.MenuBar();
   tk.MenuItem(kMenuConvertForms, Text(kConvertFormsMenuText));
+}
+
+void CreateLogMenu(App& app) {
+  Toolkit& tk = app.tk;
+  tk.MenuTitle(U"&Log");
+  tk.MenuItem(kMenuLogCopy, U"&Copy Line\tCtrl-C");
+  tk.MenuItem(kMenuLogFind, U"&Find...\tCtrl-F");
 }
 
 void CreateHelpMenu(App& app) {
@@ -89,6 +97,7 @@ int OpenMainWindow(App& app) {
   if (tk.CreateImageMenu(kMainMenu, kWindowMain)) {
     CreateFileMenu(app);
     CreateActionMenu(app);
+    CreateLogMenu(app);
     CreateHelpMenu(app);
   }
   tk.CreateStatusBar(kMainStatusBar, kWindowMain);

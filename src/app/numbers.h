@@ -53,6 +53,11 @@ inline constexpr int kMenuLicence = 11;
 inline constexpr int kMenuConvertForms = 12;
 // "&Action" > "&Watch Forms", a check item.
 inline constexpr int kMenuWatchForms = 13;
+// "&File" > "&Preferences" > "&Editor...": the command that opens a file at a line.
+inline constexpr int kMenuEditor = 14;
+// "&Log": copy the selected line (Ctrl+C), find a text (Ctrl+F).
+inline constexpr int kMenuLogCopy = 15;
+inline constexpr int kMenuLogFind = 16;
 
 // Timers of the main window.
 inline constexpr int kTimerWatchForms = 0;

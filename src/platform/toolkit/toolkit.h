@@ -233,6 +233,9 @@ class Toolkit {
   virtual Text SaveFileRequester(const Text& title, const Text& default_path,
                                  const Text& pattern) = 0;
 
+  // --- Clipboard: replaces its contents with `text`.
+  virtual void SetClipboardText(const Text& text) = 0;
+
   // --- Timers. Every `milliseconds` while the window is open, an event of kind kTimer for
   // `window` with object `timer` (one at a time: a tick not yet taken is not queued again).
   // Adding a timer that exists restarts it.

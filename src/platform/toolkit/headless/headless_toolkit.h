@@ -162,6 +162,7 @@ class HeadlessToolkit : public Toolkit {
   MessageResult MessageRequester(const Text& title, const Text& text, MessageButtons buttons,
                                  const ButtonLabels& labels = {}) override;
   Text InputRequester(const Text& title, const Text& message, const Text& default_text) override;
+  void SetClipboardText(const Text& text) override { clipboard_ = text; }
   std::vector<Text> OpenFileRequester(const Text& title, const Text& default_path,
                                       const Text& pattern, bool multiple,
                                       const FileOffer& offered = {}) override;
@@ -247,10 +248,12 @@ class HeadlessToolkit : public Toolkit {
   const std::vector<RequesterRecord>& Requesters() const { return requesters_; }
   // Events queued and not yet taken.
   int QueuedEvents();
+  const Text& ClipboardText() const { return clipboard_; }
   // The item a list view last scrolled into view (by SelectListItem), -1 for none.
   int ListItemInView(int gadget) const;
 
  private:
+  Text clipboard_;
   struct WindowState {
     Rect geometry;
     Text title;

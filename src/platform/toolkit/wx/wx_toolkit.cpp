@@ -8,6 +8,7 @@
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -1456,6 +1457,14 @@ Text WxToolkit::InputRequester(const Text& title, const Text& message, const Tex
   wxTextEntryDialog dialog(nullptr, ToWx(message), ToWx(title), ToWx(default_text));
   ModalScope open(*s_);
   return dialog.ShowModal() == wxID_OK ? FromWx(dialog.GetValue()) : Text();
+}
+
+void WxToolkit::SetClipboardText(const Text& text) {
+  if (!wxTheClipboard->Open()) return;
+  wxTheClipboard->SetData(new wxTextDataObject(ToWx(text)));
+  // Kept after the program ends where the system allows it.
+  wxTheClipboard->Flush();
+  wxTheClipboard->Close();
 }
 
 // Only GTK's chooser lets a program leave files out of its list; elsewhere every file of the

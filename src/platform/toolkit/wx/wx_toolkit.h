@@ -111,6 +111,7 @@ class WxToolkit : public Toolkit {
   MessageResult MessageRequester(const Text& title, const Text& text, MessageButtons buttons,
                                  const ButtonLabels& labels = {}) override;
   Text InputRequester(const Text& title, const Text& message, const Text& default_text) override;
+  void SetClipboardText(const Text& text) override;
   std::vector<Text> OpenFileRequester(const Text& title, const Text& default_path,
                                       const Text& pattern, bool multiple,
                                       const FileOffer& offered = {}) override;
