@@ -10,6 +10,7 @@
 #include "app/convert_forms.h"
 #include "app/main_window.h"
 #include "app/numbers.h"
+#include "app/object_tree_view.h"
 #include "app/open_in_editor.h"
 #include "app/settings.h"
 #include "app/watch_forms.h"
@@ -34,6 +35,8 @@ namespace {
 void HandleEvent(App& app, const Event& event);
 
 constexpr int kSplitterDivider = 100;
+// The common-file list's width beside the object tree.
+constexpr int kUpperDivider = 360;
 
 // --- Guards: one run at a time.
 
@@ -88,10 +91,10 @@ int SizeMain(App& app, int) { return ResizeMain(app); }
 int SizeReplace(App& app, int) { return ResizeReplaceDialog(app); }
 
 constexpr int kMenuSlots = 17;
-constexpr int kGadgetSlots = 26;
+constexpr int kGadgetSlots = 27;
 constexpr int kWindowSlots = 4;
 
-// Menu items 0..16, gadgets 0..25, windows 0..3 resized, windows 0..3 close box.
+// Menu items 0..16, gadgets 0..26, windows 0..3 resized, windows 0..3 close box.
 constexpr Handler kCallEvent[kMenuSlots + kGadgetSlots + 2 * kWindowSlots] = {
     // Menu items.
     ProjectCommand<ProjectNew>,
@@ -138,6 +141,7 @@ constexpr Handler kCallEvent[kMenuSlots + kGadgetSlots + 2 * kWindowSlots] = {
     UserGadgetDelete,
     SaveUserGadgets,
     Nothing,  // the recognised renames' line of the search-and-replace dialog
+    ObjectTreeEvent,
     // Windows resized.
     SizeMain,
     Nothing,
@@ -387,6 +391,7 @@ bool ActOnRequest(App& app, int type, GuiRequest* request, int64_t& result) {
       const EndedRun kept = ended != nullptr ? KeepEndedRun(app, *ended) : EndedRun{};
       ReplyPending(app, 0);
       EndRun(app, kept);
+      RefreshObjectTree(app, /*always=*/true);
       return false;
     }
     default:
@@ -417,8 +422,11 @@ void AddApplicationMenuEntries(App& app) {
 }
 
 void CreateMainSplitter(App& app) {
+  app.upper_splitter =
+      app.tk.SplitterGadget(kAnyNumber, kWindowMain, 0, 0, 800, 300, kGadgetCommonFiles,
+                            kGadgetObjectTree, kSplitterSeparator | kSplitterVertical);
   app.main_splitter = app.tk.SplitterGadget(kAnyNumber, kWindowMain, 0, 0, 800, 600,
-                                            kGadgetCommonFiles, kGadgetLog, kSplitterSeparator);
+                                            app.upper_splitter, kGadgetLog, kSplitterSeparator);
 }
 
 void AddShortcuts(App& app) {
@@ -492,7 +500,10 @@ int Main(App& app) {
   ShowProjectModified(app);
   ResizeMain(app);
   app.tk.SetSplitterPosition(MainSplitter(app), kSplitterDivider);
+  app.tk.SetSplitterPosition(app.upper_splitter, kUpperDivider);
   if (app.generate_and_quit) return GenerateAndQuit(app);
+  app.tree_view = MakeObjectTreeView();
+  RefreshObjectTree(app);
   EventLoop(app);
   app.tk.SetModalEventHandler(nullptr, nullptr);
   SaveSettings(app);
@@ -500,8 +511,14 @@ int Main(App& app) {
 }
 
 void DispatchEvent(App& app, const Event& event) {
+  const auto start = std::chrono::steady_clock::now();
   HandleEvent(app, event);
   ShowProjectModified(app);
+  // A save, a load or a changed common-file list reads the tree again (on its own thread).
+  RefreshObjectTree(app);
+  app.longest_event =
+      std::max(app.longest_event, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      std::chrono::steady_clock::now() - start));
 }
 
 namespace {

@@ -103,6 +103,7 @@ int OpenMainWindow(App& app) {
   tk.CreateStatusBar(kMainStatusBar, kWindowMain);
   tk.ListViewGadget(kGadgetCommonFiles, kWindowMain, 0, 0, kMainWidth, kListHeight);
   tk.ListViewGadget(kGadgetLog, kWindowMain, 0, kListHeight, kMainWidth, kListHeight);
+  tk.TreeGadget(kGadgetObjectTree, kWindowMain, kMainWidth / 2, 0, kMainWidth / 2, kListHeight);
   return 0;
 }
 

@@ -35,6 +35,8 @@ inline constexpr int kGadgetUserDel = 23;
 inline constexpr int kGadgetUserOk = 24;
 // Search-and-replace dialog: the line between "Release" and "Continue" on the recognised renames.
 inline constexpr int kGadgetRecognisedLabel = 25;
+// Main window: the tree of the project's objects, beside the common-file list.
+inline constexpr int kGadgetObjectTree = 26;
 
 // Menu items (toolbar buttons report as the item of their number).
 inline constexpr int kMenuProjectNew = 0;

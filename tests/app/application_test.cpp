@@ -261,9 +261,14 @@ TEST(MainWindowTest, WindowMenuToolbarAndLayout) {
 
   const int splitter = MainSplitter(f.app);
   EXPECT_GE(splitter, kFirstChosenNumber);
-  EXPECT_EQ(tk.SplitterChildren(splitter), std::make_pair(kGadgetCommonFiles, kGadgetLog));
+  EXPECT_EQ(tk.SplitterChildren(splitter), std::make_pair(f.app.upper_splitter, kGadgetLog));
   EXPECT_EQ(tk.GetSplitterPosition(splitter), 100);
   EXPECT_EQ(tk.GadgetGeometry(splitter), (Rect{0, 0, 800, 600 - 24 - 28 - 24}));
+  // Above the log, the common-file list and the object tree side by side.
+  EXPECT_EQ(tk.SplitterChildren(f.app.upper_splitter),
+            std::make_pair(kGadgetCommonFiles, kGadgetObjectTree));
+  EXPECT_EQ(tk.GadgetGeometry(kGadgetCommonFiles), (Rect{0, 0, 360, 100}));
+  EXPECT_EQ(tk.GadgetGeometry(kGadgetObjectTree), (Rect{360, 0, 440, 100}));
 }
 
 // The divider keeps its share of the height (the one the user gave it last) through shrinking
@@ -314,7 +319,7 @@ TEST(DispatchTest, NumbersOutsideTheTablesAreIgnored) {
   AppFixture f;
   f.Run({Do([&] {
     for (int item : {-3, -2, -1, 17, kFirstChosenNumber}) MyEventMenu(f.app, item);
-    for (int gadget : {-1, 25, MainSplitter(f.app)}) MyEventGadget(f.app, gadget, 0);
+    for (int gadget : {-1, 25, 27, MainSplitter(f.app)}) MyEventGadget(f.app, gadget, 0);
     for (int window : {-1, 1, 2, 3, 4}) MyEventSize(f.app, window);
     for (int window : {-1, 4, kFirstChosenNumber}) MyEventExit(f.app, window);
   })});

@@ -78,6 +78,17 @@ class WxToolkit : public Toolkit {
   void SetListItemText(int gadget, int position, const Text& text) override;
   std::vector<Text> GetListItems(int gadget) override;
   int GetListSelected(int gadget) override;
+  int TreeGadget(int number, int window, int x, int y, int width, int height) override;
+  int AddTreeItem(int gadget, int parent, const Text& text) override;
+  void RemoveTreeItem(int gadget, int item) override;
+  void ClearTree(int gadget) override;
+  int CountTreeItems(int gadget) override;
+  Text GetTreeItemText(int gadget, int item) override;
+  int GetTreeItemParent(int gadget, int item) override;
+  int GetTreeSelected(int gadget) override;
+  void SelectTreeItem(int gadget, int item) override;
+  void ExpandTreeItem(int gadget, int item, bool expanded) override;
+  bool IsTreeItemExpanded(int gadget, int item) override;
   void SelectListItem(int gadget, int position) override;
 
   int CreateImage(int number, int width, int height, std::span<const uint8_t> rgba) override;
@@ -145,6 +156,8 @@ class WxToolkit : public Toolkit {
   int CommandOfItem(int window, int item);
 
  private:
+  // Set while the program itself changes a tree's selection, which reports no event.
+  bool selecting_tree_ = false;
   int CreateGadget(int number, int window, int kind, int x, int y, int width, int height,
                    const Text& text);
   void RemoveGadget(int gadget);
