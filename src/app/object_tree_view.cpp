@@ -41,6 +41,7 @@ struct ObjectTreeView {
   // Frees what a large tree leaves behind (hundreds of thousands of texts), off the GUI thread.
   std::thread trash;
   bool in_flight = false;  // a reading started and not yet taken (GUI thread only)
+  bool again = false;      // the project changed while a reading was under way
   Text read_key;           // what the last reading was started for
 
   std::vector<Row> rows;
@@ -259,6 +260,12 @@ void RefreshObjectTree(App& app, bool always) {
   const Text key = ReadKey(app);
   if (!always && key == view->read_key) return;
   view->read_key = key;
+  // One reading at a time: while one is under way, the next starts once its result is in, so
+  // the GUI thread never waits for a reading.
+  if (view->in_flight) {
+    view->again = true;
+    return;
+  }
   if (app.state.ProjectHasFile == 0 && app.tk.CountListItems(kGadgetCommonFiles) == 0) {
     // An empty reading: the items shown go a slice at a time, as for any other.
     std::lock_guard guard(view->lock);
@@ -267,8 +274,7 @@ void RefreshObjectTree(App& app, bool always) {
     PostSlice(app);
     return;
   }
-  // One reading at a time: a newer one waits for the older to end (both only read files).
-  if (view->reader.joinable()) view->reader.join();
+  if (view->reader.joinable()) view->reader.join();  // it has ended: its result is taken
   TreeSources sources = Sources(app);
   view->in_flight = true;
   App* const shared = &app;
@@ -295,6 +301,7 @@ int ObjectTreeEvent(App& app, int event_type) {
     // nothing left to add.
     if (newer) {
       TakeReading(app, *view);
+      if (std::exchange(view->again, false)) RefreshObjectTree(app, /*always=*/true);
     } else if (!view->rows.empty() || !view->old_tops.empty()) {
       AddSlice(app, *view);
     }
