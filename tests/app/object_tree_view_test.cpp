@@ -121,5 +121,23 @@ TEST(ObjectTreeViewTest, RefreshedAfterASaveWithTheGoneNames) {
   EXPECT_GE(ItemOf(tk, U"Cannot read " + FromUtf8(t.f.dir / "Other.pb") + U": "), 0);
 }
 
+// Changes while a reading is under way are not lost: the tree ends as the files are last.
+TEST(ObjectTreeViewTest, AChangeDuringAReadingIsReadAfterIt) {
+  TreeApp t;
+  HeadlessToolkit& tk = t.f.tk;
+  t.f.Run({t.Shown(), Do([&] {
+             for (int i = 1; i <= 3; ++i) {
+               WriteBytes(t.f.dir / "Form.pb",
+                          "OpenWindow(#Window_0, 0, 0, 300, 200, \"Main\")\n"
+                          "CheckBoxGadget(#Check_" +
+                              std::to_string(i) + ", 10, 10, 100, 20, \"New\")\n");
+               RefreshObjectTree(t.f.app, /*always=*/true);
+             }
+           }),
+           [&] { return ObjectTreeShown(t.f.app) && ItemOf(tk, U"#Window_0_Check_3") >= 0; }});
+  EXPECT_LT(ItemOf(tk, U"#Window_0_Check_1"), 0);
+  EXPECT_LT(ItemOf(tk, U"#Window_0_Button_0"), 0);
+}
+
 }  // namespace
 }  // namespace corvane
