@@ -109,7 +109,8 @@ bool OpenWithSystem(const std::string& path, std::string& reason) {
   const auto result = reinterpret_cast<INT_PTR>(
       ::ShellExecuteW(nullptr, L"open", Widen(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (result > 32) return true;
-  reason = WindowsReason(static_cast<DWORD>(result));
+  // The result is one of the shell's own small codes; the thread's last error says why in words.
+  reason = WindowsReason(::GetLastError());
   return false;
 }
 
