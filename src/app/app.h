@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 namespace corvane {
 
 struct DesktopWatch;
+struct ObjectTreeView;
 
 struct App {
   App(Toolkit& toolkit, SourceModel& source_model, ProjectState& project_state)
@@ -61,6 +63,8 @@ struct App {
   // The main window's splitter (its number is chosen by the toolkit), the share of its height
   // that the upper list keeps (-1 until the first layout) and the divider position last set.
   int main_splitter = kNoObject;
+  // The splitter of its upper part: the common-file list on the left, the object tree on the right.
+  int upper_splitter = kNoObject;
   double splitter_share = -1;
   int splitter_position = -1;
   // The licence window while it is open (its number is chosen by the toolkit).
@@ -84,6 +88,10 @@ struct App {
   size_t uses_left_by_conversion = 0;
   // The watch of the project's forms (app/watch_forms.h); empty until start-up sets it up.
   std::shared_ptr<DesktopWatch> form_watch;
+  // The object tree beside the common-file list (app/object_tree_view.h); empty until start-up.
+  std::shared_ptr<ObjectTreeView> tree_view;
+  // The longest time one event took on the GUI thread, handler and display updates together.
+  std::chrono::nanoseconds longest_event{0};
 };
 
 }  // namespace corvane

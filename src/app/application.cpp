@@ -10,6 +10,8 @@
 #include "app/convert_forms.h"
 #include "app/main_window.h"
 #include "app/numbers.h"
+#include "app/object_tree_view.h"
+#include "app/open_in_editor.h"
 #include "app/settings.h"
 #include "app/watch_forms.h"
 #include "dialogs/info_licence.h"
@@ -33,6 +35,8 @@ namespace {
 void HandleEvent(App& app, const Event& event);
 
 constexpr int kSplitterDivider = 100;
+// The common-file list's width beside the object tree.
+constexpr int kUpperDivider = 360;
 
 // --- Guards: one run at a time.
 
@@ -86,11 +90,11 @@ int MenuStart(App& app, int) { return MenuStartGenerate(app); }
 int SizeMain(App& app, int) { return ResizeMain(app); }
 int SizeReplace(App& app, int) { return ResizeReplaceDialog(app); }
 
-constexpr int kMenuSlots = 14;
-constexpr int kGadgetSlots = 26;
+constexpr int kMenuSlots = 17;
+constexpr int kGadgetSlots = 27;
 constexpr int kWindowSlots = 4;
 
-// Menu items 0..13, gadgets 0..25, windows 0..3 resized, windows 0..3 close box.
+// Menu items 0..16, gadgets 0..26, windows 0..3 resized, windows 0..3 close box.
 constexpr Handler kCallEvent[kMenuSlots + kGadgetSlots + 2 * kWindowSlots] = {
     // Menu items.
     ProjectCommand<ProjectNew>,
@@ -107,10 +111,13 @@ constexpr Handler kCallEvent[kMenuSlots + kGadgetSlots + 2 * kWindowSlots] = {
     Licence,
     ProjectCommand<MenuConvertForms>,
     Plain<ToggleWatchForms>,
+    Plain<EditEditorSetting>,
+    Plain<CopyLogLines>,
+    Plain<FindInLog>,
     // Gadgets.
     EventGadget_Cmd,
-    Nothing,  // common-file list
-    Nothing,  // log list
+    OpenCommonFileEvent,
+    OpenLogLineEvent,
     SwitchBox<3>,
     SwitchBox<4>,
     SwitchBox<5>,
@@ -134,6 +141,7 @@ constexpr Handler kCallEvent[kMenuSlots + kGadgetSlots + 2 * kWindowSlots] = {
     UserGadgetDelete,
     SaveUserGadgets,
     Nothing,  // the recognised renames' line of the search-and-replace dialog
+    ObjectTreeEvent,
     // Windows resized.
     SizeMain,
     Nothing,
@@ -393,6 +401,7 @@ bool ActOnRequest(App& app, int type, GuiRequest* request, int64_t& result) {
       const EndedRun kept = ended != nullptr ? KeepEndedRun(app, *ended) : EndedRun{};
       ReplyPending(app, 0);
       EndRun(app, kept);
+      RefreshObjectTree(app, /*always=*/true);
       return false;
     }
     default:
@@ -423,14 +432,19 @@ void AddApplicationMenuEntries(App& app) {
 }
 
 void CreateMainSplitter(App& app) {
+  app.upper_splitter =
+      app.tk.SplitterGadget(kAnyNumber, kWindowMain, 0, 0, 800, 300, kGadgetCommonFiles,
+                            kGadgetObjectTree, kSplitterSeparator | kSplitterVertical);
   app.main_splitter = app.tk.SplitterGadget(kAnyNumber, kWindowMain, 0, 0, 800, 600,
-                                            kGadgetCommonFiles, kGadgetLog, kSplitterSeparator);
+                                            app.upper_splitter, kGadgetLog, kSplitterSeparator);
 }
 
 void AddShortcuts(App& app) {
   app.tk.AddKeyboardShortcut(kWindowMain, kShortcutControl | 'N', kMenuProjectNew);
   app.tk.AddKeyboardShortcut(kWindowMain, kShortcutControl | 'L', kMenuProjectLoad);
   app.tk.AddKeyboardShortcut(kWindowMain, kShortcutControl | 'S', kMenuProjectSave);
+  app.tk.AddKeyboardShortcut(kWindowMain, kShortcutControl | 'C', kMenuLogCopy);
+  app.tk.AddKeyboardShortcut(kWindowMain, kShortcutControl | 'F', kMenuLogFind);
 }
 
 // A message box or requester runs a loop of its own; the worker's requests are served there too,
@@ -500,7 +514,10 @@ int Main(App& app) {
   const int lists = app.tk.GadgetGeometry(MainSplitter(app)).height;
   app.tk.SetSplitterPosition(MainSplitter(app),
                              share < 0 ? kSplitterDivider : static_cast<int>(share * lists + 0.5));
+  app.tk.SetSplitterPosition(app.upper_splitter, kUpperDivider);
   if (app.generate_and_quit) return GenerateAndQuit(app);
+  app.tree_view = MakeObjectTreeView();
+  RefreshObjectTree(app);
   EventLoop(app);
   app.tk.SetModalEventHandler(nullptr, nullptr);
   SaveSettings(app);
@@ -508,8 +525,14 @@ int Main(App& app) {
 }
 
 void DispatchEvent(App& app, const Event& event) {
+  const auto start = std::chrono::steady_clock::now();
   HandleEvent(app, event);
   ShowProjectModified(app);
+  // A save, a load or a changed common-file list reads the tree again (on its own thread).
+  RefreshObjectTree(app);
+  app.longest_event =
+      std::max(app.longest_event, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      std::chrono::steady_clock::now() - start));
 }
 
 namespace {

@@ -49,6 +49,7 @@ void CreateFileMenu(App& app) {
   tk.MenuBar();
   tk.OpenSubMenu(U"&Preferences", Icon(app, kImagePreferences));
   tk.MenuItem(kMenuUserGadget, U"User&Gadget", Icon(app, kImagePreferences));
+  tk.MenuItem(kMenuEditor, U"&Editor...", Icon(app, kImagePreferences));
   tk.CloseSubMenu();
   tk.MenuBar();
   tk.MenuItem(kMenuExit, U"E&xit", Icon(app, kImageExit));
@@ -66,6 +67,13 @@ void CreateActionMenu(App& app) {
   tk.MenuCheckItem(kMenuWatchForms, Text(kWatchFormsMenuText));
   tk.MenuBar();
   tk.MenuItem(kMenuConvertForms, Text(kConvertFormsMenuText));
+}
+
+void CreateLogMenu(App& app) {
+  Toolkit& tk = app.tk;
+  tk.MenuTitle(U"&Log");
+  tk.MenuItem(kMenuLogCopy, U"&Copy Line\tCtrl-C");
+  tk.MenuItem(kMenuLogFind, U"&Find...\tCtrl-F");
 }
 
 void CreateHelpMenu(App& app) {
@@ -89,11 +97,13 @@ int OpenMainWindow(App& app) {
   if (tk.CreateImageMenu(kMainMenu, kWindowMain)) {
     CreateFileMenu(app);
     CreateActionMenu(app);
+    CreateLogMenu(app);
     CreateHelpMenu(app);
   }
   tk.CreateStatusBar(kMainStatusBar, kWindowMain);
   tk.ListViewGadget(kGadgetCommonFiles, kWindowMain, 0, 0, kMainWidth, kListHeight);
   tk.ListViewGadget(kGadgetLog, kWindowMain, 0, kListHeight, kMainWidth, kListHeight);
+  tk.TreeGadget(kGadgetObjectTree, kWindowMain, kMainWidth / 2, 0, kMainWidth / 2, kListHeight);
   return 0;
 }
 

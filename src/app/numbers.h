@@ -35,6 +35,8 @@ inline constexpr int kGadgetUserDel = 23;
 inline constexpr int kGadgetUserOk = 24;
 // Search-and-replace dialog: the line between "Release" and "Continue" on the recognised renames.
 inline constexpr int kGadgetRecognisedLabel = 25;
+// Main window: the tree of the project's objects, beside the common-file list.
+inline constexpr int kGadgetObjectTree = 26;
 
 // Menu items (toolbar buttons report as the item of their number).
 inline constexpr int kMenuProjectNew = 0;
@@ -53,6 +55,11 @@ inline constexpr int kMenuLicence = 11;
 inline constexpr int kMenuConvertForms = 12;
 // "&Action" > "&Watch Forms", a check item.
 inline constexpr int kMenuWatchForms = 13;
+// "&File" > "&Preferences" > "&Editor...": the command that opens a file at a line.
+inline constexpr int kMenuEditor = 14;
+// "&Log": copy the selected line (Ctrl+C), find a text (Ctrl+F).
+inline constexpr int kMenuLogCopy = 15;
+inline constexpr int kMenuLogFind = 16;
 
 // Timers of the main window.
 inline constexpr int kTimerWatchForms = 0;

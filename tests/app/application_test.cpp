@@ -219,6 +219,7 @@ TEST(MainWindowTest, WindowMenuToolbarAndLayout) {
       {K::kSeparator, -1, U"", kNoImage},
       {K::kSubMenu, -1, U"&Preferences", 9},
       {K::kItem, 4, U"User&Gadget", 9},
+      {K::kItem, 14, U"&Editor...", 9},
       {K::kEndSubMenu, -1, U"", kNoImage},
       {K::kSeparator, -1, U"", kNoImage},
       {K::kItem, 5, U"E&xit", 8},
@@ -232,6 +233,9 @@ TEST(MainWindowTest, WindowMenuToolbarAndLayout) {
       {K::kItem, 13, U"&Watch Forms", kNoImage, true},
       {K::kSeparator, -1, U"", kNoImage},
       {K::kItem, 12, U"Convert #PB_Any Forms...", kNoImage},
+      {K::kTitle, -1, U"&Log", kNoImage},
+      {K::kItem, 15, U"&Copy Line\tCtrl-C", kNoImage},
+      {K::kItem, 16, U"&Find...\tCtrl-F", kNoImage},
       {K::kTitle, -1, U"&?", kNoImage},
       {K::kItem, 10, U"&Info", 10},
       {K::kItem, 11, U"&Licence", 11},
@@ -249,15 +253,23 @@ TEST(MainWindowTest, WindowMenuToolbarAndLayout) {
       {true, -1, kNoImage, U""},           {false, 9, 7, U"Generate"},
   };
   EXPECT_EQ(tk.ToolBarEntries(kMainToolBar), toolbar);
-  EXPECT_EQ(tk.Shortcuts(kWindowMain),
-            (std::map<int, int>{{kControl | 'N', 0}, {kControl | 'L', 1}, {kControl | 'S', 2}}));
+  EXPECT_EQ(tk.Shortcuts(kWindowMain), (std::map<int, int>{{kControl | 'N', 0},
+                                                           {kControl | 'L', 1},
+                                                           {kControl | 'S', 2},
+                                                           {kControl | 'C', 15},
+                                                           {kControl | 'F', 16}}));
   EXPECT_EQ(tk.StatusBarFields(kMainStatusBar), std::vector<int>{kFieldFullWidth});
 
   const int splitter = MainSplitter(f.app);
   EXPECT_GE(splitter, kFirstChosenNumber);
-  EXPECT_EQ(tk.SplitterChildren(splitter), std::make_pair(kGadgetCommonFiles, kGadgetLog));
+  EXPECT_EQ(tk.SplitterChildren(splitter), std::make_pair(f.app.upper_splitter, kGadgetLog));
   EXPECT_EQ(tk.GetSplitterPosition(splitter), 100);
   EXPECT_EQ(tk.GadgetGeometry(splitter), (Rect{0, 0, 800, 600 - 24 - 28 - 24}));
+  // Above the log, the common-file list and the object tree side by side.
+  EXPECT_EQ(tk.SplitterChildren(f.app.upper_splitter),
+            std::make_pair(kGadgetCommonFiles, kGadgetObjectTree));
+  EXPECT_EQ(tk.GadgetGeometry(kGadgetCommonFiles), (Rect{0, 0, 360, 100}));
+  EXPECT_EQ(tk.GadgetGeometry(kGadgetObjectTree), (Rect{360, 0, 440, 100}));
 }
 
 // The divider keeps its share of the height (the one the user gave it last) through shrinking
@@ -377,8 +389,8 @@ TEST(MainWindowTest, AddLogLineLeavesNoLineSelected) {
 TEST(DispatchTest, NumbersOutsideTheTablesAreIgnored) {
   AppFixture f;
   f.Run({Do([&] {
-    for (int item : {-3, -2, -1, 14, kFirstChosenNumber}) MyEventMenu(f.app, item);
-    for (int gadget : {-1, 25, MainSplitter(f.app)}) MyEventGadget(f.app, gadget, 0);
+    for (int item : {-3, -2, -1, 17, kFirstChosenNumber}) MyEventMenu(f.app, item);
+    for (int gadget : {-1, 25, 27, MainSplitter(f.app)}) MyEventGadget(f.app, gadget, 0);
     for (int window : {-1, 1, 2, 3, 4}) MyEventSize(f.app, window);
     for (int window : {-1, 4, kFirstChosenNumber}) MyEventExit(f.app, window);
   })});

@@ -26,6 +26,7 @@
 #include <wx/splitter.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
+#include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
@@ -43,6 +44,7 @@
 #include "app/application.h"
 #include "app/main_window.h"
 #include "app/numbers.h"
+#include "app/object_tree_view.h"
 #include "platform/toolkit/toolkit_contract.h"
 #include "project/project_state.h"
 #include "test_util.h"
@@ -645,6 +647,20 @@ class WxPlayer : public ToolkitPlayer {
     event.SetInt(position);
     Send(list, event);
   }
+  // The item is selected as a click selects it (which reports the change), then activated.
+  void ClickTreeItem(int gadget, int item, bool double_click) override {
+    auto* tree = dynamic_cast<wxTreeCtrl*>(tk_.ControlOfGadget(gadget));
+    if (tree == nullptr) return;
+    tk_.SelectTreeItem(gadget, item);
+    const wxTreeItemId id = tree->GetSelection();
+    if (!id.IsOk()) return;
+    wxTreeEvent changed(wxEVT_TREE_SEL_CHANGED, tree, id);
+    Send(tree, changed);
+    if (double_click) {
+      wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, tree, id);
+      Send(tree, activated);
+    }
+  }
   void ChooseMenuItem(int window, int item) override {
     SendCommand(window, tk_.CommandOfItem(window, item));
   }
@@ -821,6 +837,75 @@ TEST_F(AppOnWxTest, StartGenerateRunsToReadyAndWritesTheFiles) {
   EXPECT_TRUE(testing::Exists(dir_ / "CommonFile.pb"));
   EXPECT_TRUE(testing::Exists(dir_ / "EventMain.pb"));
   EXPECT_TRUE(testing::Exists(dir_ / "CV4.INI"));  // the settings are saved at the end
+}
+
+// The object tree beside the common-file list, with the first window open and its button
+// selected, as the user sees it.
+TEST_F(AppOnWxTest, ObjectTreeShowsTheFormBesideTheCommonFiles) {
+  int items = 0;
+  RunProgram({
+      MainWindowReady(),
+      [this] { return ObjectTreeShown(*app_) && tk().CountTreeItems(kGadgetObjectTree) > 0; },
+      [this, &items] {
+        items = tk().CountTreeItems(kGadgetObjectTree);
+        tk().SetSplitterPosition(MainSplitter(*app_), 330);  // the user gives the tree room
+        for (int i = 0; i < items; ++i) {
+          if (tk().GetTreeItemText(kGadgetObjectTree, i).starts_with(U"#Window_0_Button_0")) {
+            tk().SelectTreeItem(kGadgetObjectTree, i);
+          }
+        }
+        return true;
+      },
+      Screenshot(kWindowMain, "main_window_tree.png"),
+  });
+  EXPECT_GT(items, 3);
+  EXPECT_EQ(tk().GetTreeItemText(kGadgetObjectTree, 0), U"#Window_0  OpenWindow");
+  EXPECT_GT(tk().GadgetGeometry(kGadgetObjectTree).x, tk().GadgetGeometry(kGadgetCommonFiles).x);
+}
+
+// 100 windows of 2,000 gadgets: the tree is read on its own thread and added in slices, so no
+// event on the GUI thread takes 100 ms.
+TEST_F(AppOnWxTest, LargeProjectTreeKeepsEveryEventShort) {
+  std::string form;
+  for (int w = 0; w < 100; ++w) {
+    form += "OpenWindow(#Window_" + std::to_string(w) + ", 0, 0, 600, 400, \"W\")\n";
+    for (int g = 0; g < 2000; ++g) {
+      form += "ButtonGadget(#Button_" + std::to_string(g) + ", 1, 2, 3, 4, \"B\")\n";
+    }
+  }
+  testing::WriteBytes(dir_ / "Big.pb", form);
+  testing::WriteBytes(dir_ / "big.pbm", "[FILES]\nBig.pb\n");
+  app_->arguments = {dir_ / "big.pbm"};
+  // Each window: its item and two handlers; each gadget: its item and its handler.
+  const int expected = 100 * 3 + 100 * 2000 * 2;
+  const auto start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::duration shown{};
+  RunProgram({MainWindowReady(),
+              [&] {
+                if (!ObjectTreeShown(*app_) || tk().CountTreeItems(kGadgetObjectTree) != expected) {
+                  return false;
+                }
+                shown = std::chrono::steady_clock::now() - start;
+                return true;
+              },
+              Screenshot(kWindowMain, "main_window_tree_large.png"),
+              [&] {
+                // Read again, as after a run: the full tree is cleared and filled anew.
+                RefreshObjectTree(*app_, /*always=*/true);
+                return true;
+              },
+              [&] {
+                return ObjectTreeShown(*app_) && tk().CountTreeItems(kGadgetObjectTree) == expected;
+              }},
+             std::chrono::seconds(300));
+  const auto ms = [](auto duration) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+  };
+  std::printf("object tree of %d items shown after %lld ms; longest GUI event %lld ms\n", expected,
+              static_cast<long long>(ms(shown)), static_cast<long long>(ms(app_->longest_event)));
+  RecordProperty("longest_event_ms", static_cast<int>(ms(app_->longest_event)));
+  EXPECT_EQ(tk().CountTreeItems(kGadgetObjectTree), expected);
+  EXPECT_LT(app_->longest_event, std::chrono::milliseconds(100));
 }
 
 TEST_F(AppOnWxTest, VanishedWindowOpensTheReplaceDialogAndItsCloseBoxCancels) {

@@ -35,6 +35,12 @@ inline constexpr int kWindowScreenCentered = 1 << 5;
 
 // Splitter flag: the divider is drawn as a separator line.
 inline constexpr int kSplitterSeparator = 1 << 0;
+// Splitter flag: the parts lie side by side, `first` on the left; the divider position is then
+// the width of the first part (and starts at half the width).
+inline constexpr int kSplitterVertical = 1 << 1;
+
+// The parent of a tree's top-level items.
+inline constexpr int kTreeRoot = -1;
 
 // The macOS application-menu entries, reported as menu items with these numbers. The toolkit
 // reports Quit by itself; About and Preferences exist once MenuItem has been called with them.
@@ -190,6 +196,30 @@ class Toolkit {
   // Selects an item and scrolls it into view; -1 or a position out of range clears the selection.
   virtual void SelectListItem(int gadget, int position) = 0;
 
+  // --- Tree gadget: items with a text under a parent item. Items are numbered 0, 1, ... in the
+  // order they were added, for the life of the tree's contents (ClearTree starts again at 0).
+  // Selecting an item reports a left click, double-clicking it (or Enter) a left double click.
+  virtual int TreeGadget(int number, int window, int x, int y, int width, int height) = 0;
+  // Adds an item as the last child of `parent` (kTreeRoot for the top level), collapsed. Returns
+  // its number, or -1 when `parent` names no item.
+  virtual int AddTreeItem(int gadget, int parent, const Text& text) = 0;
+  // Removes the item with everything under it; their numbers name no item afterwards, the
+  // others keep theirs. (A large tree is emptied a part at a time this way.)
+  virtual void RemoveTreeItem(int gadget, int item) = 0;
+  virtual void ClearTree(int gadget) = 0;
+  // The numbers given out since the tree was last cleared, removed items included.
+  virtual int CountTreeItems(int gadget) = 0;
+  virtual Text GetTreeItemText(int gadget, int item) = 0;
+  // The parent's number, kTreeRoot for a top-level item (and for no item).
+  virtual int GetTreeItemParent(int gadget, int item) = 0;
+  // The selected item, -1 for none.
+  virtual int GetTreeSelected(int gadget) = 0;
+  // Selects the item, expanding its parents and scrolling it into view; -1 clears the selection.
+  // Reports no event.
+  virtual void SelectTreeItem(int gadget, int item) = 0;
+  virtual void ExpandTreeItem(int gadget, int item, bool expanded) = 0;
+  virtual bool IsTreeItemExpanded(int gadget, int item) = 0;
+
   // --- Images: `rgba` holds width * height pixels of 4 bytes (R, G, B, A), row by row.
   // Returns the image's number, or kNoObject when the data does not fit the size.
   virtual int CreateImage(int number, int width, int height, std::span<const uint8_t> rgba) = 0;
@@ -246,6 +276,9 @@ class Toolkit {
   // The chosen path; empty when cancelled.
   virtual Text SaveFileRequester(const Text& title, const Text& default_path,
                                  const Text& pattern) = 0;
+
+  // --- Clipboard: replaces its contents with `text`.
+  virtual void SetClipboardText(const Text& text) = 0;
 
   // --- Timers. Every `milliseconds` while the window is open, an event of kind kTimer for
   // `window` with object `timer` (one at a time: a tick not yet taken is not queued again).

@@ -378,6 +378,13 @@ class HeadlessPlayer : public ToolkitPlayer {
       tk_.ClickListItem(gadget, position);
     }
   }
+  void ClickTreeItem(int gadget, int item, bool double_click) override {
+    if (double_click) {
+      tk_.DoubleClickTreeItem(gadget, item);
+    } else {
+      tk_.ClickTreeItem(gadget, item);
+    }
+  }
   void ChooseMenuItem(int window, int item) override { tk_.ChooseMenuItem(window, item); }
   void ClickToolBarButton(int window, int button) override {
     tk_.ClickToolBarButton(window, button);

@@ -482,6 +482,74 @@ TEST_P(ToolkitContract, SplitterPlacesItsParts) {
   expect_parts(100, 380, "a part resized");
 }
 
+// Side by side: the first part on the left, the divider the width of the first part.
+TEST_P(ToolkitContract, VerticalSplitterHoldsATreeBesideAList) {
+  ASSERT_EQ(Open(0, 500, 420, U"Tree", kWindowTitleBar | kWindowResizable), 0);
+  ASSERT_EQ(tk().ListViewGadget(40, 0, 0, 0, 10, 10), 40);
+  ASSERT_EQ(tk().TreeGadget(41, 0, 0, 0, 10, 10), 41);
+  const int splitter =
+      tk().SplitterGadget(kAnyNumber, 0, 0, 20, 400, 300, 40, 41, kSplitterVertical);
+  ASSERT_GE(splitter, kFirstChosenNumber);
+  player_->Settle();
+  EXPECT_EQ(tk().GetSplitterPosition(splitter), 200);
+  EXPECT_EQ(tk().GadgetGeometry(40), (Rect{0, 20, 200, 300}));
+  tk().SetSplitterPosition(splitter, 150);
+  player_->Settle();
+  const Rect tree = tk().GadgetGeometry(41);
+  EXPECT_GE(tree.x, 150);
+  EXPECT_EQ(tree.x + tree.width, 400);
+  EXPECT_EQ(tree.y, 20);
+  tk().SetSplitterPosition(splitter, 320);  // more than the splitter is high
+  player_->Settle();
+  EXPECT_EQ(tk().GetSplitterPosition(splitter), 320);
+}
+
+TEST_P(ToolkitContract, TreeItemsParentsSelectionAndInput) {
+  ASSERT_EQ(Open(0, 400, 300, U"Tree", kWindowTitleBar), 0);
+  const int tree = tk().TreeGadget(kAnyNumber, 0, 0, 0, 400, 300);
+  ASSERT_GE(tree, kFirstChosenNumber);
+  EXPECT_EQ(tk().AddTreeItem(tree, kTreeRoot, U"#Window_0  OpenWindow"), 0);
+  EXPECT_EQ(tk().AddTreeItem(tree, 0, U"#Window_0_Button_0  ButtonGadget"), 1);
+  EXPECT_EQ(tk().AddTreeItem(tree, 1, U"-> EventGadget_Window_0_Button_0()"), 2);
+  EXPECT_EQ(tk().AddTreeItem(tree, kTreeRoot, U"#Window_1  OpenWindow"), 3);
+  EXPECT_EQ(tk().AddTreeItem(tree, 9, U"no such parent"), -1);
+  EXPECT_EQ(tk().AddTreeItem(kAnyNumber, kTreeRoot, U"no tree"), -1);
+  EXPECT_EQ(tk().CountTreeItems(tree), 4);
+  EXPECT_EQ(tk().GetTreeItemText(tree, 1), U"#Window_0_Button_0  ButtonGadget");
+  EXPECT_EQ(tk().GetTreeItemText(tree, 4), U"");
+  EXPECT_EQ(tk().GetTreeItemParent(tree, 2), 1);
+  EXPECT_EQ(tk().GetTreeItemParent(tree, 3), kTreeRoot);
+  EXPECT_EQ(tk().GetTreeSelected(tree), -1);
+  EXPECT_FALSE(tk().IsTreeItemExpanded(tree, 0));
+
+  // The program's own selection opens the way to the item and reports nothing.
+  tk().SelectTreeItem(tree, 2);
+  player_->Settle();
+  EXPECT_EQ(tk().GetTreeSelected(tree), 2);
+  EXPECT_TRUE(tk().IsTreeItemExpanded(tree, 0));
+  EXPECT_TRUE(tk().IsTreeItemExpanded(tree, 1));
+  EXPECT_EQ(TakeReported(), std::vector<Reported>{});
+  tk().ExpandTreeItem(tree, 1, false);
+  EXPECT_FALSE(tk().IsTreeItemExpanded(tree, 1));
+
+  // The user's click and double click report, with the item selected.
+  user().ClickTreeItem(tree, 3, false);
+  EXPECT_EQ(tk().GetTreeSelected(tree), 3);
+  EXPECT_EQ(TakeReported(),
+            (std::vector<Reported>{{EventKind::kGadget, 0, tree, kEventTypeLeftClick}}));
+  user().ClickTreeItem(tree, 0, true);
+  EXPECT_EQ(tk().GetTreeSelected(tree), 0);
+  EXPECT_EQ(TakeReported(),
+            (std::vector<Reported>{{EventKind::kGadget, 0, tree, kEventTypeLeftClick},
+                                   {EventKind::kGadget, 0, tree, kEventTypeLeftDoubleClick}}));
+
+  tk().ClearTree(tree);
+  EXPECT_EQ(tk().CountTreeItems(tree), 0);
+  EXPECT_EQ(tk().GetTreeSelected(tree), -1);
+  EXPECT_EQ(tk().AddTreeItem(tree, kTreeRoot, U"again"), 0);
+  EXPECT_EQ(TakeReported(), std::vector<Reported>{});
+}
+
 TEST_P(ToolkitContract, CheckItemStateAndWindowTimer) {
   ASSERT_EQ(Open(kDialog, 300, 200, U"Timer", kDialogFlags), kDialog);
   ASSERT_TRUE(tk().CreateImageMenu(0, kDialog));

@@ -27,6 +27,8 @@ class ToolkitPlayer {
   virtual void ClickGadget(int gadget) = 0;
   // A click (or double click) on a list item; the item is selected if the list can be clicked.
   virtual void ClickListItem(int gadget, int position, bool double_click) = 0;
+  // A click (or double click) on a tree item; the item is selected first.
+  virtual void ClickTreeItem(int gadget, int item, bool double_click) = 0;
   virtual void ChooseMenuItem(int window, int item) = 0;
   virtual void ClickToolBarButton(int window, int button) = 0;
   // kMenuQuit, kMenuAbout or kMenuPreferences, with `window` in front.

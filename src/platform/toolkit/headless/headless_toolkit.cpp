@@ -195,13 +195,13 @@ int HeadlessToolkit::ListViewGadget(int number, int window, int x, int y, int wi
 
 int HeadlessToolkit::SplitterGadget(int number, int window, int x, int y, int width, int height,
                                     int first, int second, int flags) {
-  (void)flags;  // the divider has no look in memory
   number = CreateGadget(number, window, GadgetKind::kSplitter, {x, y, width, height}, Text());
   if (number == kNoObject) return kNoObject;
   GadgetState& splitter = gadgets_[number];
   splitter.first = first;
   splitter.second = second;
-  splitter.position = height / 2;
+  splitter.vertical = (flags & kSplitterVertical) != 0;
+  splitter.position = (splitter.vertical ? width : height) / 2;
   GadgetState* top = FindGadget(first);
   GadgetState* bottom = FindGadget(second);
   if (top != nullptr && bottom != nullptr && top != bottom && top->window == window &&
@@ -212,15 +212,27 @@ int HeadlessToolkit::SplitterGadget(int number, int window, int x, int y, int wi
   return number;
 }
 
-// The first child takes the part above the divider, the second the rest.
+// The first child takes the part above (left of) the divider, the second the rest; a splitter
+// among the parts lays its own parts out again.
 void HeadlessToolkit::LayOutSplitter(const GadgetState& splitter) {
   const Rect& area = splitter.geometry;
+  const int p = splitter.position;
   if (GadgetState* first = FindGadget(splitter.first)) {
-    first->geometry = {area.x, area.y, area.width, splitter.position};
+    first->geometry = splitter.vertical ? Rect{area.x, area.y, p, area.height}
+                                        : Rect{area.x, area.y, area.width, p};
+    if (first->kind == GadgetKind::kSplitter && first->splitter != -1) {
+      first->position = std::min(first->position, first->vertical ? p : first->geometry.height);
+      LayOutSplitter(*first);
+    }
   }
   if (GadgetState* second = FindGadget(splitter.second)) {
-    second->geometry = {area.x, area.y + splitter.position, area.width,
-                        area.height - splitter.position};
+    second->geometry = splitter.vertical ? Rect{area.x + p, area.y, area.width - p, area.height}
+                                         : Rect{area.x, area.y + p, area.width, area.height - p};
+    if (second->kind == GadgetKind::kSplitter && second->splitter != -1) {
+      const int room = second->vertical ? second->geometry.width : second->geometry.height;
+      second->position = std::min(second->position, room);
+      LayOutSplitter(*second);
+    }
   }
 }
 
@@ -229,7 +241,8 @@ void HeadlessToolkit::ResizeGadget(int gadget, int x, int y, int width, int heig
   if (state == nullptr || state->splitter != -1) return;  // the splitter places its parts
   state->geometry = {x, y, std::max(width, 0), std::max(height, 0)};
   if (state->kind == GadgetKind::kSplitter) {
-    state->position = std::min(state->position, state->geometry.height);
+    state->position =
+        std::min(state->position, state->vertical ? state->geometry.width : state->geometry.height);
     LayOutSplitter(*state);
   }
 }
@@ -269,13 +282,124 @@ int HeadlessToolkit::GetCheckBoxState(int gadget) {
 void HeadlessToolkit::SetSplitterPosition(int gadget, int position) {
   GadgetState* splitter = FindGadget(gadget, GadgetKind::kSplitter);
   if (splitter == nullptr) return;
-  splitter->position = std::clamp(position, 0, splitter->geometry.height);
+  splitter->position = std::clamp(
+      position, 0, splitter->vertical ? splitter->geometry.width : splitter->geometry.height);
   LayOutSplitter(*splitter);
 }
 
 int HeadlessToolkit::GetSplitterPosition(int gadget) {
   const GadgetState* splitter = FindGadget(gadget, GadgetKind::kSplitter);
   return splitter == nullptr ? 0 : splitter->position;
+}
+
+// --- Trees.
+
+int HeadlessToolkit::TreeGadget(int number, int window, int x, int y, int width, int height) {
+  return CreateGadget(number, window, GadgetKind::kTree, {x, y, width, height}, Text());
+}
+
+namespace {
+
+// A removed item keeps its place with this parent.
+constexpr int kRemovedItem = -2;
+
+bool IsTreeItem(const std::vector<int>& parents, int item) {
+  return item >= 0 && item < static_cast<int>(parents.size()) && parents[item] != kRemovedItem;
+}
+
+}  // namespace
+
+int HeadlessToolkit::AddTreeItem(int gadget, int parent, const Text& text) {
+  GadgetState* tree = FindGadget(gadget, GadgetKind::kTree);
+  if (tree == nullptr || (parent != kTreeRoot && !IsTreeItem(tree->parents, parent))) return -1;
+  tree->items.push_back(text);
+  tree->parents.push_back(parent);
+  tree->expanded.push_back(0);
+  return static_cast<int>(tree->items.size()) - 1;
+}
+
+void HeadlessToolkit::RemoveTreeItem(int gadget, int item) {
+  GadgetState* tree = FindGadget(gadget, GadgetKind::kTree);
+  if (tree == nullptr || !IsTreeItem(tree->parents, item)) return;
+  // Children come after their parents: one pass down from the item finds them all.
+  std::vector<char> gone(tree->parents.size(), 0);
+  gone[item] = 1;
+  for (size_t i = item; i < tree->parents.size(); ++i) {
+    const int parent = tree->parents[i];
+    if (i != static_cast<size_t>(item) && (parent < 0 || !gone[parent])) continue;
+    gone[i] = 1;
+    tree->parents[i] = kRemovedItem;
+    tree->items[i].clear();
+    if (tree->selected == static_cast<int>(i)) tree->selected = -1;
+  }
+}
+
+void HeadlessToolkit::ClearTree(int gadget) {
+  if (GadgetState* tree = FindGadget(gadget, GadgetKind::kTree)) {
+    tree->items.clear();
+    tree->parents.clear();
+    tree->expanded.clear();
+    tree->selected = -1;
+  }
+}
+
+int HeadlessToolkit::CountTreeItems(int gadget) {
+  const GadgetState* tree = FindGadget(gadget, GadgetKind::kTree);
+  return tree == nullptr ? 0 : static_cast<int>(tree->items.size());
+}
+
+Text HeadlessToolkit::GetTreeItemText(int gadget, int item) {
+  const GadgetState* tree = FindGadget(gadget, GadgetKind::kTree);
+  return tree == nullptr || !IsTreeItem(tree->parents, item) ? Text() : tree->items[item];
+}
+
+int HeadlessToolkit::GetTreeItemParent(int gadget, int item) {
+  const GadgetState* tree = FindGadget(gadget, GadgetKind::kTree);
+  return tree == nullptr || !IsTreeItem(tree->parents, item) ? kTreeRoot : tree->parents[item];
+}
+
+int HeadlessToolkit::GetTreeSelected(int gadget) {
+  const GadgetState* tree = FindGadget(gadget, GadgetKind::kTree);
+  return tree == nullptr ? -1 : tree->selected;
+}
+
+void HeadlessToolkit::SelectTreeItem(int gadget, int item) {
+  GadgetState* tree = FindGadget(gadget, GadgetKind::kTree);
+  if (tree == nullptr) return;
+  if (!IsTreeItem(tree->parents, item)) {
+    tree->selected = -1;
+    return;
+  }
+  tree->selected = item;
+  for (int up = tree->parents[item]; up != kTreeRoot; up = tree->parents[up]) {
+    tree->expanded[up] = 1;
+  }
+}
+
+void HeadlessToolkit::ExpandTreeItem(int gadget, int item, bool expanded) {
+  GadgetState* tree = FindGadget(gadget, GadgetKind::kTree);
+  if (tree != nullptr && IsTreeItem(tree->parents, item)) tree->expanded[item] = expanded ? 1 : 0;
+}
+
+bool HeadlessToolkit::IsTreeItemExpanded(int gadget, int item) {
+  const GadgetState* tree = FindGadget(gadget, GadgetKind::kTree);
+  return tree != nullptr && IsTreeItem(tree->parents, item) && tree->expanded[item] != 0;
+}
+
+bool HeadlessToolkit::ClickTreeItem(int gadget, int item) {
+  if (!AcceptsGadgetInput(gadget) || !IsTreeItem(gadgets_.at(gadget).parents, item) ||
+      gadgets_.at(gadget).kind != GadgetKind::kTree) {
+    return false;
+  }
+  SelectTreeItem(gadget, item);
+  PostToWindow(EventKind::kGadget, gadgets_.at(gadget).window, gadget, kEventTypeLeftClick);
+  return true;
+}
+
+bool HeadlessToolkit::DoubleClickTreeItem(int gadget, int item) {
+  if (!ClickTreeItem(gadget, item)) return false;
+  PostToWindow(EventKind::kGadget, gadgets_.at(gadget).window, gadget, kEventTypeLeftDoubleClick);
+  return true;
 }
 
 // --- List views.

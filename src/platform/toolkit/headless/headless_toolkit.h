@@ -17,7 +17,7 @@
 
 namespace corvane {
 
-enum class GadgetKind { kButton, kCheckBox, kText, kListView, kSplitter };
+enum class GadgetKind { kButton, kCheckBox, kText, kListView, kSplitter, kTree };
 
 enum class MenuEntryKind { kTitle, kItem, kSeparator, kSubMenu, kEndSubMenu };
 
@@ -122,6 +122,18 @@ class HeadlessToolkit : public Toolkit {
   void SetSplitterPosition(int gadget, int position) override;
   int GetSplitterPosition(int gadget) override;
 
+  int TreeGadget(int number, int window, int x, int y, int width, int height) override;
+  int AddTreeItem(int gadget, int parent, const Text& text) override;
+  void RemoveTreeItem(int gadget, int item) override;
+  void ClearTree(int gadget) override;
+  int CountTreeItems(int gadget) override;
+  Text GetTreeItemText(int gadget, int item) override;
+  int GetTreeItemParent(int gadget, int item) override;
+  int GetTreeSelected(int gadget) override;
+  void SelectTreeItem(int gadget, int item) override;
+  void ExpandTreeItem(int gadget, int item, bool expanded) override;
+  bool IsTreeItemExpanded(int gadget, int item) override;
+
   void AppendListItem(int gadget, const Text& text) override;
   void InsertListItem(int gadget, int position, const Text& text) override;
   void RemoveListItem(int gadget, int position) override;
@@ -164,6 +176,7 @@ class HeadlessToolkit : public Toolkit {
   MessageResult MessageRequester(const Text& title, const Text& text, MessageButtons buttons,
                                  const ButtonLabels& labels = {}) override;
   Text InputRequester(const Text& title, const Text& message, const Text& default_text) override;
+  void SetClipboardText(const Text& text) override { clipboard_ = text; }
   std::vector<Text> OpenFileRequester(const Text& title, const Text& default_path,
                                       const Text& pattern, bool multiple,
                                       const FileOffer& offered = {}) override;
@@ -199,6 +212,9 @@ class HeadlessToolkit : public Toolkit {
   // Selects the item first, then clicks or double-clicks the list view.
   bool ClickListItem(int gadget, int position);
   bool DoubleClickListItem(int gadget, int position);
+  // Selects the tree item, then clicks or double-clicks the tree.
+  bool ClickTreeItem(int gadget, int item);
+  bool DoubleClickTreeItem(int gadget, int item);
   // Only windows with a close box.
   bool ClickCloseBox(int window);
   // Gives the window a new inner size (not below its minimum size) and reports it, resizable or
@@ -266,10 +282,12 @@ class HeadlessToolkit : public Toolkit {
   const std::vector<RequesterRecord>& Requesters() const { return requesters_; }
   // Events queued and not yet taken.
   int QueuedEvents();
+  const Text& ClipboardText() const { return clipboard_; }
   // The item a list view last scrolled into view (by SelectListItem), -1 for none.
   int ListItemInView(int gadget) const;
 
  private:
+  Text clipboard_;
   struct WindowState {
     Rect geometry;
     bool maximized = false;
@@ -296,6 +314,9 @@ class HeadlessToolkit : public Toolkit {
     int first = -1;
     int second = -1;
     int position = 0;
+    bool vertical = false;     // a splitter with its parts side by side
+    std::vector<int> parents;  // of a tree's items
+    std::vector<char> expanded;
     int splitter = -1;  // the splitter holding this gadget
   };
   struct MenuState {

@@ -8,6 +8,7 @@
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -32,6 +33,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
+#include <wx/treectrl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -64,7 +66,7 @@ class ToolkitApp : public wxApp {
   bool OnInit() override { return true; }
 };
 
-enum class Kind { kButton, kCheckBox, kText, kListView, kSplitter };
+enum class Kind { kButton, kCheckBox, kText, kListView, kSplitter, kTree };
 
 }  // namespace
 
@@ -92,6 +94,9 @@ struct GadgetRecord {
   wxWindow* control = nullptr;
   int splitter = -1;  // the splitter holding this gadget, -1 when it lies in the window itself
   Text text;
+  // A tree's items by number, and their parents' numbers.
+  std::vector<wxTreeItemId> tree_items;
+  std::vector<int> tree_parents;
 };
 
 struct MenuRecord {
@@ -922,6 +927,12 @@ wxWindow* MakeControl(Kind kind, wxWindow* parent, wxPoint pos, wxSize size, con
       // Items wider than the list scroll sideways instead of being cut off.
       return new wxListBox(parent, wxID_ANY, pos, size, 0, nullptr,
                            wxLB_SINGLE | wxLB_NEEDED_SB | wxLB_HSCROLL);
+    case Kind::kTree: {
+      auto* tree = new wxTreeCtrl(parent, wxID_ANY, pos, size,
+                                  wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxTR_SINGLE);
+      tree->AddRoot(wxString());
+      return tree;
+    }
     case Kind::kSplitter:
       break;
   }
@@ -992,6 +1003,15 @@ void WxToolkit::BindGadgetEvents(wxWindow* control, int kind) {
         PostGadgetEvent(control, kEventTypeLeftDoubleClick);
       });
       break;
+    case Kind::kTree:
+      // Only a change the user makes reports: the program's own SelectTreeItem does not.
+      control->Bind(wxEVT_TREE_SEL_CHANGED, [this, control](wxTreeEvent&) {
+        if (!selecting_tree_) PostGadgetEvent(control, kEventTypeLeftClick);
+      });
+      control->Bind(wxEVT_TREE_ITEM_ACTIVATED, [this, control](wxTreeEvent&) {
+        PostGadgetEvent(control, kEventTypeLeftDoubleClick);
+      });
+      break;
     case Kind::kText:
     case Kind::kSplitter:
       break;
@@ -1040,7 +1060,11 @@ int WxToolkit::SplitterGadget(int number, int window, int x, int y, int width, i
     part->control->Show();
     part->splitter = number;
   }
-  splitter->SplitHorizontally(top->control, bottom->control, std::max(height, 0) / 2);
+  if (flags & kSplitterVertical) {
+    splitter->SplitVertically(top->control, bottom->control, std::max(width, 0) / 2);
+  } else {
+    splitter->SplitHorizontally(top->control, bottom->control, std::max(height, 0) / 2);
+  }
   return number;
 }
 
@@ -1106,7 +1130,10 @@ void WxToolkit::SetSplitterPosition(int gadget, int position) {
   GadgetRecord* record = FindGadgetRecord(*s_, gadget, Kind::kSplitter);
   if (record == nullptr) return;
   auto* splitter = static_cast<wxSplitterWindow*>(record->control);
-  splitter->SetSashPosition(std::clamp(position, 0, splitter->GetSize().GetHeight()));
+  const wxSize size = splitter->GetSize();
+  const int room =
+      splitter->GetSplitMode() == wxSPLIT_VERTICAL ? size.GetWidth() : size.GetHeight();
+  splitter->SetSashPosition(std::clamp(position, 0, room));
 }
 
 int WxToolkit::GetSplitterPosition(int gadget) {
@@ -1167,6 +1194,135 @@ void WxToolkit::RemoveListItem(int gadget, int position) {
   } else {
     list->SetSelection(selected > position ? selected - 1 : selected);
   }
+}
+
+// --- Trees.
+
+namespace {
+
+wxTreeCtrl* FindTree(WxState& s, int gadget) {
+  GadgetRecord* record = FindGadgetRecord(s, gadget, Kind::kTree);
+  return record == nullptr ? nullptr : static_cast<wxTreeCtrl*>(record->control);
+}
+
+// The number of a tree item, kept with it so that the selection's number is found at once.
+class TreeItemNumber : public wxTreeItemData {
+ public:
+  explicit TreeItemNumber(int number) : number_(number) {}
+  int number() const { return number_; }
+
+ private:
+  int number_;
+};
+
+bool IsTreeItem(const GadgetRecord& record, int item) {
+  return item >= 0 && item < static_cast<int>(record.tree_items.size()) &&
+         record.tree_items[item].IsOk();
+}
+
+}  // namespace
+
+int WxToolkit::TreeGadget(int number, int window, int x, int y, int width, int height) {
+  return CreateGadget(number, window, static_cast<int>(Kind::kTree), x, y, width, height, Text());
+}
+
+int WxToolkit::AddTreeItem(int gadget, int parent, const Text& text) {
+  GadgetRecord* record = FindGadgetRecord(*s_, gadget, Kind::kTree);
+  if (record == nullptr || (parent != kTreeRoot && !IsTreeItem(*record, parent))) return -1;
+  auto* tree = static_cast<wxTreeCtrl*>(record->control);
+  const wxTreeItemId under = parent == kTreeRoot ? tree->GetRootItem() : record->tree_items[parent];
+  const int number = static_cast<int>(record->tree_items.size());
+  record->tree_items.push_back(
+      tree->AppendItem(under, ToWx(text), -1, -1, new TreeItemNumber(number)));
+  record->tree_parents.push_back(parent);
+  return static_cast<int>(record->tree_items.size()) - 1;
+}
+
+void WxToolkit::RemoveTreeItem(int gadget, int item) {
+  GadgetRecord* record = FindGadgetRecord(*s_, gadget, Kind::kTree);
+  if (record == nullptr || !IsTreeItem(*record, item)) return;
+  auto* tree = static_cast<wxTreeCtrl*>(record->control);
+  selecting_tree_ = true;
+  tree->Delete(record->tree_items[item]);
+  selecting_tree_ = false;
+  // Children come after their parents: one pass down from the item finds them all.
+  std::vector<char> gone(record->tree_items.size(), 0);
+  gone[item] = 1;
+  record->tree_items[item] = wxTreeItemId();
+  for (size_t i = item + 1; i < record->tree_items.size(); ++i) {
+    const int parent = record->tree_parents[i];
+    if (parent < 0 || !gone[parent]) continue;
+    gone[i] = 1;
+    record->tree_items[i] = wxTreeItemId();
+  }
+}
+
+void WxToolkit::ClearTree(int gadget) {
+  GadgetRecord* record = FindGadgetRecord(*s_, gadget, Kind::kTree);
+  if (record == nullptr) return;
+  auto* tree = static_cast<wxTreeCtrl*>(record->control);
+  selecting_tree_ = true;
+  tree->DeleteChildren(tree->GetRootItem());
+  selecting_tree_ = false;
+  record->tree_items.clear();
+  record->tree_parents.clear();
+}
+
+int WxToolkit::CountTreeItems(int gadget) {
+  GadgetRecord* record = FindGadgetRecord(*s_, gadget, Kind::kTree);
+  return record == nullptr ? 0 : static_cast<int>(record->tree_items.size());
+}
+
+Text WxToolkit::GetTreeItemText(int gadget, int item) {
+  GadgetRecord* record = FindGadgetRecord(*s_, gadget, Kind::kTree);
+  if (record == nullptr || !IsTreeItem(*record, item)) return Text();
+  return FromWx(FindTree(*s_, gadget)->GetItemText(record->tree_items[item]));
+}
+
+int WxToolkit::GetTreeItemParent(int gadget, int item) {
+  GadgetRecord* record = FindGadgetRecord(*s_, gadget, Kind::kTree);
+  return record == nullptr || !IsTreeItem(*record, item) ? kTreeRoot : record->tree_parents[item];
+}
+
+int WxToolkit::GetTreeSelected(int gadget) {
+  GadgetRecord* record = FindGadgetRecord(*s_, gadget, Kind::kTree);
+  if (record == nullptr) return -1;
+  auto* tree = static_cast<wxTreeCtrl*>(record->control);
+  const wxTreeItemId selected = tree->GetSelection();
+  if (!selected.IsOk()) return -1;
+  const auto* number = dynamic_cast<const TreeItemNumber*>(tree->GetItemData(selected));
+  return number == nullptr ? -1 : number->number();
+}
+
+void WxToolkit::SelectTreeItem(int gadget, int item) {
+  GadgetRecord* record = FindGadgetRecord(*s_, gadget, Kind::kTree);
+  if (record == nullptr) return;
+  auto* tree = static_cast<wxTreeCtrl*>(record->control);
+  selecting_tree_ = true;
+  if (IsTreeItem(*record, item)) {
+    tree->EnsureVisible(record->tree_items[item]);
+    tree->SelectItem(record->tree_items[item]);
+  } else {
+    tree->UnselectAll();
+  }
+  selecting_tree_ = false;
+}
+
+void WxToolkit::ExpandTreeItem(int gadget, int item, bool expanded) {
+  GadgetRecord* record = FindGadgetRecord(*s_, gadget, Kind::kTree);
+  if (record == nullptr || !IsTreeItem(*record, item)) return;
+  auto* tree = static_cast<wxTreeCtrl*>(record->control);
+  if (expanded) {
+    tree->Expand(record->tree_items[item]);
+  } else {
+    tree->Collapse(record->tree_items[item]);
+  }
+}
+
+bool WxToolkit::IsTreeItemExpanded(int gadget, int item) {
+  GadgetRecord* record = FindGadgetRecord(*s_, gadget, Kind::kTree);
+  return record != nullptr && IsTreeItem(*record, item) &&
+         static_cast<wxTreeCtrl*>(record->control)->IsExpanded(record->tree_items[item]);
 }
 
 void WxToolkit::ClearList(int gadget) {
@@ -1569,6 +1725,14 @@ Text WxToolkit::InputRequester(const Text& title, const Text& message, const Tex
   field->SelectAll();
   ModalScope open(*s_);
   return dialog.ShowModal() == wxID_OK ? FromWx(field->GetValue()) : Text();
+}
+
+void WxToolkit::SetClipboardText(const Text& text) {
+  if (!wxTheClipboard->Open()) return;
+  wxTheClipboard->SetData(new wxTextDataObject(ToWx(text)));
+  // Kept after the program ends where the system allows it.
+  wxTheClipboard->Flush();
+  wxTheClipboard->Close();
 }
 
 // Only GTK's chooser lets a program leave files out of its list; elsewhere every file of the

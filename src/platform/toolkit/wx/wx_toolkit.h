@@ -80,6 +80,17 @@ class WxToolkit : public Toolkit {
   void SetListItemText(int gadget, int position, const Text& text) override;
   std::vector<Text> GetListItems(int gadget) override;
   int GetListSelected(int gadget) override;
+  int TreeGadget(int number, int window, int x, int y, int width, int height) override;
+  int AddTreeItem(int gadget, int parent, const Text& text) override;
+  void RemoveTreeItem(int gadget, int item) override;
+  void ClearTree(int gadget) override;
+  int CountTreeItems(int gadget) override;
+  Text GetTreeItemText(int gadget, int item) override;
+  int GetTreeItemParent(int gadget, int item) override;
+  int GetTreeSelected(int gadget) override;
+  void SelectTreeItem(int gadget, int item) override;
+  void ExpandTreeItem(int gadget, int item, bool expanded) override;
+  bool IsTreeItemExpanded(int gadget, int item) override;
   void SelectListItem(int gadget, int position) override;
 
   int CreateImage(int number, int width, int height, std::span<const uint8_t> rgba) override;
@@ -113,6 +124,7 @@ class WxToolkit : public Toolkit {
   MessageResult MessageRequester(const Text& title, const Text& text, MessageButtons buttons,
                                  const ButtonLabels& labels = {}) override;
   Text InputRequester(const Text& title, const Text& message, const Text& default_text) override;
+  void SetClipboardText(const Text& text) override;
   std::vector<Text> OpenFileRequester(const Text& title, const Text& default_path,
                                       const Text& pattern, bool multiple,
                                       const FileOffer& offered = {}) override;
@@ -148,6 +160,8 @@ class WxToolkit : public Toolkit {
   int CommandOfItem(int window, int item);
 
  private:
+  // Set while the program itself changes a tree's selection, which reports no event.
+  bool selecting_tree_ = false;
   int CreateGadget(int number, int window, int kind, int x, int y, int width, int height,
                    const Text& text);
   void RemoveGadget(int gadget);
