@@ -268,8 +268,9 @@ bool IsPbAnyName(TextView id) {
   return id.size() == kPbAny.size() && HasNoCaseAt(id, kPbAny, 1);
 }
 
-std::vector<SourcePlace> FindCreatingLines(const SourceModel& model, ObjectKind kind, TextView id) {
-  std::vector<SourcePlace> places;
+std::vector<CreatingPlace> FindCreatingLines(const SourceModel& model, ObjectKind kind,
+                                             TextView id) {
+  std::vector<CreatingPlace> places;
   ObjectLineReader reader(model);
   ObjectLine object;
   Text text;
@@ -285,9 +286,9 @@ std::vector<SourcePlace> FindCreatingLines(const SourceModel& model, ObjectKind 
   return places;
 }
 
-Text RepeatedObjectNote(ObjectKind kind, TextView id, const std::vector<SourcePlace>& places) {
+Text RepeatedObjectNote(ObjectKind kind, TextView id, const std::vector<CreatingPlace>& places) {
   if (places.empty()) return Text();
-  auto place = [](const SourcePlace& at) {
+  auto place = [](const CreatingPlace& at) {
     return at.path + U":" + Decimal(static_cast<int64_t>(at.line));
   };
   Text note =

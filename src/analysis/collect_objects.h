@@ -52,7 +52,7 @@ class ObjectLineReader {
 };
 
 // A line of a common file: its path as ListCommonFile holds it and its 1-based number.
-struct SourcePlace {
+struct CreatingPlace {
   Text path;
   size_t line = 0;
 };
@@ -60,11 +60,12 @@ struct SourcePlace {
 // The lines of the common files (ListCommonFile, read again from disk) that create an object of
 // `kind` named `id` (letter case ignored), in file order; comment lines are passed over. A file
 // that cannot be read adds nothing.
-std::vector<SourcePlace> FindCreatingLines(const SourceModel& model, ObjectKind kind, TextView id);
+std::vector<CreatingPlace> FindCreatingLines(const SourceModel& model, ObjectKind kind,
+                                             TextView id);
 
 // "the window #MAIN is created in /p/A.pb:3 and again in /p/B.pb:2", from the places found (a
 // third and later place are counted); empty when none was found.
-Text RepeatedObjectNote(ObjectKind kind, TextView id, const std::vector<SourcePlace>& places);
+Text RepeatedObjectNote(ObjectKind kind, TextView id, const std::vector<CreatingPlace>& places);
 
 // Whether `id` can name a constant: word characters (letters past ASCII included), not starting
 // with a digit. "Band0 + i", "B)" and an empty identifier are not plain names.

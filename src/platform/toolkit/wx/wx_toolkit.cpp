@@ -95,8 +95,8 @@ struct GadgetRecord {
   int splitter = -1;  // the splitter holding this gadget, -1 when it lies in the window itself
   Text text;
   // A tree's items by number, and their parents' numbers.
-  std::vector<wxTreeItemId> tree_items;
-  std::vector<int> tree_parents;
+  std::vector<wxTreeItemId> tree_items = {};
+  std::vector<int> tree_parents = {};
 };
 
 struct MenuRecord {
