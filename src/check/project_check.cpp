@@ -167,8 +167,7 @@ Text Hint(const SourceModel& model, const KeySet& common_procedures, ConstantInd
     const Text function = FunctionCreating(line, name);
     const Text upper = UpperCase(function);
     PbAnyKind kind;
-    if (!IsKeyword(model, upper) && CreatedKind(function, kind) &&
-        kind == PbAnyKind::kGadget) {
+    if (!IsKeyword(model, upper) && CreatedKind(function, kind) && kind == PbAnyKind::kGadget) {
       return U"; " + function + U" is not a known gadget function: add it to the user gadget list";
     }
     Text event;
