@@ -333,13 +333,8 @@ void AskToAllowOutside(App& app, const std::vector<std::string>& files) {
       MessageResult::kYes) {
     return;
   }
-  SaveSettings(app);  // the program's own groups come first in the file
   const std::string project = AbsolutePath(ToUtf8(app.state.ProjectFile));
-  if (!RememberAllowedFolders(app.SettingsFile, project, folders)) {
-    ShowMessage(
-        app, U"Error",
-        FileErrorMessage(U"Cannot write the settings", app.SettingsFile, LastFsError().Reason()));
-  }
+  SaveOwnGroup(app, [&] { return RememberAllowedFolders(app.SettingsFile, project, folders); });
 }
 
 // The end of a run on the GUI thread, after the worker's last request has been answered. Standard

@@ -148,9 +148,10 @@ Text ReadEditorCommand(const App& app) {
 }
 
 bool WriteEditorCommand(App& app, const Text& command) {
-  SaveSettings(app);  // the program's own groups come first in the file
-  WriteSetting(kEditorGroup, kCommandKey, command, app.SettingsFile);
-  return ReadEditorCommand(app) == Trim(command, U" \t");
+  return SaveOwnGroup(app, [&] {
+    WriteSetting(kEditorGroup, kCommandKey, command, app.SettingsFile);
+    return ReadEditorCommand(app) == Trim(command, U" \t");
+  });
 }
 
 bool OpenInEditor(App& app, const std::string& path, int line) {
@@ -202,11 +203,7 @@ int EditEditorSetting(App& app) {
     return 0;
   }
   if (command == old_command) return 0;
-  if (!WriteEditorCommand(app, command)) {
-    ShowMessage(
-        app, U"Error",
-        FileErrorMessage(U"Cannot write the settings", app.SettingsFile, LastFsError().Reason()));
-  }
+  WriteEditorCommand(app, command);
   return 0;
 }
 

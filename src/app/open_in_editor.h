@@ -41,7 +41,7 @@ std::optional<FileReference> FileInLogLine(TextView line,
 
 // The "Editor" setting (our own group of the settings file; "" when not set).
 Text ReadEditorCommand(const App& app);
-// Stores the setting; the program's own groups are written first so that ours follows them.
+// Stores the setting after the program's own groups; a failure is shown in a box.
 bool WriteEditorCommand(App& app, const Text& command);
 
 // Opens `path` at `line` (0: no line) in the editor of the setting, or with the system's opener

@@ -200,4 +200,13 @@ int SaveSettings(App& app) {
   return 0;
 }
 
+bool SaveOwnGroup(App& app, const std::function<bool()>& write) {
+  SaveSettings(app);
+  if (write()) return true;
+  ShowMessage(
+      app, U"Error",
+      FileErrorMessage(U"Cannot write the settings", app.SettingsFile, LastFsError().Reason()));
+  return false;
+}
+
 }  // namespace corvane

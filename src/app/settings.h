@@ -2,6 +2,8 @@
 // puts them (beside the executable for a portable installation, else the configuration directory).
 #pragma once
 
+#include <functional>
+
 #include "app/app.h"
 
 namespace corvane {
@@ -27,6 +29,11 @@ int LoadSettings(App& app);
 // (X and Y the frame's top left on the screen, the inner size, the divider's share of the lists'
 // height in thousandths).
 int SaveSettings(App& app);
+
+// Writes one of our own groups after the program's: saves the program's groups first (so ours
+// follow them in the file), then calls `write`; when `write` fails, a box names the settings file
+// and the system's reason. Returns what `write` returned.
+bool SaveOwnGroup(App& app, const std::function<bool()>& write);
 
 // Puts the main window where the settings say it was when the program last ended; returns the
 // divider's share (0 to 1), or -1 on a first start or when the group is incomplete or out of

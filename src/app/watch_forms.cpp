@@ -186,13 +186,8 @@ int ToggleWatchForms(App& app) {
     return 0;
   }
   SetWatching(app, on);
-  SaveSettings(app);  // the program's own groups come first in the file
   const std::string project = AbsolutePath(ToUtf8(app.state.ProjectFile));
-  if (!RememberWatch(app.SettingsFile, project, on)) {
-    ShowMessage(
-        app, U"Error",
-        FileErrorMessage(U"Cannot write the settings", app.SettingsFile, LastFsError().Reason()));
-  }
+  SaveOwnGroup(app, [&] { return RememberWatch(app.SettingsFile, project, on); });
   return 0;
 }
 
