@@ -72,6 +72,9 @@ struct TreeApp {
 };
 
 TEST(ObjectTreeViewTest, ShowsTheObjectsAndOpensThemAndTheirHandlers) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the editor that records its arguments is a shell script";
+#endif
   TreeApp t;
   HeadlessToolkit& tk = t.f.tk;
   std::string object_args, handler_args;
