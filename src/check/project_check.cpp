@@ -1,5 +1,6 @@
 #include "check/project_check.h"
 
+#include <optional>
 #include <unordered_map>
 
 #include "analysis/file_names.h"
@@ -237,8 +238,28 @@ Text CountWord(size_t count, TextView one) {
 // A note for each handler of the handler files whose head does not take what the dispatcher passes
 // (`Procedure EventMenu_Win_Open(x)`, `Procedure EventGadget_Win_Go()`): it counts as present, so
 // no handler is added, and the dispatcher's call does not match it.
+// How many arguments the dispatcher passes to a handler of this name, told by its prefix alone
+// (EventType to a gadget's, nothing to the others); false for a name that is no handler's.
+bool ArgumentsByPrefix(TextView name, size_t& passed) {
+  const auto starts = [&](TextView prefix) {
+    if (name.size() <= prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+      if (UpperChar(name[i]) != UpperChar(prefix[i])) return false;
+    }
+    return true;
+  };
+  if (starts(kEventGadgetPrefix)) {
+    passed = 1;
+    return true;
+  }
+  passed = 0;
+  return starts(kEventMenuPrefix) || starts(kEventSizePrefix) || starts(kEventExitPrefix);
+}
+
 void NoteHandlerHeads(const SourceModel& model, std::vector<Text>& notes) {
-  const std::unordered_map<Text, size_t> handlers = DispatchedHandlers(model);
+  // Most heads take what their prefix says; the table of the dispatcher's handlers is made only
+  // when one does not, so a large project's run pays no set of every handler's name.
+  std::optional<std::unordered_map<Text, size_t>> handlers;
   // The table style calls through prototypes, which the compiler does not hold against the
   // procedure; the Select style calls each handler by name.
   bool table = false;
@@ -258,12 +279,13 @@ void NoteHandlerHeads(const SourceModel& model, std::vector<Text>& notes) {
       pb::ProcedureHead head;
       if (!pb::ReadProcedureHead(text, head) || head.kind != pb::HeadKind::kProcedure) continue;
       const TextView name = TextView(text).substr(head.name.begin, head.name.end - head.name.begin);
-      const auto found = handlers.find(UpperCase(name));
-      if (found == handlers.end()) continue;
+      size_t passed = 0;
+      if (!ArgumentsByPrefix(name, passed)) continue;
       size_t all = 0, required = 0;
       if (head.has_parameters) CountParameters(text, head.parameters, all, required);
-      const size_t passed = found->second;
       if (passed >= required && passed <= all) continue;
+      if (!handlers) handlers = DispatchedHandlers(model);
+      if (handlers->find(UpperCase(name)) == handlers->end()) continue;
       const Text takes = U"(" +
                          Trim(TextView(text).substr(head.parameters.begin,
                                                     head.parameters.end - head.parameters.begin)) +
